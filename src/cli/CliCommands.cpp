@@ -1,0 +1,250 @@
+#include "cli/CliCommands.h"
+
+#include "core/AppFolders.h"
+#include "core/AppPaths.h"
+#include "core/Ids.h"
+#include "db/Statement.h"
+#include "db/TDM.h"
+#include "db/YearDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream& err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+// A failure the user can act on: printed without further context.
+struct UsageError
+{
+    QString text;
+};
+
+const char* usageText()
+{
+    return "usage: tolip-cli [--data-dir DIR] [--year YEAR] COMMAND\n"
+           "  id new                     a new row identifier\n"
+           "  id to-guid ID              the identifier as braced GUID text\n"
+           "  id from-guid TEXT          the identifier of a GUID text\n"
+           "  md5hex TEXT                the password digest of a text\n"
+           "  year init YEAR             make (when missing) and open the year file; prints its path\n"
+           "  year show [YEAR]           what the year file holds\n"
+           "  config get KEY [--raw]     a value: SECTION/KEY of config.ini, or a key of the year file\n"
+           "  config set KEY VALUE       writes a value (same keys as config get)\n"
+           "  login EMAIL                checks the password read from standard input; prints pengguna_id\n";
+}
+
+struct Options
+{
+    int year = 0;
+    QStringList args;
+};
+
+int parseYear(const QString& text)
+{
+    bool ok = false;
+    const int year = text.toInt(&ok);
+    if (!ok || !AppPaths::isSupportedYear(year))
+        throw UsageError{QStringLiteral("tahun anggaran %1 tidak didukung (%2 sampai %3)")
+                             .arg(text)
+                             .arg(AppPaths::FirstYear)
+                             .arg(AppPaths::LastYear)};
+    return year;
+}
+
+QString need(const QStringList& args, int index, const char* what)
+{
+    if (index >= args.size())
+        throw UsageError{QStringLiteral("missing %1\n%2").arg(QLatin1String(what), QLatin1String(usageText()))};
+    return args[index];
+}
+
+void openYear(TDM& dm, int year)
+{
+    const QString path = AppPaths::yearFilePath(year);
+    if (!QFileInfo::exists(path))
+        throw UsageError{QStringLiteral("file %1 tidak ada; jalankan dulu: tolip-cli year init %2").arg(path).arg(year)};
+    dm.openCon1(path);
+}
+
+int cmdId(const QStringList& a)
+{
+    const QString sub = need(a, 1, "id command");
+    if (sub == QLatin1String("new")) {
+        out() << UniqueId() << '\n';
+    } else if (sub == QLatin1String("to-guid")) {
+        out() << IdToGuidText(need(a, 2, "identifier")) << '\n';
+    } else if (sub == QLatin1String("from-guid")) {
+        QString text = need(a, 2, "GUID text").trimmed();
+        if (text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}')))
+            text = text.mid(1, text.size() - 2);
+        out() << GuidTextToId(text) << '\n';
+    } else {
+        throw UsageError{QStringLiteral("unknown id command: %1").arg(sub)};
+    }
+    return 0;
+}
+
+int cmdYearInit(TDM& dm, int year)
+{
+    AppFolders::prepareUserFolders();
+    AppFolders::refreshFromDownloads();
+    YearDatabase years(dm);
+    years.PrepareYearDatabase(year);
+    for (const QString& f : years.skippedFiles())
+        err() << "warning: skipped unreadable year file " << f << '\n';
+    const auto result = years.ConnectYearDatabase(year, true);
+    for (const QString& f : years.skippedFiles())
+        err() << "warning: skipped unreadable year file " << f << '\n';
+    out() << QDir::toNativeSeparators(result.dbLocation) << '\n';
+    return 0;
+}
+
+int cmdYearShow(TDM& dm, int year)
+{
+    openYear(dm, year);
+    out() << "file: " << QDir::toNativeSeparators(dm.Con1.path()) << '\n';
+    out() << "configured: " << (dm.getConfig(QStringLiteral("active")) == QLatin1String("1") ? "yes" : "no") << '\n';
+    const QString school = dm.getNamaSekolah();
+    if (!school.isEmpty())
+        out() << "school: " << school << " (NPSN " << dm.getNPSN() << ")\n";
+    out() << "app_config:\n";
+    {
+        Statement st(dm.Con1, QStringLiteral("select varName, varValue from app_config order by varName"));
+        while (st.step())
+            out() << "  " << st.text(0) << " = " << st.text(1) << '\n';
+    }
+    out() << "tables (rows):\n";
+    Statement tables(dm.Con1,
+                     QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite_%' "
+                                    "order by name"));
+    while (tables.step()) {
+        const QString name = tables.text(0);
+        // The name comes from the file's own catalogue.
+        Statement count(dm.Con1, QStringLiteral("select count(*) from \"%1\"").arg(name));
+        count.step();
+        out() << "  " << name << ": " << count.int64(0) << '\n';
+    }
+    return 0;
+}
+
+int cmdConfig(TDM& dm, const Options& o)
+{
+    const QStringList& a = o.args;
+    const QString sub = need(a, 1, "config command");
+    const QString key = need(a, 2, "key");
+    const int slash = key.indexOf(QLatin1Char('/'));
+    if (sub == QLatin1String("get")) {
+        const bool raw = a.contains(QStringLiteral("--raw"));
+        if (slash > 0) {
+            out() << getConfigIni(key.left(slash), key.mid(slash + 1)) << '\n';
+        } else {
+            openYear(dm, o.year);
+            out() << (raw ? dm.getConfig2(key) : dm.getConfig(key)) << '\n';
+        }
+        return 0;
+    }
+    if (sub == QLatin1String("set")) {
+        const QString value = need(a, 3, "value");
+        bool ok;
+        if (slash > 0) {
+            ok = setConfigIni(key.left(slash), key.mid(slash + 1), value);
+        } else {
+            openYear(dm, o.year);
+            ok = dm.setConfig(key, value);
+        }
+        if (!ok) {
+            err() << "gagal menyimpan " << key << " (lihat err-setConfig.log)\n";
+            return 1;
+        }
+        return 0;
+    }
+    throw UsageError{QStringLiteral("unknown config command: %1").arg(sub)};
+}
+
+int cmdLogin(TDM& dm, const Options& o)
+{
+    const QString email = need(o.args, 1, "e-mail address");
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    openYear(dm, o.year);
+    const QString id = dm.checkLogin(email, QString::fromStdString(line));
+    if (id.isEmpty()) {
+        err() << "Username atau Password salah !!!\n";
+        return 1;
+    }
+    out() << id << '\n';
+    return 0;
+}
+
+} // namespace
+
+int runCli(const QStringList& all)
+{
+    Options o;
+    try {
+        for (int i = 0; i < all.size(); ++i) {
+            if (all[i] == QLatin1String("--data-dir")) {
+                const QString dir = need(all, i + 1, "folder after --data-dir");
+                qputenv("TOLIP_HOME", QDir(dir).absolutePath().toUtf8());
+                ++i;
+            } else if (all[i] == QLatin1String("--year")) {
+                o.year = parseYear(need(all, i + 1, "year after --year"));
+                ++i;
+            } else if (all[i] == QLatin1String("--help") || all[i] == QLatin1String("-h")) {
+                out() << usageText();
+                return 0;
+            } else {
+                o.args << all[i];
+            }
+        }
+        if (o.year == 0)
+            o.year = AppPaths::initialBudgetYear();
+        if (o.args.isEmpty())
+            throw UsageError{QLatin1String(usageText())};
+
+        TDM dm;
+        const QString cmd = o.args[0];
+        if (cmd == QLatin1String("id"))
+            return cmdId(o.args);
+        if (cmd == QLatin1String("md5hex")) {
+            out() << Md5Hex(need(o.args, 1, "text")) << '\n';
+            return 0;
+        }
+        if (cmd == QLatin1String("year")) {
+            const QString sub = need(o.args, 1, "year command");
+            if (sub == QLatin1String("init"))
+                return cmdYearInit(dm, parseYear(need(o.args, 2, "year")));
+            if (sub == QLatin1String("show"))
+                return cmdYearShow(dm, o.args.size() > 2 ? parseYear(o.args[2]) : o.year);
+            throw UsageError{QStringLiteral("unknown year command: %1").arg(sub)};
+        }
+        if (cmd == QLatin1String("config"))
+            return cmdConfig(dm, o);
+        if (cmd == QLatin1String("login"))
+            return cmdLogin(dm, o);
+        throw UsageError{QStringLiteral("unknown command: %1\n%2").arg(cmd, QLatin1String(usageText()))};
+    } catch (const UsageError& e) {
+        err() << e.text << (e.text.endsWith(QLatin1Char('\n')) ? "" : "\n");
+        return 2;
+    } catch (const std::exception& e) {
+        err() << QString::fromUtf8(e.what()) << '\n';
+        return 1;
+    }
+}

@@ -1,0 +1,100 @@
+#include "core/AppPaths.h"
+
+#include "core/Clock.h"
+#include "core/IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+QString withSlash(QString path)
+{
+    path = QDir::fromNativeSeparators(path);
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+} // namespace
+
+namespace AppPaths {
+
+QString userFolder()
+{
+    const QString home = qEnvironmentVariable("TOLIP_HOME");
+    if (!home.isEmpty())
+        return withSlash(QDir(home).absolutePath());
+#ifdef Q_OS_WIN
+    QString base = qEnvironmentVariable("APPDATA"); // the roaming application-data folder
+#else
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#endif
+    if (base.isEmpty())
+        base = QDir::homePath();
+    return withSlash(base) + QStringLiteral("Meranti/DUMA/");
+}
+
+QString installFolder()
+{
+    const QString dir = qEnvironmentVariable("TOLIP_INSTALL_DIR");
+    if (!dir.isEmpty())
+        return withSlash(QDir(dir).absolutePath());
+    if (QCoreApplication::instance())
+        return withSlash(QCoreApplication::applicationDirPath());
+    return withSlash(QDir::currentPath());
+}
+
+QString dataFolder()
+{
+    if (getConfigIni(QStringLiteral("config"), QStringLiteral("debug")) == QLatin1String("true"))
+        return installFolder();
+    return userFolder();
+}
+
+QString configIniPath()
+{
+    return userFolder() + QStringLiteral("config.ini");
+}
+
+QString yearFileName(int year)
+{
+    return QStringLiteral("DUMAClient%1.db").arg(year);
+}
+
+QString yearFilePath(int year)
+{
+    return dataFolder() + yearFileName(year);
+}
+
+QStringList arrFile()
+{
+    QStringList files;
+    for (int y = FirstYear; y <= LastYear; ++y)
+        files << yearFileName(y);
+    return files;
+}
+
+bool isSupportedYear(int year)
+{
+    return year >= FirstYear && year <= LastYear;
+}
+
+int initialBudgetYear()
+{
+    const QDateTime now = Clock::now();
+    if (now > QDateTime(QDate(2023, 1, 1), QTime(0, 0)))
+        return 2023;
+    return now.date().year();
+}
+
+} // namespace AppPaths
+
+QString getConfigIni(const QString& section, const QString& ident)
+{
+    return IniFile(AppPaths::configIniPath()).value(section, ident);
+}
+
+bool setConfigIni(const QString& section, const QString& ident, const QString& value)
+{
+    return IniFile(AppPaths::configIniPath()).setValue(section, ident, value);
+}

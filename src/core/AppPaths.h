@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where the program keeps its files. Folders are returned with a trailing "/".
+//
+// user folder:          application data + "Meranti/DUMA/" (TOLIP_HOME names it instead): config.ini,
+//                       download/, query/, report/
+// installation folder:  the folder of the executables (TOLIP_INSTALL_DIR names it instead): app.db,
+//                       deployment.ini, query/*.sql, report/*.fr3
+// data folder:          the year files and err-setConfig.log: the user folder, or the installation
+//                       folder when config.ini has debug=true in section config
+namespace AppPaths {
+
+constexpr int FirstYear = 2018;
+constexpr int LastYear = 2023;
+
+QString userFolder();
+QString installFolder();
+QString dataFolder();
+QString configIniPath();
+
+// "DUMAClient" + year + ".db"
+QString yearFileName(int year);
+QString yearFilePath(int year);
+// The file names of every supported year, oldest first.
+QStringList arrFile();
+bool isSupportedYear(int year);
+// The budget year the program starts with: 2023 once that year has begun, before it the current year.
+int initialBudgetYear();
+
+} // namespace AppPaths
+
+// The user folder's config.ini.
+QString getConfigIni(const QString& section, const QString& ident);
+bool setConfigIni(const QString& section, const QString& ident, const QString& value);

@@ -1,0 +1,121 @@
+#include "core/Ids.h"
+
+#include "core/TolipError.h"
+
+#include <QCryptographicHash>
+
+QByteArray GuidBytes(const QUuid& g)
+{
+    QByteArray b(16, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<char>((g.data1 >> (8 * i)) & 0xFF);
+    b[4] = static_cast<char>(g.data2 & 0xFF);
+    b[5] = static_cast<char>(g.data2 >> 8);
+    b[6] = static_cast<char>(g.data3 & 0xFF);
+    b[7] = static_cast<char>(g.data3 >> 8);
+    for (int i = 0; i < 8; ++i)
+        b[8 + i] = static_cast<char>(g.data4[i]);
+    return b;
+}
+
+QUuid GuidFromBytes(const QByteArray& bytes)
+{
+    QByteArray b = bytes.left(16);
+    b.append(QByteArray(16 - b.size(), '\0'));
+    const auto u = [&](int i) { return static_cast<uint>(static_cast<uchar>(b[i])); };
+    const uint d1 = u(0) | (u(1) << 8) | (u(2) << 16) | (u(3) << 24);
+    const auto d2 = static_cast<ushort>(u(4) | (u(5) << 8));
+    const auto d3 = static_cast<ushort>(u(6) | (u(7) << 8));
+    return QUuid(d1, d2, d3, static_cast<uchar>(b[8]), static_cast<uchar>(b[9]), static_cast<uchar>(b[10]),
+                 static_cast<uchar>(b[11]), static_cast<uchar>(b[12]), static_cast<uchar>(b[13]),
+                 static_cast<uchar>(b[14]), static_cast<uchar>(b[15]));
+}
+
+QString UniqueId()
+{
+    return GuidToId(QUuid::createUuid());
+}
+
+QString SessionTokenId(const QUuid& guid)
+{
+    return QString::fromLatin1(GuidBytes(guid).toBase64().left(22));
+}
+
+QString GuidToId(const QUuid& guid)
+{
+    QString id = SessionTokenId(guid);
+    id.replace(QLatin1Char('+'), QLatin1Char('-'));
+    id.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return id;
+}
+
+QUuid IdToGuid(const QString& id)
+{
+    // Decodes as far as the text is valid base64; the rest of the GUID stays zero.
+    static const QByteArray alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    QByteArray out;
+    quint32 buffer = 0;
+    int bits = 0;
+    for (QChar c : id) {
+        QChar ch = c == QLatin1Char('-') ? QLatin1Char('+') : c == QLatin1Char('_') ? QLatin1Char('/') : c;
+        if (ch == QLatin1Char('='))
+            break;
+        const int v = ch.unicode() < 128 ? alphabet.indexOf(static_cast<char>(ch.unicode())) : -1;
+        if (v < 0)
+            break;
+        buffer = (buffer << 6) | static_cast<quint32>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.append(static_cast<char>((buffer >> bits) & 0xFF));
+        }
+        if (out.size() >= 16)
+            break;
+    }
+    return GuidFromBytes(out);
+}
+
+QString GuidToText(const QUuid& guid)
+{
+    return guid.toString(QUuid::WithBraces).toUpper();
+}
+
+QString IdToGuidText(const QString& id)
+{
+    return GuidToText(IdToGuid(id));
+}
+
+QUuid ParseBracedGuid(const QString& text, bool* ok)
+{
+    *ok = false;
+    if (text.size() != 38 || text.front() != QLatin1Char('{') || text.back() != QLatin1Char('}'))
+        return QUuid();
+    for (int i = 1; i < 37; ++i) {
+        const QChar c = text[i];
+        const bool hyphenPlace = i == 9 || i == 14 || i == 19 || i == 24;
+        if (hyphenPlace != (c == QLatin1Char('-')))
+            return QUuid();
+        if (!hyphenPlace && !isxdigit(c.toLatin1()))
+            return QUuid();
+    }
+    *ok = true;
+    return QUuid::fromString(text);
+}
+
+QString GuidTextToId(const QString& guidText)
+{
+    bool ok = false;
+    const QUuid guid = ParseBracedGuid(QLatin1Char('{') + guidText.toUpper() + QLatin1Char('}'), &ok);
+    if (!ok)
+        throw TolipError(QStringLiteral("'%1' is not a valid GUID").arg(guidText));
+    return GuidToId(guid);
+}
+
+QString Md5Hex(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (QChar c : text)
+        bytes.append(c.unicode() < 128 ? static_cast<char>(c.unicode()) : '?');
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+}

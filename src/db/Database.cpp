@@ -1,0 +1,175 @@
+#include "db/Database.h"
+
+#include "db/Statement.h"
+
+#include <QFileInfo>
+#include <sqlcipher/sqlite3.h>
+
+Database::Database() = default;
+
+Database::~Database()
+{
+    close();
+}
+
+void Database::open(const QString& path, const QString& key, bool mustExist)
+{
+    close();
+    if (mustExist && !QFileInfo::exists(path))
+        throw DbError(QStringLiteral("file not found: %1").arg(path), SQLITE_CANTOPEN);
+    m_path = path;
+    m_key = key;
+    const int flags = SQLITE_OPEN_READWRITE | (mustExist ? 0 : SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    m_db = db;
+    if (rc != SQLITE_OK) {
+        const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        m_db = nullptr;
+        throw DbError(QStringLiteral("cannot open %1: %2").arg(path, text), rc);
+    }
+    try {
+        applyKeyAndSettings();
+    } catch (...) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+void Database::applyKeyAndSettings()
+{
+    const QByteArray key = m_key.toUtf8();
+    if (!key.isEmpty()) {
+        const int rc = sqlite3_key(m_db, key.constData(), key.size());
+        if (rc != SQLITE_OK)
+            raise(QStringLiteral("cannot set the key of %1").arg(m_path), rc);
+    }
+    // The key is only checked when the first page is read: do it now, so that a wrong key or a file
+    // that is not a database fails here with a clear message.
+    const int rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw DbError(QStringLiteral("%1 is not a database of this program or has another key (%2)")
+                          .arg(m_path, lastErrorText()),
+                      rc);
+    // Decrypting pages is the main cost of a read; a larger page cache keeps bulk work fast.
+    exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    sqlite3_busy_timeout(m_db, 5000);
+}
+
+void Database::close()
+{
+    clearCache();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+void Database::reopen()
+{
+    const QString path = m_path;
+    const QString key = m_key;
+    open(path, key, true);
+}
+
+void Database::clearCache()
+{
+    m_cache.clear();
+}
+
+void Database::exec(const QString& sql)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("no open database"), SQLITE_MISUSE);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString text = err ? QString::fromUtf8(err) : lastErrorText();
+        sqlite3_free(err);
+        throw DbError(QStringLiteral("%1 (while running: %2)").arg(text, sql.left(200)), rc);
+    }
+}
+
+Statement& Database::cached(const QString& sql)
+{
+    const std::string k = sql.toStdString();
+    auto it = m_cache.find(k);
+    if (it == m_cache.end())
+        it = m_cache.emplace(k, std::make_unique<Statement>(*this, sql)).first;
+    it->second->reset();
+    it->second->clearBindings();
+    return *it->second;
+}
+
+bool Database::inTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+void Database::begin()
+{
+    exec(QStringLiteral("BEGIN"));
+}
+
+void Database::commit()
+{
+    exec(QStringLiteral("COMMIT"));
+}
+
+void Database::rollback()
+{
+    if (inTransaction())
+        exec(QStringLiteral("ROLLBACK"));
+}
+
+void Database::commitIfOpen() noexcept
+{
+    try {
+        if (inTransaction())
+            commit();
+    } catch (...) {
+    }
+}
+
+qint64 Database::lastInsertRowId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+int Database::changes() const
+{
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
+
+bool Database::tableExists(const QString& table)
+{
+    Statement& st = cached(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE"));
+    st.bind(1, table);
+    const bool found = st.step();
+    st.reset();
+    return found;
+}
+
+QStringList Database::tableColumns(const QString& table)
+{
+    // This SQLite has no pragma_table_info() function; the name is quoted as an identifier instead.
+    QString quoted = table;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    Statement st(*this, QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted));
+    QStringList names;
+    while (st.step())
+        names << st.text(1);
+    return names;
+}
+
+QString Database::lastErrorText() const
+{
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no open database");
+}
+
+void Database::raise(const QString& context, int code) const
+{
+    throw DbError(QStringLiteral("%1: %2").arg(context, lastErrorText()), code);
+}

@@ -1,0 +1,222 @@
+#include "db/YearDatabase.h"
+
+#include "core/AppPaths.h"
+#include "core/FileUtils.h"
+#include "db/Statement.h"
+#include "db/TDM.h"
+#include "db/Transaction.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+
+namespace {
+std::atomic<bool> g_vacuumed{false};
+
+QString logFile()
+{
+    return AppPaths::dataFolder() + QStringLiteral("err-yearFile.log");
+}
+} // namespace
+
+YearDatabase::YearDatabase(TDM& dm) : m_dm(dm) {}
+
+void YearDatabase::resetVacuumFlag()
+{
+    g_vacuumed = false;
+}
+
+const QList<QPair<QString, QString>>& YearDatabase::identityTables()
+{
+    static const QList<QPair<QString, QString>> tables = {
+        {QStringLiteral("app_config"), QStringLiteral("varname")},
+        {QStringLiteral("pengguna"), QStringLiteral("pengguna_id")},
+        {QStringLiteral("user_role"), QStringLiteral("userrole_id")},
+        {QStringLiteral("instansi"), QStringLiteral("instansi_id")},
+        {QStringLiteral("instansi_pengguna"), QStringLiteral("instansi_pengguna_id")},
+        {QStringLiteral("mst_sekolah"), QStringLiteral("sekolah_id")},
+        {QStringLiteral("sekolah_penjab"), QStringLiteral("id_penjab")},
+    };
+    return tables;
+}
+
+bool YearDatabase::openOlderFile(const QString& path)
+{
+    try {
+        m_dm.openCon2(path);
+        return true;
+    } catch (const std::exception& e) {
+        // An unreadable older file must not stop the start: note it and look further.
+        m_skipped << path;
+        FileUtils::appendLogLine(logFile(), QStringLiteral("%1 skipped %2: %3")
+                                                .arg(QDateTime::currentDateTime().toString(Qt::ISODate), path,
+                                                     QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+void YearDatabase::copyIdentity(bool withPersonsInCharge)
+{
+    for (const auto& [table, key] : identityTables()) {
+        if (!withPersonsInCharge && table == QLatin1String("sekolah_penjab"))
+            continue;
+        m_dm.CopyTableRows(table, key);
+    }
+}
+
+void YearDatabase::setYearConfig(const QString& year, bool alsoActiveYear)
+{
+    Statement st(m_dm.Con1, QStringLiteral("update app_config set varvalue=?1 where varname=?2"));
+    st.bind(1, year).bind(2, QStringLiteral("tahun_anggaran"));
+    st.execute();
+    if (alsoActiveYear) {
+        st.bind(1, year).bind(2, QStringLiteral("tahun_aktif"));
+        st.execute();
+    }
+}
+
+QString YearDatabase::makeFromTemplate(const QString& target)
+{
+    const QString appDb = AppPaths::installFolder() + QStringLiteral("app.db");
+    if (!QFileInfo::exists(appDb))
+        throw MissingTemplateError();
+    // The new file is built under a temporary name and only takes its real name when complete, so
+    // a failure never leaves a half-made year file behind that the next start would take as done.
+    const QString temp = target + QStringLiteral(".new");
+    if (!FileUtils::copyFileReplace(appDb, temp))
+        throw TolipError(QStringLiteral("cannot copy the template to %1").arg(temp));
+    return temp;
+}
+
+void YearDatabase::finishNewFile(const QString& temp, const QString& target)
+{
+    m_dm.Con1.close();
+    m_dm.Con2.close();
+    if (!FileUtils::copyFileReplace(temp, target)) {
+        QFile::remove(temp);
+        throw TolipError(QStringLiteral("cannot write %1").arg(target));
+    }
+    QFile::remove(temp);
+}
+
+bool YearDatabase::PrepareYearDatabase(int year)
+{
+    m_skipped.clear();
+    const QString dataFolder = AppPaths::dataFolder();
+    FileUtils::forceDirectories(dataFolder);
+    const QString target = dataFolder + AppPaths::yearFileName(year);
+    if (QFileInfo::exists(target))
+        return false;
+
+    m_dm.Con1.close();
+    const QString temp = makeFromTemplate(target);
+    try {
+        m_dm.openCon1(temp);
+        // The source is the newest older file that opens: 2022 down to 2018.
+        const QStringList files = AppPaths::arrFile();
+        m_fileDBBefore.clear();
+        for (int i = files.size() - 2; i >= 0; --i) {
+            const QString path = dataFolder + files[i];
+            if (!QFileInfo::exists(path) || !openOlderFile(path))
+                continue;
+            m_fileDBBefore = files[i];
+            break;
+        }
+        Transaction tx(m_dm.Con1);
+        if (!m_fileDBBefore.isEmpty()) {
+            copyIdentity(true);
+            m_dm.CopyItemReferenceTable();
+        }
+        setYearConfig(QString::number(year), true);
+        tx.commit();
+        finishNewFile(temp, target);
+    } catch (...) {
+        m_dm.Con1.close();
+        m_dm.Con2.close();
+        QFile::remove(temp);
+        throw;
+    }
+    return true;
+}
+
+YearDatabase::ConnectResult YearDatabase::ConnectYearDatabase(int year, bool search)
+{
+    m_skipped.clear();
+    ConnectResult result;
+    const QString dataFolder = AppPaths::dataFolder();
+    FileUtils::forceDirectories(AppPaths::userFolder() + QStringLiteral("query"));
+    result.dbLocation = dataFolder + AppPaths::yearFileName(year);
+    m_dm.errorLogFolder = dataFolder;
+
+    m_dm.openCon1(result.dbLocation);
+    if (!g_vacuumed.exchange(true)) {
+        m_dm.Con1.exec(QStringLiteral("VACUUM"));
+        m_dm.Con1.reopen();
+    }
+
+    result.configured = m_dm.getConfig(QStringLiteral("active")) == QLatin1String("1");
+    if (!result.configured) {
+        const QStringList files = AppPaths::arrFile();
+        for (int i = files.size() - 2; i >= 0; --i) {
+            const QString path = dataFolder + files[i];
+            if (files[i] == AppPaths::yearFileName(year) || !QFileInfo::exists(path) || !openOlderFile(path))
+                continue;
+            bool active = false;
+            try {
+                Statement st(m_dm.Con2, QStringLiteral("select varValue from app_config where varName=?1"));
+                st.bind(1, QStringLiteral("active"));
+                active = st.step() && st.text(0).remove(QLatin1Char('"')) == QLatin1String("1");
+            } catch (const std::exception& e) {
+                m_skipped << path;
+                FileUtils::appendLogLine(logFile(), QStringLiteral("%1 skipped %2: %3")
+                                                        .arg(QDateTime::currentDateTime().toString(Qt::ISODate),
+                                                             path, QString::fromUtf8(e.what())));
+            }
+            if (!active) {
+                m_dm.Con2.close();
+                continue;
+            }
+            m_fileDBBefore = files[i];
+            Transaction tx(m_dm.Con1);
+            copyIdentity(false);
+            // The copied configuration names the older file's year; the file keeps its own.
+            setYearConfig(QString::number(year), false);
+            tx.commit();
+            m_dm.Con2.close();
+            result.configured = true;
+            break;
+        }
+    }
+    result.startFirstConfiguration = !result.configured && search;
+    return result;
+}
+
+void YearDatabase::CreateYearFileFrom(int pickedYear, int previousYear)
+{
+    m_skipped.clear();
+    const QString dataFolder = AppPaths::dataFolder();
+    const QString target = dataFolder + AppPaths::yearFileName(pickedYear);
+    const QString source = dataFolder + AppPaths::yearFileName(previousYear);
+    m_dm.Con1.close();
+    const QString temp = makeFromTemplate(target);
+    try {
+        m_dm.openCon1(temp);
+        m_dm.openCon2(source);
+        m_fileDBBefore = AppPaths::yearFileName(previousYear);
+        Transaction tx(m_dm.Con1);
+        copyIdentity(true);
+        setYearConfig(QString::number(pickedYear), true);
+        tx.commit();
+        finishNewFile(temp, target);
+    } catch (...) {
+        m_dm.Con1.close();
+        m_dm.Con2.close();
+        QFile::remove(temp);
+        throw;
+    }
+}
+
+void YearDatabase::OpenYearFile(int year)
+{
+    m_dm.openCon1(AppPaths::dataFolder() + AppPaths::yearFileName(year));
+}

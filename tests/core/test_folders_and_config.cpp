@@ -1,0 +1,135 @@
+#include "TestSupport.h"
+#include "core/AppFolders.h"
+#include "core/AppPaths.h"
+#include "core/Clock.h"
+#include "core/DeploymentSettings.h"
+#include "core/FileUtils.h"
+#include "core/IniFile.h"
+#include "core/TolipError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+class ConfigIniTest : public TolipTest
+{};
+
+TEST_F(ConfigIniTest, ReadsAndWritesLikeTheProfileFunctions)
+{
+    EXPECT_EQ(getConfigIni("App", "DevMode"), QString());
+    writeTextFile(AppPaths::configIniPath(), "; kept\r\n[Config]\r\nDebug = \"false\"\r\n\r\n[other]\r\nx=1,2\r\n");
+    // sections and keys without regard to case; quotes dropped; a comma is just text
+    EXPECT_EQ(getConfigIni("config", "debug"), QStringLiteral("false"));
+    EXPECT_EQ(getConfigIni("OTHER", "X"), QStringLiteral("1,2"));
+    ASSERT_TRUE(setConfigIni("App", "DevMode", "1"));
+    ASSERT_TRUE(setConfigIni("config", "debug", "true"));
+    ASSERT_TRUE(setConfigIni("other", "y", "2"));
+    EXPECT_EQ(getConfigIni("App", "DevMode"), QStringLiteral("1"));
+    EXPECT_EQ(getConfigIni("config", "debug"), QStringLiteral("true"));
+    const QByteArray text = readFileBytes(AppPaths::configIniPath());
+    EXPECT_TRUE(text.startsWith("; kept\n[Config]\nDebug=true\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("x=1,2\ny=2\n")) << text.toStdString();
+}
+
+TEST_F(ConfigIniTest, DebugTrueMovesTheDataFolderBesideTheExecutable)
+{
+    EXPECT_EQ(AppPaths::dataFolder(), home());
+    setConfigIni("config", "debug", "true");
+    EXPECT_EQ(AppPaths::dataFolder(), installDir());
+    EXPECT_EQ(AppPaths::configIniPath(), home() + "config.ini"); // config.ini never moves
+    setConfigIni("config", "debug", "false");
+    EXPECT_EQ(AppPaths::yearFilePath(2023), home() + "DUMAClient2023.db");
+}
+
+TEST_F(ConfigIniTest, InitialYearIs2023FromThatYearOn)
+{
+    const struct { const char* now; int year; } cases[] = {
+        {"2021-06-01 08:00:00", 2021}, {"2023-01-01 00:00:00", 2023}, {"2023-01-01 00:00:01", 2023},
+        {"2026-12-13 09:00:00", 2023}, {"2022-12-31 23:59:59", 2022},
+    };
+    for (const auto& c : cases) {
+        Clock::setFixed(QDateTime::fromString(QString::fromLatin1(c.now), "yyyy-MM-dd hh:mm:ss"));
+        EXPECT_EQ(AppPaths::initialBudgetYear(), c.year) << c.now;
+    }
+    EXPECT_EQ(AppPaths::arrFile().first(), QStringLiteral("DUMAClient2018.db"));
+    EXPECT_EQ(AppPaths::arrFile().last(), QStringLiteral("DUMAClient2023.db"));
+}
+
+class FoldersTest : public TolipTest
+{
+protected:
+    void SetUp() override
+    {
+        TolipTest::SetUp();
+        install = scratch("install");
+        writeTextFile(install + "query/dash-q1-2020.sql", "select 1");
+        writeTextFile(install + "query/dash-q2-2021.sql", "select 2021");
+        writeTextFile(install + "query/dash-q2-2020.sql", "select 2");
+        writeTextFile(install + "query/readme.txt", "not a query");
+        writeTextFile(install + "report/bku.fr3", "<report/>");
+        qputenv("TOLIP_INSTALL_DIR", install.toUtf8());
+    }
+    QString install;
+};
+
+TEST_F(FoldersTest, FirstStartFillsQueryAndReportFromTheInstallation)
+{
+    AppFolders::prepareUserFolders();
+    EXPECT_TRUE(QDir(home() + "download").exists());
+    EXPECT_EQ(getConfigIni("config", "debug"), QStringLiteral("false"));
+    EXPECT_EQ(readFileBytes(home() + "query/dash-q1-2021.sql"), QByteArray("select 1")); // taken from 2020
+    EXPECT_EQ(readFileBytes(home() + "query/dash-q2-2021.sql"), QByteArray("select 2021")); // kept
+    EXPECT_FALSE(QFileInfo::exists(home() + "query/readme.txt"));
+    EXPECT_TRUE(QFileInfo::exists(home() + "report/bku.fr3"));
+}
+
+TEST_F(FoldersTest, ExistingFoldersAreNotRefreshedFromTheInstallation)
+{
+    AppFolders::prepareUserFolders();
+    writeTextFile(install + "query/dash-q1-2020.sql", "select 'new'");
+    writeTextFile(home() + "query/mine.sql", "select 'mine'");
+    AppFolders::prepareUserFolders();
+    EXPECT_EQ(readFileBytes(home() + "query/dash-q1-2020.sql"), QByteArray("select 1"));
+    EXPECT_TRUE(QFileInfo::exists(home() + "query/mine.sql"));
+    // deleting the folder makes the next start copy again
+    QDir(home() + "query").removeRecursively();
+    AppFolders::prepareUserFolders();
+    EXPECT_EQ(readFileBytes(home() + "query/dash-q1-2020.sql"), QByteArray("select 'new'"));
+    EXPECT_FALSE(QFileInfo::exists(home() + "query/mine.sql"));
+}
+
+TEST_F(FoldersTest, DownloadsOverwriteQueriesAndReportsOfTheDataFolder)
+{
+    AppFolders::prepareUserFolders();
+    writeTextFile(home() + "download/dash-q1-2020.sql", "select 'server'");
+    writeTextFile(home() + "download/bku.fr3", "<report version='2'/>");
+    AppFolders::refreshFromDownloads();
+    EXPECT_EQ(readFileBytes(home() + "query/dash-q1-2020.sql"), QByteArray("select 'server'"));
+    EXPECT_EQ(readFileBytes(home() + "report/bku.fr3"), QByteArray("<report version='2'/>"));
+}
+
+TEST_F(FoldersTest, AppendLogLineReportsFailureByItsResult)
+{
+    EXPECT_TRUE(FileUtils::appendLogLine(home() + "logs/a.log", "one"));
+    EXPECT_TRUE(FileUtils::appendLogLine(home() + "logs/a.log", "two"));
+    EXPECT_EQ(readFileBytes(home() + "logs/a.log"), QByteArray("one\ntwo\n"));
+    writeTextFile(home() + "afile", "x");
+    EXPECT_FALSE(FileUtils::appendLogLine(home() + "afile/b.log", "three"));
+}
+
+TEST_F(FoldersTest, DeploymentSettingsComeFromTheInstallation)
+{
+    EXPECT_THROW(DeploymentSettings::load(install + "deployment.ini"), TolipError);
+    writeTextFile(install + "deployment.ini", "[server]\nclient_id=TOLIP Client\n");
+    EXPECT_THROW(DeploymentSettings::load(install + "deployment.ini"), TolipError); // no key
+    writeTextFile(install + "deployment.ini",
+                  "[database]\nkey=Telagasri7\n[server]\ndevelopment_urls=http://127.0.0.1:56869 http://x:1\n");
+    const DeploymentSettings s = DeploymentSettings::load(install + "deployment.ini");
+    EXPECT_EQ(s.dbKey, QStringLiteral("Telagasri7"));
+    EXPECT_EQ(s.serverDevelopmentUrls, QStringList({"http://127.0.0.1:56869", "http://x:1"}));
+    // the shipped file holds the documented key
+    EXPECT_EQ(dbKey(), QStringLiteral("Telagasri7"));
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+#include "TestSupport.h"
+
+#include "core/Clock.h"
+#include "core/DeploymentSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+void TolipTest::SetUp()
+{
+    ASSERT_TRUE(m_home.isValid());
+    qputenv("TOLIP_HOME", m_home.path().toUtf8());
+    qputenv("TOLIP_INSTALL_DIR", QByteArray(TOLIP_TEST_INSTALL_DIR));
+    Clock::reset();
+}
+
+void TolipTest::TearDown()
+{
+    Clock::reset();
+    qunsetenv("TOLIP_HOME");
+}
+
+QString TolipTest::scratch(const QString& name) const
+{
+    const QString path = m_home.path() + QStringLiteral("/scratch/") + name + QLatin1Char('/');
+    QDir().mkpath(path);
+    return path;
+}
+
+QString TolipTest::dbKey()
+{
+    return DeploymentSettings::load(installDir() + DeploymentSettings::fileName()).dbKey;
+}
+
+void writeTextFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(content);
+}
+
+QByteArray readFileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}

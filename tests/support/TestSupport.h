@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <ostream>
+
+// Readable QString values in assertion failures.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+// Each test gets its own user folder (TOLIP_HOME) in a temporary directory and uses the build's
+// installation folder (app.db, deployment.ini) unless it points TOLIP_INSTALL_DIR elsewhere.
+class TolipTest : public ::testing::Test
+{
+public:
+    static QString installDir() { return QStringLiteral(TOLIP_TEST_INSTALL_DIR "/"); }
+    static QString dbKey();
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString home() const { return m_home.path() + QLatin1Char('/'); }
+    // A scratch folder inside the test's temporary directory.
+    QString scratch(const QString& name) const;
+
+private:
+    QTemporaryDir m_home;
+};
+
+// Writes a text file, creating its folder.
+void writeTextFile(const QString& path, const QByteArray& content);
+QByteArray readFileBytes(const QString& path);
