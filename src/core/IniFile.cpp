@@ -99,7 +99,9 @@ bool IniFile::setValue(const QString& section, const QString& key, const QString
             continue;
         lastOfSection = i;
         if (!lines[i].key.isEmpty() && lines[i].key == k) {
-            lines[i].text = newLine;
+            // keep the key as the file spells it
+            const QString existing = lines[i].text.left(lines[i].text.indexOf(QLatin1Char('='))).trimmed();
+            lines[i].text = existing + QLatin1Char('=') + value;
             done = true;
             break;
         }
