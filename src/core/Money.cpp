@@ -11,8 +11,8 @@
 
 namespace {
 
-using Int128 = __int128;
-using UInt128 = unsigned __int128;
+__extension__ using Int128 = __int128;
+__extension__ using UInt128 = unsigned __int128;
 
 constexpr std::uint64_t MaxMagnitude = std::uint64_t(1) << 63; // |INT64_MIN|
 

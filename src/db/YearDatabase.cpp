@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/FileUtils.h"
+#include "core/MachineInfo.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
 #include "db/Transaction.h"
@@ -144,7 +145,10 @@ YearDatabase::ConnectResult YearDatabase::ConnectYearDatabase(int year, bool sea
     m_skipped.clear();
     ConnectResult result;
     const QString dataFolder = AppPaths::dataFolder();
-    FileUtils::forceDirectories(AppPaths::userFolder() + QStringLiteral("query"));
+    result.compName = MachineInfo::computerName();
+    result.ipAddr = MachineInfo::lastIpAddress();
+    result.tempLoc = AppPaths::userFolder() + QStringLiteral("query/");
+    FileUtils::forceDirectories(result.tempLoc);
     result.dbLocation = dataFolder + AppPaths::yearFileName(year);
     m_dm.errorLogFolder = dataFolder;
 

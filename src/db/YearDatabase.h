@@ -26,6 +26,9 @@ public:
     struct ConnectResult
     {
         QString dbLocation;      // full path of the open year file
+        QString compName;        // for the session record
+        QString ipAddr;
+        QString tempLoc;         // the user folder's query/
         bool configured = false; // the file is set up for a school (app_config active = "1")
         bool startFirstConfiguration = false;
     };

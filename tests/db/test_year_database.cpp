@@ -83,6 +83,9 @@ TEST_F(YearFileTest, WithoutOlderFilesTheNewFileIsTheTemplateForItsYear)
     EXPECT_FALSE(connected.configured);
     EXPECT_TRUE(connected.startFirstConfiguration);
     EXPECT_EQ(connected.dbLocation, file(2023));
+    EXPECT_EQ(connected.tempLoc, home() + "query/");
+    EXPECT_EQ(connected.compName, connected.compName.toLower());
+    EXPECT_FALSE(connected.compName.isEmpty());
     EXPECT_EQ(dm.getConfig("tahun_anggaran"), QStringLiteral("2023"));
     EXPECT_FALSE(years.ConnectYearDatabase(2023, false).startFirstConfiguration);
 }
