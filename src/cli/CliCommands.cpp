@@ -1,5 +1,7 @@
 #include "cli/CliCommands.h"
 
+#include "cli/CliContext.h"
+
 #include "core/AppFolders.h"
 #include "core/AppPaths.h"
 #include "core/Ids.h"
@@ -18,21 +20,13 @@ namespace {
 
 QTextStream& out()
 {
-    static QTextStream s(stdout);
-    return s;
+    return CliContext::out();
 }
 
 QTextStream& err()
 {
-    static QTextStream s(stderr);
-    return s;
+    return CliContext::err();
 }
-
-// A failure the user can act on: printed without further context.
-struct UsageError
-{
-    QString text;
-};
 
 const char* usageText()
 {
@@ -45,7 +39,13 @@ const char* usageText()
            "  year show [YEAR]           what the year file holds\n"
            "  config get KEY [--raw]     a value: SECTION/KEY of config.ini, or a key of the year file\n"
            "  config set KEY VALUE       writes a value (same keys as config get)\n"
-           "  login EMAIL                checks the password read from standard input; prints pengguna_id\n";
+           "  login EMAIL                checks the password read from standard input; prints pengguna_id\n"
+           "  balance period --budget ID --month M --day D --mode N\n"
+           "  balance before-day --budget ID --month M --day D\n"
+           "  balance year|spending|carry --budget ID\n"
+           "  budget latest --source N [--not-rejected]\n"
+           "  upgrade                    brings the year file up to date\n"
+           "  dev generate-school --year Y --items N --ledger-rows M [--seed S]\n";
 }
 
 struct Options
@@ -75,10 +75,7 @@ QString need(const QStringList& args, int index, const char* what)
 
 void openYear(TDM& dm, int year)
 {
-    const QString path = AppPaths::yearFilePath(year);
-    if (!QFileInfo::exists(path))
-        throw UsageError{QStringLiteral("file %1 tidak ada; jalankan dulu: tolip-cli year init %2").arg(path).arg(year)};
-    dm.openCon1(path);
+    openYearFile(dm, year);
 }
 
 int cmdId(const QStringList& a)
@@ -239,6 +236,15 @@ int runCli(const QStringList& all)
             return cmdConfig(dm, o);
         if (cmd == QLatin1String("login"))
             return cmdLogin(dm, o);
+        CliContext context(o.args, o.year);
+        if (cmd == QLatin1String("balance"))
+            return cmdBalance(context);
+        if (cmd == QLatin1String("budget"))
+            return cmdBudget(context);
+        if (cmd == QLatin1String("upgrade"))
+            return cmdUpgrade(context);
+        if (cmd == QLatin1String("dev"))
+            return cmdDev(context);
         throw UsageError{QStringLiteral("unknown command: %1\n%2").arg(cmd, QLatin1String(usageText()))};
     } catch (const UsageError& e) {
         err() << e.text << (e.text.endsWith(QLatin1Char('\n')) ? "" : "\n");

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "db/TDM.h"
+
+#include <QStringList>
+#include <QTextStream>
+
+// A failure the user can act on: printed as it stands, exit status 2.
+struct UsageError
+{
+    QString text;
+};
+
+// What a command gets: the words after the global options, the year, the data module, and the two
+// output streams (results on standard output, errors on standard error).
+class CliContext
+{
+public:
+    CliContext(QStringList args, int year);
+
+    QStringList args;
+    int year;
+    TDM dm;
+
+    static QTextStream& out();
+    static QTextStream& err();
+
+    // The word at index, or a UsageError naming what is missing.
+    QString arg(int index, const char* what) const;
+    // "--name VALUE" among the args; fallback when absent.
+    QString option(const char* name, const QString& fallback = QString()) const;
+    // "--name VALUE" that must be present.
+    QString requiredOption(const char* name) const;
+    int intOption(const char* name, int fallback) const;
+    int requiredIntOption(const char* name) const;
+    bool flag(const char* name) const;
+
+    // Opens the year file of `year` on Con1; a UsageError when it does not exist.
+    void openYear();
+};
+
+// Opens the year file on Con1; a UsageError naming the missing file and how to make it.
+void openYearFile(TDM& dm, int year);
+
+// Command groups, each in its own file.
+int cmdBalance(CliContext& c); // balance period|before-day|year|spending|carry
+int cmdBudget(CliContext& c);  // budget latest
+int cmdUpgrade(CliContext& c); // upgrade
+int cmdDev(CliContext& c);     // dev generate-school
