@@ -1,0 +1,65 @@
+#include "SchoolFixture.h"
+#include "TestSupport.h"
+#include "db/Database.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace {
+
+class CliCashbookTest : public TolipTest
+{
+protected:
+    void SetUp() override
+    {
+        TolipTest::SetUp();
+        SchoolFixture school;
+        school.yearText = QStringLiteral("2023");
+        makeSchoolFile(home() + "DUMAClient2023.db", school);
+        Database db;
+        db.open(home() + "DUMAClient2023.db", dbKey(), true);
+        db.exec("insert into anggaran (id_anggaran, id_ref_sumber_dana, sekolah_id, jumlah, is_aktif, create_date, "
+                "last_update) values ('REG', 1, 'SekolahAAAAAAAAAAAAAAA', 1000.5, 1, '2023-01-01', '2023-01-01');"
+                "insert into kas_umum (id_kas_umum, id_ref_bku, id_anggaran, tanggal_transaksi, uraian, saldo, "
+                "create_date, last_update) values "
+                "('a', 8, 'REG', '2023-03-01', 'x', 0.1, '2023-03-01', '2023-03-01'),"
+                "('b', 2, 'REG', '2023-03-02', 'x', 0.2, '2023-03-02', '2023-03-02'),"
+                "('c', 4, 'REG', '2023-03-03', 'x', 0.3, '2023-03-03', '2023-03-03')");
+    }
+
+    QJsonObject run(const QStringList& args, int* status = nullptr)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TOLIP_INSTALL_DIR", installDir());
+        p.setProcessEnvironment(env);
+        p.start(installDir() + "tolip-cli", QStringList{"--data-dir", home(), "--year", "2023"} + args);
+        p.waitForFinished(60000);
+        if (status)
+            *status = p.exitCode();
+        return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    }
+};
+
+TEST_F(CliCashbookTest, BalancesAreExactDecimalTexts)
+{
+    const QJsonObject month = run({"balance", "period", "--budget", "REG", "--month", "3", "--day", "1", "--mode", "1"});
+    EXPECT_EQ(month["saldo"].toString(), QStringLiteral("0")); // 0.1 + 0.2 - 0.3, exactly
+    EXPECT_EQ(month["saldo_nontunai"].toString(), QStringLiteral("0.3"));
+    EXPECT_EQ(month["saldo_tunai"].toString(), QStringLiteral("-0.3"));
+    EXPECT_EQ(month["tanggal_terakhir"].toString(), QStringLiteral("2023-03-03 00:00:00"));
+    const QJsonObject spending = run({"balance", "spending", "--budget", "REG"});
+    EXPECT_EQ(spending["belanja_tunai"].toString(), QStringLiteral("0.3"));
+    const QJsonObject latest = run({"budget", "latest", "--source", "1"});
+    EXPECT_EQ(latest["id_anggaran"].toString(), QStringLiteral("REG"));
+    EXPECT_EQ(latest["jumlah"].toString(), QStringLiteral("1000.5"));
+    EXPECT_EQ(latest["nama"].toString(), QStringLiteral("BOSP Reguler"));
+    int status = 0;
+    run({"budget", "latest", "--source", "3"}, &status);
+    EXPECT_EQ(status, 1);
+    run({"balance", "period", "--budget", "REG"}, &status);
+    EXPECT_NE(status, 0); // --month is required
+}
+
+} // namespace
