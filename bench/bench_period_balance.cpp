@@ -1,0 +1,92 @@
+// The balance of one month of one budget, against a single SQL aggregate over the same rows, on a
+// generated 2023 school with 50,000 ledger rows (TOLIP_BENCH_ROWS changes the count).
+#include "SyntheticSchool.h"
+#include "cashbook/DUMAHelper.h"
+#include "core/DeploymentSettings.h"
+#include "db/Database.h"
+#include "db/Statement.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    Database db;
+    QString budget;
+    int month = 0;
+    qint64 rowsInMonth = 0;
+
+    Fixture()
+    {
+        const QString install = qEnvironmentVariable("TOLIP_INSTALL_DIR", QStringLiteral(TOLIP_BENCH_INSTALL_DIR));
+        qputenv("TOLIP_INSTALL_DIR", install.toUtf8());
+        SyntheticSchoolOptions options;
+        options.year = 2023;
+        options.items = 400;
+        options.ledgerRows = qEnvironmentVariableIntValue("TOLIP_BENCH_ROWS") > 0
+                                 ? qEnvironmentVariableIntValue("TOLIP_BENCH_ROWS")
+                                 : 50000;
+        const SyntheticSchoolResult school = GenerateSyntheticSchool(options, dir.path() + QLatin1Char('/'));
+        db.open(school.path, DeploymentSettings::current().dbKey, true);
+        // the budget and month with the most rows
+        Statement st(db, QStringLiteral("select id_anggaran, cast(substr(tanggal_transaksi,6,2) as integer), count(*) "
+                                        "from kas_umum where soft_delete=0 group by 1, 2 order by 3 desc limit 1"));
+        if (st.step()) {
+            budget = st.text(0);
+            month = st.integer(1);
+            rowsInMonth = st.int64(2);
+        }
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_PeriodBalanceOfAMonth(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    DUMAHelper helper(f.db, 2023, QString());
+    for (auto _ : state) {
+        const TBalanceSummary s = helper.PeriodBalance(f.budget, 2023, f.month, 1, 1);
+        benchmark::DoNotOptimize(s.saldo);
+    }
+    state.counters["rows"] = static_cast<double>(f.rowsInMonth);
+}
+
+void BM_SqlAggregateOfTheSameRows(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QString start = QStringLiteral("2023-%1-01").arg(f.month, 2, 10, QLatin1Char('0'));
+    const QString end = f.month == 12 ? QStringLiteral("2024-01-01")
+                                      : QStringLiteral("2023-%1-01").arg(f.month + 1, 2, 10, QLatin1Char('0'));
+    Statement st(f.db, QStringLiteral("select sum(saldo) from kas_umum where soft_delete=0 and id_anggaran=?1 "
+                                      "and tanggal_transaksi >= ?2 and tanggal_transaksi < ?3"));
+    for (auto _ : state) {
+        st.bind(1, f.budget).bind(2, start).bind(3, end);
+        st.step();
+        benchmark::DoNotOptimize(st.real(0));
+        st.reset();
+    }
+    state.counters["rows"] = static_cast<double>(f.rowsInMonth);
+}
+
+BENCHMARK(BM_SqlAggregateOfTheSameRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeriodBalanceOfAMonth)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
