@@ -1,8 +1,62 @@
 #include "SyntheticSchool.h"
 
-#include "core/TolipError.h"
+#include "SyntheticBuilder.h"
+#include "SyntheticWriter.h"
 
-SyntheticSchoolResult GenerateSyntheticSchool(const SyntheticSchoolOptions&, const QString&)
+#include "core/AppPaths.h"
+#include "core/FileUtils.h"
+#include "core/TolipError.h"
+#include "db/Database.h"
+#include "db/TDM.h"
+#include "db/Transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+SyntheticSchoolResult GenerateSyntheticSchool(const SyntheticSchoolOptions& options, const QString& dataFolder)
 {
-    throw TolipError(QStringLiteral("not written yet"));
+    if (!AppPaths::isSupportedYear(options.year))
+        throw TolipError(QStringLiteral("year %1 is not a supported budget year").arg(options.year));
+    const QString templatePath = AppPaths::installFolder() + QStringLiteral("app.db");
+    if (!QFileInfo::exists(templatePath))
+        throw TolipError(QStringLiteral("no template at %1").arg(templatePath));
+    FileUtils::forceDirectories(dataFolder);
+    const QString target = QDir(dataFolder).filePath(AppPaths::yearFileName(options.year));
+    // Built under another name, so that a failure never leaves a half-written year file behind.
+    const QString temp = target + QStringLiteral(".generating");
+    if (!FileUtils::copyFileReplace(templatePath, temp))
+        throw TolipError(QStringLiteral("cannot copy the template to %1").arg(temp));
+
+    SyntheticSchoolResult result;
+    try {
+        Database db;
+        db.open(temp, TDM::dbKey(), true);
+        // A half-written temporary file is thrown away anyway: no journal file or syncing is needed for it.
+        db.exec(QStringLiteral("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF"));
+        SyntheticBuilder builder(db, options);
+        const synth::School school = builder.build();
+        Transaction tx(db);
+        WriteSyntheticSchool(db, school);
+        tx.commit();
+        db.close();
+
+        for (const synth::Budget& b : school.budgets) {
+            result.budgetIds << b.id;
+            result.budgets << SyntheticBudget{b.id, b.source, b.isRevisi, b.hasLedger, b.months, b.lastOpen};
+        }
+        result.ledgerRows = static_cast<int>(school.rows.size());
+        result.email = school.email;
+        result.password = school.password;
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+    QFile::remove(target);
+    if (!QFile::rename(temp, target)) {
+        QFile::remove(temp);
+        throw TolipError(QStringLiteral("cannot write %1").arg(target));
+    }
+    result.path = target;
+    return result;
 }
