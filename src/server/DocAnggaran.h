@@ -1,0 +1,10 @@
+#pragma once
+
+#include "server/DocTable.h"
+
+// Budgets (of one fund source), for "/api/anggaran".
+class TFAnggaran : public DocTable
+{
+public:
+    explicit TFAnggaran(Database& db, int idSumberDana = 0);
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "server/DocTable.h"
+
+// Monthly amounts of the selected work-paper items, for "/api/rapbs/periode".
+class TFRapbsPeriode : public DocTable
+{
+public:
+    explicit TFRapbsPeriode(Database& db, int idSumberDana = 0);
+};

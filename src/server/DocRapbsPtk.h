@@ -1,0 +1,10 @@
+#pragma once
+
+#include "server/DocTable.h"
+
+// Staff paid from the selected work-paper items, one per item (the greatest ptk_id), for "/api/rapbs/ptk".
+class TFRapbsPtk : public DocTable
+{
+public:
+    explicit TFRapbsPtk(Database& db, int idSumberDana = 0);
+};
