@@ -30,7 +30,7 @@ QTextStream& err()
 
 const char* usageText()
 {
-    return "usage: tolip-cli [--data-dir DIR] [--year YEAR] COMMAND\n"
+    return "usage: tolip-cli [--data-dir DIR] [--year YEAR] [--server URL] COMMAND\n"
            "  id new                     a new row identifier\n"
            "  id to-guid ID              the identifier as braced GUID text\n"
            "  id from-guid TEXT          the identifier of a GUID text\n"
@@ -45,12 +45,18 @@ const char* usageText()
            "  balance year|spending|carry --budget ID\n"
            "  budget latest --source N [--not-rejected]\n"
            "  upgrade                    brings the year file up to date\n"
-           "  dev generate-school --year Y --items N --ledger-rows M [--seed S]\n";
+           "  dev generate-school --year Y --items N --ledger-rows M [--seed S]\n"
+           "  docs TABLE [--source N] [--budget ID] (--count | --pages | --page K) [--per-page N]\n"
+           "  server probe               probes the server\n"
+           "  server token [--registration | --school [--npsn N]]  obtains a token; prints only its kind and type\n"
+           "  tracker send               sends the queued activity events\n"
+           "  reports update [--school [--npsn N]]  fetches changed report templates and query files\n";
 }
 
 struct Options
 {
     int year = 0;
+    QString server;
     QStringList args;
 };
 
@@ -201,6 +207,9 @@ int runCli(const QStringList& all)
                 const QString dir = need(all, i + 1, "folder after --data-dir");
                 qputenv("TOLIP_HOME", QDir(dir).absolutePath().toUtf8());
                 ++i;
+            } else if (all[i] == QLatin1String("--server")) {
+                o.server = need(all, i + 1, "address after --server");
+                ++i;
             } else if (all[i] == QLatin1String("--year")) {
                 o.year = parseYear(need(all, i + 1, "year after --year"));
                 ++i;
@@ -237,6 +246,7 @@ int runCli(const QStringList& all)
         if (cmd == QLatin1String("login"))
             return cmdLogin(dm, o);
         CliContext context(o.args, o.year);
+        context.serverUrl = o.server;
         if (cmd == QLatin1String("balance"))
             return cmdBalance(context);
         if (cmd == QLatin1String("budget"))
@@ -245,6 +255,14 @@ int runCli(const QStringList& all)
             return cmdUpgrade(context);
         if (cmd == QLatin1String("dev"))
             return cmdDev(context);
+        if (cmd == QLatin1String("server"))
+            return cmdServer(context);
+        if (cmd == QLatin1String("tracker"))
+            return cmdTracker(context);
+        if (cmd == QLatin1String("reports"))
+            return cmdReports(context);
+        if (cmd == QLatin1String("docs"))
+            return cmdDocs(context);
         throw UsageError{QStringLiteral("unknown command: %1\n%2").arg(cmd, QLatin1String(usageText()))};
     } catch (const UsageError& e) {
         err() << e.text << (e.text.endsWith(QLatin1Char('\n')) ? "" : "\n");

@@ -20,6 +20,7 @@ public:
 
     QStringList args;
     int year;
+    QString serverUrl; // --server URL: replaces the server's base address
     TDM dm;
 
     static QTextStream& out();
@@ -47,3 +48,7 @@ int cmdBalance(CliContext& c); // balance period|before-day|year|spending|carry
 int cmdBudget(CliContext& c);  // budget latest
 int cmdUpgrade(CliContext& c); // upgrade
 int cmdDev(CliContext& c);     // dev generate-school
+int cmdServer(CliContext& c);  // server probe|token
+int cmdTracker(CliContext& c); // tracker send
+int cmdReports(CliContext& c); // reports update
+int cmdDocs(CliContext& c);    // docs TABLE (--count | --pages | --page K)

@@ -1,0 +1,263 @@
+#include "db/YearUpgrade.h"
+
+#include "core/AppPaths.h"
+#include "core/Clock.h"
+#include "core/Ids.h"
+#include "core/TolipError.h"
+#include "db/Database.h"
+#include "db/Statement.h"
+#include "db/TDM.h"
+#include "db/Transaction.h"
+#include "db/UpgradeLedgerScan.h"
+
+#include <QFile>
+#include <QSet>
+#include <QStringList>
+#include <type_traits>
+
+namespace {
+
+// One step in its own transaction, or in the caller's when one is open.
+template <typename Step> auto inTransaction(Database& db, Step&& step)
+{
+    Transaction t(db);
+    if constexpr (std::is_void_v<decltype(step())>) {
+        step();
+        t.commit();
+    } else {
+        auto result = step();
+        t.commit();
+        return result;
+    }
+}
+
+void runUpgradeScript(Database& db, const QString& name)
+{
+    const QString path = AppPaths::installFolder() + QStringLiteral("upgrades/") + name + QStringLiteral(".sql");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TolipError(QStringLiteral("upgrade script %1 cannot be read (%2); the installation is incomplete")
+                             .arg(path, file.errorString()));
+    const QString sql = QString::fromUtf8(file.readAll());
+    try {
+        db.exec(sql);
+    } catch (const std::exception& e) {
+        throw TolipError::withContext(QStringLiteral("while running %1").arg(path), e);
+    }
+}
+
+qint64 countOf(Database& db, const QString& sql, const QString& value)
+{
+    Statement st(db, sql);
+    st.bind(1, value);
+    return st.step() ? st.int64(0) : 0;
+}
+
+int execCounting(Database& db, const QString& sql)
+{
+    db.exec(sql);
+    return db.changes();
+}
+
+// Teacher items without teacher links get the teachers of other teacher items with the same free text.
+int linkTeachersOfTeacherItems(Database& db)
+{
+    static const QString teacherActivities =
+        QStringLiteral("select id_ref_kode from ref_kode where uraian_kode like '%guru%' and expired_date is null "
+                       "and substr(id_kode,4,2) = '12'");
+    Statement st(db, QStringLiteral("insert or replace into rapbs_ptk "
+                                    "select a.id_rapbs,b.ptk_id,'',?1,?1 from "
+                                    "(select id_rapbs, uraian_text from rapbs where id_ref_kode in (%1) "
+                                    " and id_rapbs not in (select id_rapbs from rapbs_ptk)) a "
+                                    "join (select distinct r.uraian_text, p.ptk_id from rapbs r "
+                                    " join rapbs_ptk p on p.id_rapbs = r.id_rapbs where r.id_ref_kode in (%1)) b "
+                                    "on a.uraian_text = b.uraian_text")
+                         .arg(teacherActivities));
+    st.bind(1, Clock::nowText());
+    st.execute();
+    return db.changes();
+}
+
+int clearImpossibleAmounts(Database& db)
+{
+    static const char* const statements[] = {
+        "update rapbs set jumlah = 0 where (jumlah > 1000000000 or jumlah < -10000000000) and soft_delete=1",
+        "update rapbs set harga_satuan = 0 where (harga_satuan > 1000000000 or harga_satuan < -10000000000) "
+        "and soft_delete=1",
+        "update rapbs_periode set jumlah = 0 where (jumlah > 1000000000 or jumlah < -10000000000) "
+        "and id_rapbs in (select id_rapbs from rapbs where soft_delete=1)",
+        "update rapbs_periode set harga_satuan = 0 where (harga_satuan > 1000000000 or harga_satuan < -10000000000) "
+        "and id_rapbs in (select id_rapbs from rapbs where soft_delete=1)",
+    };
+    int changed = 0;
+    for (const char* sql : statements)
+        changed += execCounting(db, QString::fromLatin1(sql));
+    return changed;
+}
+
+QStringList textColumn(Database& db, const QString& sql)
+{
+    Statement st(db, sql);
+    QStringList values;
+    while (st.step())
+        values << st.text(0);
+    return values;
+}
+
+// Converts one 36-character identifier in every place given; a value that is not a GUID, or whose
+// updates fail, is skipped and leaves nothing half done.
+bool convertIdentifier(Database& db, const QString& oldId, const QStringList& updates)
+{
+    db.exec(QStringLiteral("SAVEPOINT convert_id"));
+    try {
+        const QString newId = GuidTextToId(oldId);
+        for (const QString& sql : updates) {
+            Statement st(db, sql);
+            st.bind(1, newId).bind(2, oldId);
+            st.execute();
+        }
+        db.exec(QStringLiteral("RELEASE convert_id"));
+        return true;
+    } catch (const std::exception&) {
+        db.exec(QStringLiteral("ROLLBACK TO convert_id"));
+        db.exec(QStringLiteral("RELEASE convert_id"));
+        return false;
+    }
+}
+
+void convertGuidIdentifiers(Database& db, TUpgradeReport& report)
+{
+    // Children of a converted activity follow it: parent_kode holds the parent's id_ref_kode.
+    const QStringList rapbsAndKode = {
+        QStringLiteral("update rapbs set id_ref_kode=?1 where id_ref_kode=?2"),
+        QStringLiteral("update ref_kode set id_ref_kode=?1 where id_ref_kode=?2"),
+        QStringLiteral("update ref_kode set parent_kode=?1 where parent_kode=?2"),
+    };
+    const QStringList kodeOnly = rapbsAndKode.mid(1);
+    const QStringList nota = {QStringLiteral("update kas_umum_nota set id_ref_kode=?1 where id_ref_kode=?2")};
+
+    const struct
+    {
+        QString select;
+        const QStringList& updates;
+    } passes[] = {
+        {QStringLiteral("select distinct cast(k.id_ref_kode as varchar(36)) as id_rapbs from rapbs r join ref_kode k "
+                        "on r.id_ref_kode = k.id_ref_kode where length(k.id_ref_kode)=36"),
+         rapbsAndKode},
+        {QStringLiteral("select cast(id_ref_kode as varchar(36)) as id_rapbs from ref_kode "
+                        "where length(id_ref_kode)=36"),
+         kodeOnly},
+        {QStringLiteral("select cast(id_ref_kode as varchar(36)) as id_ref_kode from kas_umum_nota "
+                        "where length(id_ref_kode)=36"),
+         nota},
+    };
+    for (const auto& pass : passes) {
+        QSet<QString> seen;
+        for (const QString& oldId : textColumn(db, pass.select)) {
+            if (seen.contains(oldId))
+                continue;
+            seen.insert(oldId);
+            if (convertIdentifier(db, oldId, pass.updates))
+                ++report.convertedIds;
+            else
+                ++report.skippedIds;
+        }
+    }
+}
+
+// The cash book is only written when the scan found long identifiers in it.
+int shortenLongIdentifiers(Database& db, bool inCashBook)
+{
+    static const char* const columns[][2] = {
+        {"rapbs", "id_rapbs"},
+        {"rapbs_periode", "id_rapbs"},
+        {"rapbs_periode", "id_rapbs_periode"},
+        {"kas_umum", "id_rapbs_periode"},
+        {"rapbs_ptk", "id_rapbs"},
+    };
+    int changed = 0;
+    for (const auto& [table, column] : columns) {
+        if (!inCashBook && qstrcmp(table, "kas_umum") == 0)
+            continue;
+        changed +=
+            execCounting(db, QStringLiteral("update %1 set %2=substr(%2,1,22) where length(%2)>22").arg(table, column));
+    }
+    return changed;
+}
+
+// salur and tracker are made by the program itself; a table of another shape is dropped and made again.
+bool ensureTableShape(Database& db, const QString& table, int columns, const QString& script)
+{
+    const QStringList existing = db.tableColumns(table);
+    if (existing.size() == columns)
+        return false;
+    if (!existing.isEmpty())
+        db.exec(QStringLiteral("drop table ") + table);
+    runUpgradeScript(db, script);
+    return true;
+}
+
+} // namespace
+
+TUpgradeReport UpgradeYearFile(TDM& dm, int year)
+{
+    Database& db = dm.Con1;
+    TUpgradeReport report;
+    report.year = year;
+
+    if (year == 2022) {
+        inTransaction(db, [&] {
+            if (countOf(db, QStringLiteral("select count(1) from ref_kode where id_ref_kode = ?1"),
+                        QStringLiteral("D4pbOEMxcUesPHQKeaKoIg")) == 0) {
+                runUpgradeScript(db, QStringLiteral("UniScript31"));
+                report.uniScript31 = true;
+            }
+        });
+        inTransaction(db, [&] {
+            if (countOf(db, QStringLiteral("select count(1) from ref_kode where id_kode=?1"),
+                        QStringLiteral("03.03.74.")) == 0) {
+                runUpgradeScript(db, QStringLiteral("UniScript32"));
+                report.uniScript32 = true;
+            }
+        });
+        report.teacherLinks = inTransaction(db, [&] { return linkTeachersOfTeacherItems(db); });
+    }
+
+    // One read of the cash book tells which of its steps have anything to do; a file that is already
+    // current pays for that read and little else.
+    LedgerScan cashBook;
+    if (year > 2021) {
+        report.clearedAmounts = inTransaction(db, [&] { return clearImpossibleAmounts(db); });
+        inTransaction(db, [&] { convertGuidIdentifiers(db, report); });
+        cashBook = scanLedgerTable(db, QStringLiteral("kas_umum"));
+        report.shortenedIds =
+            inTransaction(db, [&] { return shortenLongIdentifiers(db, cashBook.longRapbsPeriodeIds); });
+        report.removedEmptyRows = inTransaction(db, [&] {
+            return execCounting(db, QStringLiteral("delete from aktivasi_bku where id_anggaran='' ")) +
+                   execCounting(db, QStringLiteral("delete from anggaran where sekolah_id='' "));
+        });
+        report.salurCreated = inTransaction(
+            db, [&] { return ensureTableShape(db, QStringLiteral("salur"), 14, QStringLiteral("UniScript33")); });
+        report.trackerCreated = inTransaction(
+            db, [&] { return ensureTableShape(db, QStringLiteral("tracker"), 11, QStringLiteral("UniScript34")); });
+    }
+
+    if (year > 2022) {
+        // Budgets of "SiLPA BOS Reguler" are closed: 3 is a value no query of live budgets sees.
+        report.closedSilpaBudgets = inTransaction(db, [&] {
+            return execCounting(
+                db, QStringLiteral("update anggaran set soft_delete=3 where id_ref_sumber_dana=33 and soft_delete=0"));
+        });
+        if (cashBook.kenangaIncomeTaxRows) {
+            const TKenangaFix kenanga = FixKenangaTaxRows(db);
+            report.kenangaTaxRows = kenanga.taxRowsAdded;
+            report.kenangaIncomeTaxRowsDeleted = kenanga.incomeTaxRowsDeleted;
+        }
+        // Shortened identifiers and deleted rows leave the order as the scan saw it; added rows do not.
+        report.kasUmumResorted =
+            resortLedgerTable(db, QStringLiteral("kas_umum"), report.kenangaTaxRows == 0 ? &cashBook : nullptr);
+    }
+
+    dm.CommitCon();
+    return report;
+}

@@ -1,0 +1,505 @@
+// Cash-book repairs of the year-file upgrade: Kenanga tax rows, the ledger-order rewrite, the 2021
+// balances and the 2020 unit cost.
+#include "SchoolFixture.h"
+#include "TestSupport.h"
+#include "core/Clock.h"
+#include "core/TolipError.h"
+#include "db/Statement.h"
+#include "db/TDM.h"
+#include "db/YearUpgrade.h"
+
+namespace {
+
+struct Kas
+{
+    QString id = QString();
+    int code = 4;
+    QString uraian = QString();
+    QString saldo = QStringLiteral("1000");
+    QString tanggal = QStringLiteral("2023-03-01");
+    QString createDate = QStringLiteral("2023-03-01 08:00:00");
+    QString parent = QString();
+    QString status = QString();
+    QString rekening = QStringLiteral("5.1.02.01.01.0024");
+    int softDelete = 0;
+    QString anggaran = QStringLiteral("AnggaranBBBBBBBBBBBBBB");
+};
+
+class UpgradeCashBookTest : public TolipTest
+{
+protected:
+    void open(int year)
+    {
+        school.yearText = QString::number(year);
+        const QString path = home() + QStringLiteral("DUMAClient%1.db").arg(year);
+        makeSchoolFile(path, school);
+        dm.openCon1(path);
+    }
+    QString one(const QString& sql)
+    {
+        Statement st(dm.Con1, sql);
+        return st.step() ? (st.isNull(0) ? QStringLiteral("NULL") : st.text(0)) : QStringLiteral("<none>");
+    }
+    QStringList column(const QString& sql)
+    {
+        Statement st(dm.Con1, sql);
+        QStringList values;
+        while (st.step())
+            values << st.text(0);
+        return values;
+    }
+    QString dump(const QString& table)
+    {
+        Statement st(dm.Con1, QStringLiteral("select * from %1 order by rowid").arg(table));
+        QStringList rows;
+        while (st.step()) {
+            QStringList cells;
+            for (int i = 0; i < st.columnCount(); ++i)
+                cells << (st.isNull(i) ? QStringLiteral("NULL") : st.text(i));
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows.join(QLatin1Char('\n'));
+    }
+    void addKas(const Kas& k)
+    {
+        Statement st(dm.Con1,
+                     QStringLiteral("insert into kas_umum (id_kas_umum, kode_rekening, id_ref_bku, id_anggaran, "
+                                    "parent_id_kas_umum, tanggal_transaksi, no_bukti, uraian, saldo, status_bku, "
+                                    "is_pph_23, soft_delete, create_date, last_update, updater_id) values (:id, :rek, "
+                                    ":code, :anggaran, :parent, :tanggal, 'BPU-01', :uraian, :saldo, :status, :pph, "
+                                    ":deleted, :created, :created, 'PenggunaAAAAAAAAAAAAAA')"));
+        st.bind(":id", k.id).bind(":rek", k.rekening).bind(":code", k.code).bind(":anggaran", k.anggaran);
+        if (k.parent.isEmpty())
+            st.bindNull(":parent");
+        else
+            st.bind(":parent", k.parent);
+        if (k.status.isEmpty())
+            st.bindNull(":status");
+        else
+            st.bind(":status", k.status);
+        st.bind(":tanggal", k.tanggal)
+            .bind(":uraian", k.uraian)
+            .bind(":saldo", Money::fromText(k.saldo))
+            .bind(":pph", k.uraian.contains("PPh") ? 1 : 0)
+            .bind(":deleted", k.softDelete)
+            .bind(":created", k.createDate);
+        st.execute();
+    }
+    void addBudget(const QString& id, int source, int revisi, const QString& approved, qint64 hargaSatuan = 0,
+                   int softDelete = 0)
+    {
+        Statement st(dm.Con1, "insert into anggaran (id_anggaran, id_ref_sumber_dana, sekolah_id, volume, "
+                              "harga_satuan, jumlah, tanggal_pengajuan, tanggal_pengesahan, is_approve, is_revisi, "
+                              "is_aktif, soft_delete, create_date, last_update) values (?1, ?2, ?3, 100, ?4, ?4 * 100, "
+                              "?5, ?5, 1, ?6, 1, ?7, '2020-01-10', '2020-01-10')");
+        st.bind(1, id).bind(2, source).bind(3, school.sekolahId).bind(4, hargaSatuan).bind(5, approved);
+        st.bind(6, revisi).bind(7, softDelete);
+        st.execute();
+    }
+    SchoolFixture school;
+    TDM dm;
+};
+
+// ---- Kenanga
+
+TEST_F(UpgradeCashBookTest, KenangaPaymentsGetVatOrRegionalTaxInsteadOfIncomeTax)
+{
+    open(2023);
+    Clock::setFixed(QDateTime(QDate(2023, 5, 2), QTime(8, 0)));
+    // Each payment has the children named: income tax received (10) and paid (11), VAT received (V).
+    const struct
+    {
+        const char* name;
+        const char* account;
+        const char* payment; // purchase channel, "-" for a deleted payment
+        QString uraian;
+        const char* saldo;
+        QString children;
+        QStringList liveChildren; // "code|uraian|saldo|is_ppn|is_sspd" after the upgrade
+    } cases[] = {
+        {"VAT of a price that includes it, as the currency type rounds",
+         "5.1.02.01.01.0024",
+         "S",
+         "Beli kertas",
+         "111000",
+         "10 11",
+         {"10|Terima PPn Beli kertas|11000|1|0", "11|Setor PPn Beli kertas|11000|1|0"}},
+        {"regional tax on an SSPD account, 10 % rounded down",
+         "5.1.02.01.01.0052",
+         "S",
+         "Makan rapat",
+         "250005",
+         "10 11",
+         {"10|Terima SSPD Makan rapat|25000|0|1", "11|Setor SSPD Makan rapat|25000|0|1"}},
+        {"excluded account only loses its income tax", "5.1.02.01.01.0053", "S", "Jamuan tamu", "500000", "10 11", {}},
+        {"received tax only",
+         "5.1.02.01.01.0024",
+         "S",
+         "Beli map",
+         "1000000",
+         "10",
+         {"10|Terima PPn Beli map|99099|1|0"}},
+        {"received VAT already booked: only the paid side is added",
+         "5.1.02.01.01.0024",
+         "S",
+         "Beli tinta",
+         "1000000",
+         "10 11 V",
+         {"10|Terima PPn lama|5000|0|0", "11|Setor PPn Beli tinta|99099|1|0"}},
+        {"payment text mentioning PPh keeps its new VAT pair",
+         "5.1.02.01.01.0024",
+         "S",
+         "Jasa konsultasi PPh",
+         "1000000",
+         "10 11",
+         {"10|Terima PPn Jasa konsultasi PPh|99099|1|0", "11|Setor PPn Jasa konsultasi PPh|99099|1|0"}},
+        {"not bought through Kenanga",
+         "5.1.02.01.01.0024",
+         "N",
+         "Beli pulpen",
+         "1000000",
+         "10 11",
+         {"10|Terima PPh 23 2% Beli pulpen|5000|0|0", "11|Setor PPh 23 2% Beli pulpen|5000|0|0"}},
+        {"deleted payment",
+         "5.1.02.01.01.0024",
+         "-",
+         "Beli spidol",
+         "1000000",
+         "10 11",
+         {"10|Terima PPh 23 2% Beli spidol|5000|0|0", "11|Setor PPh 23 2% Beli spidol|5000|0|0"}},
+    };
+    auto parentOf = [](int n) { return QStringLiteral("Parent%1").arg(n).leftJustified(22, QLatin1Char('P')); };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString parent = parentOf(++n);
+        const bool deleted = QLatin1String(c.payment) == QLatin1String("-");
+        addKas({.id = parent,
+                .uraian = c.uraian,
+                .saldo = c.saldo,
+                .status = deleted ? "S" : c.payment,
+                .rekening = c.account,
+                .softDelete = deleted ? 1 : 0});
+        for (const QString& child : c.children.split(' ')) {
+            const QString text = child == "10"   ? "Terima PPh 23 2% " + c.uraian
+                                 : child == "11" ? "Setor PPh 23 2% " + c.uraian
+                                                 : QStringLiteral("Terima PPn lama");
+            addKas({.id = parent.left(18) + "C" + child.leftJustified(3, QLatin1Char('C')),
+                    .code = child == "11" ? 11 : 10,
+                    .uraian = text,
+                    .saldo = "5000",
+                    .parent = parent});
+        }
+    }
+
+    const TUpgradeReport first = UpgradeYearFile(dm, 2023);
+    EXPECT_EQ(first.kenangaTaxRows, 8);
+    EXPECT_EQ(first.kenangaIncomeTaxRowsDeleted, 11);
+    n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString parent = parentOf(++n);
+        EXPECT_EQ(column("select id_ref_bku || '|' || uraian || '|' || saldo || '|' || is_ppn || '|' || is_sspd "
+                         "from kas_umum where soft_delete=0 and parent_id_kas_umum='" +
+                         parent + "' order by id_ref_bku, uraian"),
+                  c.liveChildren);
+    }
+    // The new rows take the payment's place in the ledger; the income-tax rows are deleted now.
+    EXPECT_EQ(one("select count(*) from kas_umum c join kas_umum p on p.id_kas_umum = c.parent_id_kas_umum "
+                  "where c.uraian like 'Terima PPn Beli kertas' and c.tanggal_transaksi = p.tanggal_transaksi "
+                  "and c.create_date = p.create_date and c.last_update = p.last_update "
+                  "and c.kode_rekening = p.kode_rekening and c.id_anggaran = p.id_anggaran "
+                  "and c.updater_id = p.updater_id and c.no_bukti = '' and c.id_kas_nota is null "
+                  "and c.is_lock = 0 and c.is_pph_23 = 0 and length(c.id_kas_umum) = 22"),
+              QStringLiteral("1"));
+    EXPECT_EQ(one("select group_concat(distinct last_update) from kas_umum where soft_delete=1 and uraian like "
+                  "'%PPh 23%'"),
+              QStringLiteral("2023-05-02 08:00:00"));
+
+    const QString ledger = dump("kas_umum");
+    const TUpgradeReport second = UpgradeYearFile(dm, 2023);
+    EXPECT_EQ(second.kenangaTaxRows, 0);
+    EXPECT_EQ(second.kenangaIncomeTaxRowsDeleted, 0);
+    EXPECT_EQ(dump("kas_umum"), ledger);
+}
+
+TEST_F(UpgradeCashBookTest, KenangaRepairBelongsToYearsAfter2022)
+{
+    open(2022);
+    addKas({.id = "ParentAAAAAAAAAAAAAAAA", .uraian = "Beli kertas", .saldo = "1000000", .status = "S"});
+    addKas({.id = "ChildAAAAAAAAAAAAAAAAA", .code = 10, .uraian = "Terima PPh 23", .parent = "ParentAAAAAAAAAAAAAAAA"});
+    const QString ledger = dump("kas_umum");
+    EXPECT_EQ(UpgradeYearFile(dm, 2022).kenangaTaxRows, 0);
+    EXPECT_EQ(dump("kas_umum"), ledger);
+}
+
+// ---- ledger order
+
+TEST_F(UpgradeCashBookTest, RewriteListsEachDayInLedgerOrderAndKeepsEveryIndex)
+{
+    open(2023);
+    // Stored in a scrambled order; uraian names each row.
+    const Kas rows[] = {
+        {.id = "R01", .code = 7, .uraian = "pajak bunga"},
+        {.id = "R02", .code = 6, .uraian = "bunga"},
+        {.id = "R03", .code = 4, .uraian = "belanja tunai"},
+        {.id = "R04", .code = 11, .uraian = "setor pajak"},
+        {.id = "R05", .code = 10, .uraian = "terima pajak"},
+        {.id = "R06", .code = 2, .uraian = "terima dana"},
+        {.id = "R07", .code = 9, .uraian = "saldo tunai"},
+        {.id = "R08", .code = 8, .uraian = "saldo bank"},
+        {.id = "R09", .code = 12, .uraian = "pergeseran"},
+        {.id = "R10", .code = 3, .uraian = "tarik tunai"},
+        {.id = "R11", .code = 15, .uraian = "belanja bank", .tanggal = "2023-03-01 10:00:00"},
+        {.id = "R12", .code = 99, .uraian = "tanpa urutan"},
+        {.id = "R13",
+         .code = 6,
+         .uraian = "bunga 2 Maret",
+         .tanggal = "2023-03-02",
+         .createDate = "2023-03-02 07:00:00"},
+        {.id = "R14",
+         .code = 4,
+         .uraian = "belanja 2 Maret dibuat kemudian",
+         .tanggal = "2023-03-02",
+         .createDate = "2023-03-02 09:00:00"},
+        {.id = "R15",
+         .code = 5,
+         .uraian = "setor 28 Februari",
+         .tanggal = "2023-02-28",
+         .createDate = "2023-03-10 09:00:00"},
+        {.id = "R16", .code = 2, .uraian = "anggaran A", .tanggal = "2023-03-05", .anggaran = "AnggaranAAAAAAAAAAAAAA"},
+    };
+    for (const Kas& k : rows)
+        addKas(k);
+    dm.Con1.exec("create index IDX_TEST_KAS_BKU on kas_umum (id_ref_bku)");
+    // An older version left a full copy behind.
+    dm.Con1.exec("create table kas_umum_temp as select * from kas_umum");
+    const QString schemaSql = QStringLiteral("select group_concat(type || ':' || name || ':' || ifnull(sql, ''), "
+                                             "'\n') from (select * from sqlite_master where tbl_name='kas_umum' "
+                                             "order by name)");
+    const QString schema = one(schemaSql);
+    ASSERT_TRUE(schema.contains("sqlite_autoindex_kas_umum_1") && schema.contains("IDX_KAS_UMUM_ANGGARAN_TANGGAL") &&
+                schema.contains("IDX_KAS_UMUM_PARENT") && schema.contains("IDX_TEST_KAS_BKU"));
+    const QString before = one("select group_concat(id_kas_umum || saldo) from (select * from kas_umum "
+                               "order by id_kas_umum)");
+
+    EXPECT_TRUE(ResortTable(dm.Con1, "kas_umum"));
+    EXPECT_EQ(column("select uraian from kas_umum order by rowid"),
+              QStringList({"anggaran A", "setor 28 Februari", "tanpa urutan", "saldo bank", "saldo tunai",
+                           "terima dana", "tarik tunai", "pergeseran", "belanja bank", "belanja tunai", "terima pajak",
+                           "setor pajak", "bunga", "pajak bunga", "bunga 2 Maret", "belanja 2 Maret dibuat kemudian"}));
+    EXPECT_EQ(one(schemaSql), schema);
+    EXPECT_EQ(one("select group_concat(id_kas_umum || saldo) from (select * from kas_umum order by id_kas_umum)"),
+              before);
+    EXPECT_EQ(one("select count(*) from kas_umum_temp"), QStringLiteral("0"));
+    EXPECT_FALSE(dm.Con1.inTransaction());
+
+    // In order already: not rewritten.
+    const QString sorted = dump("kas_umum");
+    EXPECT_FALSE(ResortTable(dm.Con1, "kas_umum"));
+    EXPECT_EQ(dump("kas_umum"), sorted);
+
+    // One late row out of place is enough to rewrite, also when only its code puts it earlier.
+    addKas({.id = "R18",
+            .code = 8,
+            .uraian = "saldo bank 2 Maret",
+            .tanggal = "2023-03-02",
+            .createDate = "2023-03-02 09:00:00"});
+    EXPECT_TRUE(ResortTable(dm.Con1, "kas_umum"));
+    EXPECT_EQ(column("select uraian from kas_umum order by rowid").mid(15),
+              QStringList({"saldo bank 2 Maret", "belanja 2 Maret dibuat kemudian"}));
+    addKas({.id = "R17",
+            .code = 8,
+            .uraian = "saldo Januari",
+            .tanggal = "2023-01-01",
+            .createDate = "2023-01-01 08:00:00",
+            .anggaran = "AnggaranAAAAAAAAAAAAAA"});
+    EXPECT_TRUE(ResortTable(dm.Con1, "kas_umum"));
+    EXPECT_EQ(one("select uraian from kas_umum order by rowid limit 1"), QStringLiteral("saldo Januari"));
+
+    // Times written in another form are compared as datetime() reads them, not as text.
+    const QString z = QStringLiteral("AnggaranZZZZZZZZZZZZZZ");
+    addKas({.id = "Z1",
+            .uraian = "jam sembilan",
+            .tanggal = "2023-03-04",
+            .createDate = "2023-03-04T09:00:00",
+            .anggaran = z});
+    addKas({.id = "Z2",
+            .uraian = "jam sepuluh",
+            .tanggal = "2023-03-04",
+            .createDate = "2023-03-04 10:00:00",
+            .anggaran = z});
+    EXPECT_FALSE(ResortTable(dm.Con1, "kas_umum"));
+    addKas({.id = "Z3",
+            .uraian = "jam delapan",
+            .tanggal = "2023-03-04",
+            .createDate = "2023-03-04T08:00:00",
+            .anggaran = z});
+    EXPECT_TRUE(ResortTable(dm.Con1, "kas_umum"));
+    EXPECT_EQ(column("select uraian from kas_umum where id_anggaran='" + z + "' order by rowid"),
+              QStringList({"jam delapan", "jam sembilan", "jam sepuluh"}));
+}
+
+TEST_F(UpgradeCashBookTest, ReportTableIsRewrittenWithoutItsScratchCopy)
+{
+    open(2023);
+    dm.Con1.exec("insert into rpt_bku (tanggal_transaksi, id_anggaran, uraian, id_ref_bku, saldo, create_date) values "
+                 "('2023-03-01', 'A', 'bunga', 6, 10, '2023-03-01 08:00:00'), "
+                 "('2023-03-01', 'A', 'saldo bank', 8, 10, '2023-03-01 08:00:00'), "
+                 "('2023-02-01', 'A', 'Februari', 2, 10, '2023-03-01 08:00:00')");
+    EXPECT_TRUE(ResortTable(dm.Con1, "rpt_bku"));
+    EXPECT_EQ(column("select uraian from rpt_bku order by rowid"), QStringList({"Februari", "saldo bank", "bunga"}));
+    EXPECT_FALSE(dm.Con1.tableExists("rpt_bku_temp"));
+    EXPECT_THROW(ResortTable(dm.Con1, "anggaran"), TolipError);
+}
+
+// ---- 2021 balances
+
+TEST_F(UpgradeCashBookTest, LostAugustBalancesOf2021AreRecomputedAndCarriedForward)
+{
+    open(2021);
+    const QString budget = QStringLiteral("AnggaranRevisiAAAAAAAA");
+    const QString older = QStringLiteral("AnggaranLamaAAAAAAAAAA");
+    addBudget(budget, 1, 100, "2021-07-01 10:00:00");
+    addBudget(older, 1, 0, "2021-01-10 10:00:00");
+    Statement act(dm.Con1,
+                  "insert into aktivasi_bku (id_anggaran, id_periode, tanggal_aktivasi, saldo_awal_bank, "
+                  "saldo_awal_tunai, saldo_akhir_bank, saldo_akhir_tunai, create_date, last_update, "
+                  "updater_id) values (?1, ?2, '2021-01-01', ?3, ?4, ?5, ?6, '2021-01-01', '2021-01-01', 'x')");
+    const struct
+    {
+        QString budget;
+        int periode;
+        QVariant awalBank, awalTunai, akhirBank, akhirTunai;
+    } months[] = {
+        {budget, 87, 1, 1, 1000000, 50000}, {budget, 88, 1000000, 50000, {}, {}},
+        {budget, 89, 1, 1, 1, 1},           {budget, 90, 2, 2, {}, {}},
+        {older, 88, 7, 7, {}, {}},          {older, 89, 7, 7, {}, {}},
+    };
+    for (const auto& m : months) {
+        act.bind(1, m.budget).bind(2, m.periode).bindVariant(3, m.awalBank).bindVariant(4, m.awalTunai);
+        act.bindVariant(5, m.akhirBank).bindVariant(6, m.akhirTunai);
+        act.execute();
+    }
+    const Kas kas[] = {
+        {.id = "A08", .code = 8, .saldo = "1000000", .tanggal = "2021-08-01"},
+        {.id = "A09", .code = 9, .saldo = "50000", .tanggal = "2021-08-01"},
+        {.id = "A02", .code = 2, .saldo = "500000", .tanggal = "2021-08-05"},
+        {.id = "A03", .code = 3, .saldo = "200000", .tanggal = "2021-08-10"},
+        {.id = "A12", .code = 12, .saldo = "200000", .tanggal = "2021-08-10", .parent = "A03"},
+        {.id = "A04", .code = 4, .saldo = "119999.5", .tanggal = "2021-08-12"},
+        {.id = "A10", .code = 10, .saldo = "1000", .tanggal = "2021-08-12", .parent = "A04"},
+        {.id = "AX4", .code = 4, .saldo = "999", .tanggal = "2021-08-12", .softDelete = 1},
+        {.id = "A06", .code = 6, .saldo = "1000.25", .tanggal = "2021-08-31 10:00:00"},
+        {.id = "A07", .code = 7, .saldo = "200.05", .tanggal = "2021-08-31 10:00:00"},
+        {.id = "S08", .code = 8, .saldo = "1", .tanggal = "2021-09-01 00:00:00"},
+        {.id = "S09", .code = 9, .saldo = "1", .tanggal = "2021-09-01"},
+        {.id = "S15", .code = 15, .saldo = "100000", .tanggal = "2021-09-15"},
+        {.id = "S05", .code = 5, .saldo = "30000", .tanggal = "2021-09-20"},
+        {.id = "S13", .code = 13, .saldo = "30000", .tanggal = "2021-09-20", .parent = "S05"},
+        {.id = "O08", .code = 8, .saldo = "2", .tanggal = "2021-10-01"},
+        {.id = "O09", .code = 9, .saldo = "2", .tanggal = "2021-10-01"},
+        {.id = "L08", .code = 8, .saldo = "7", .tanggal = "2021-09-01", .anggaran = "AnggaranLamaAAAAAAAAAA"},
+    };
+    for (Kas k : kas) {
+        if (k.anggaran == QLatin1String("AnggaranBBBBBBBBBBBBBB"))
+            k.anggaran = budget;
+        addKas(k);
+    }
+    const QString olderRows = dump("kas_umum").split('\n').filter(older).join('\n');
+
+    // Bank: 1000000 + 500000 - 200000 + 1000.25 - 200.05; cash: 50000 + 200000 - 119999.5 (half to even).
+    const TBKUMonthBalance august = CalcBKUMonth(dm.Con1, budget, 8, 2021);
+    EXPECT_EQ(august.SaldoAkhirBank, Money::fromText(u"1300800.2"));
+    EXPECT_EQ(august.SaldoAkhirTunai, Money::fromText(u"130000.5"));
+    EXPECT_TRUE(august.SaldoAkhirBankSisa.isZero() && august.SaldoAkhirTunaiSisa.isZero());
+
+    const TRepair2021 repair = Repair2021Balances(dm, 2021);
+    EXPECT_EQ(repair.idAnggaran, budget);
+    EXPECT_EQ(repair.monthsRecomputed, 2);
+    EXPECT_EQ(column("select id_periode || ':' || saldo_awal_bank || '/' || saldo_awal_tunai || ' ' || "
+                     "ifnull(saldo_akhir_bank, '-') || '/' || ifnull(saldo_akhir_tunai, '-') from aktivasi_bku "
+                     "where id_anggaran='" +
+                     budget + "' order by id_periode"),
+              QStringList({"87:1/1 1000000/50000", "88:1000000/50000 1300800/130000",
+                           "89:1300800/130000 1230800/100000", "90:1230800/100000 -/-"}));
+    EXPECT_EQ(column("select id_kas_umum || ':' || saldo from kas_umum where id_kas_umum in "
+                     "('S08', 'S09', 'O08', 'O09') order by id_kas_umum"),
+              QStringList({"O08:1230800", "O09:100000", "S08:1300800", "S09:130000"}));
+    EXPECT_EQ(dump("kas_umum").split('\n').filter(older).join('\n'), olderRows);
+    EXPECT_EQ(one("select count(*) from aktivasi_bku where id_anggaran='" + older + "' and saldo_akhir_bank is null"),
+              QStringLiteral("2"));
+
+    const QString book = dump("kas_umum");
+    const QString months2 = dump("aktivasi_bku");
+    EXPECT_TRUE(Repair2021Balances(dm, 2021).idAnggaran.isEmpty());
+    EXPECT_EQ(dump("kas_umum"), book);
+    EXPECT_EQ(dump("aktivasi_bku"), months2);
+}
+
+TEST_F(UpgradeCashBookTest, BalanceRepairBelongsTo2021)
+{
+    open(2022);
+    addBudget("AnggaranRevisiAAAAAAAA", 1, 100, "2022-07-01 10:00:00");
+    dm.Con1.exec("insert into aktivasi_bku (id_anggaran, id_periode, tanggal_aktivasi, create_date, last_update, "
+                 "updater_id) values ('AnggaranRevisiAAAAAAAA', 88, '2022-08-01', '2022-08-01', '2022-08-01', 'x'), "
+                 "('AnggaranRevisiAAAAAAAA', 89, '2022-09-01', '2022-09-01', '2022-09-01', 'x')");
+    const QString before = dump("aktivasi_bku");
+    EXPECT_TRUE(Repair2021Balances(dm, 2022).idAnggaran.isEmpty());
+    EXPECT_EQ(dump("aktivasi_bku"), before);
+}
+
+// ---- 2020 unit cost
+
+TEST_F(UpgradeCashBookTest, UnitCostOf2020FollowsTheFormOfEducation)
+{
+    const QString warning = QStringLiteral(
+        "Sistem mendeteksi anda telah mengaktifkan kertas kerja BOS Reguler tahun 2020. Jumlah anggaran BOS Reguler "
+        "pada aplikasi secara otomatis akan berubah menyesuaikan unit cost berdasarkan Juknis BOS Reguler 2020. "
+        "Kertas kerja yang sudah disahkan akan dibatalkan kembali\n\nLakukan langkah berikut ini:\n1. Klik menu "
+        "aktivasi kertas kerja untuk melakukan update jumlah siswa\n2. Perbaiki kembali kertas kerja sesuai jumlah "
+        "anggaran yang baru");
+    const struct
+    {
+        const char* name;
+        int year;
+        int form;
+        qint64 hargaSatuan;
+        QString expected; // harga_satuan, jumlah, is_approve, tanggal_pengesahan of the BOS Reguler budget
+    } cases[] = {
+        {"primary school with another unit cost", 2020, 5, 800000, "900000 90000000 0 NULL"},
+        {"secondary school", 2020, 6, 1000000, "1100000 110000000 0 NULL"},
+        {"special school", 2020, 29, 0, "2000000 200000000 0 NULL"},
+        {"unit cost already right", 2020, 13, 1500000, "1500000 150000000 1 2020-02-01"},
+        {"other form of education", 2020, 7, 800000, "800000 80000000 1 2020-02-01"},
+        {"other year", 2021, 5, 800000, "800000 80000000 1 2020-02-01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.year);
+        Statement form(dm.Con1, "update mst_sekolah set bentuk_pendidikan_id=?1");
+        form.bind(1, c.form);
+        form.execute();
+        addBudget("AnggaranBosAAAAAAAAAAA", 1, 0, "2020-02-01", c.hargaSatuan);
+        addBudget("AnggaranDaerahAAAAAAAA", 3, 0, "2020-02-01", 800000);
+        addBudget("AnggaranHapusAAAAAAAAA", 1, 0, "2020-02-01", 800000, 1);
+
+        const TUnitCostFix fix = Fix2020UnitCost(dm, c.year, c.form);
+        const bool due = c.expected.endsWith("NULL");
+        EXPECT_EQ(fix.warningDue, due);
+        EXPECT_EQ(fix.budgetsUpdated, due ? 1 : 0);
+        if (due) {
+            EXPECT_EQ(fix.title, QStringLiteral("Info Update Kertas Kerja"));
+            EXPECT_EQ(fix.text, warning);
+        }
+        EXPECT_EQ(one("select harga_satuan || ' ' || jumlah || ' ' || is_approve || ' ' || "
+                      "ifnull(tanggal_pengesahan, 'NULL') from anggaran where id_anggaran='AnggaranBosAAAAAAAAAAA'"),
+                  c.expected);
+        EXPECT_EQ(one("select group_concat(harga_satuan || ' ' || is_approve) from anggaran "
+                      "where id_anggaran <> 'AnggaranBosAAAAAAAAAAA'"),
+                  QStringLiteral("800000 1,800000 1"));
+        EXPECT_FALSE(Fix2020UnitCost(dm, c.year, c.form).warningDue);
+        dm.Con1.close();
+    }
+}
+
+} // namespace
