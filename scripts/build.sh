@@ -5,6 +5,10 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# Let ccache share results between clones of the repository on the same machine.
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=true
+
 BUILD_DIR=${TOLIP_BUILD_DIR:-build}
 GENERATOR=()
 if command -v ninja >/dev/null 2>&1; then
