@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <optional>
+
+// Name/value pairs of a query string or an "application/x-www-form-urlencoded" body.
+namespace FormText {
+
+// Decodes "a=1&b=x+y%21"; nullopt when a name is empty or appears twice (RFC 6749 3.1 forbids repeated
+// parameters, and a repeated field would make the answer depend on which copy wins).
+std::optional<QMap<QString, QString>> parse(const std::string& text);
+
+} // namespace FormText
