@@ -2,6 +2,7 @@
 // prepared-statement bulk insert of the same rows into an encrypted file.
 //
 //   build/bin/bench_copy_reference            (100,000 goods rows; TOLIP_BENCH_ROWS changes the count)
+#include "BenchSupport.h"
 #include "core/DeploymentSettings.h"
 #include "db/Database.h"
 #include "db/Statement.h"
@@ -26,12 +27,10 @@ struct Fixture
 
     Fixture()
     {
-        const QString install = qEnvironmentVariable("TOLIP_INSTALL_DIR", QStringLiteral(TOLIP_BENCH_INSTALL_DIR));
-        qputenv("TOLIP_INSTALL_DIR", install.toUtf8());
+        const QString install = useBenchInstallDir();
         key = DeploymentSettings::current().dbKey;
         templatePath = install + QStringLiteral("/app.db");
-        rows = qEnvironmentVariableIntValue("TOLIP_BENCH_ROWS") > 0 ? qEnvironmentVariableIntValue("TOLIP_BENCH_ROWS")
-                                                                     : rows;
+        rows = benchRows(rows);
         sourcePath = dir.filePath(QStringLiteral("DUMAClient2022.db"));
         QFile::copy(templatePath, sourcePath);
         Database db;
@@ -139,11 +138,4 @@ BENCHMARK(BM_CopyItemReferenceTable)->Unit(benchmark::kMillisecond)->Iterations(
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TOLIP_BENCHMARK_MAIN()

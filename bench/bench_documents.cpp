@@ -1,6 +1,7 @@
 // Every page of the cash-book upload document, against one plain SELECT of the same rows serialised
 // with nlohmann json in pages of the same size, on a generated 2023 school with 30,000 ledger rows
 // (TOLIP_BENCH_ROWS changes the count).
+#include "BenchSupport.h"
 #include "SyntheticSchool.h"
 #include "core/DeploymentSettings.h"
 #include "db/Database.h"
@@ -24,14 +25,11 @@ struct Fixture
 
     Fixture()
     {
-        const QString install = qEnvironmentVariable("TOLIP_INSTALL_DIR", QStringLiteral(TOLIP_BENCH_INSTALL_DIR));
-        qputenv("TOLIP_INSTALL_DIR", install.toUtf8());
+        useBenchInstallDir();
         SyntheticSchoolOptions options;
         options.year = 2023;
         options.items = 400;
-        options.ledgerRows = qEnvironmentVariableIntValue("TOLIP_BENCH_ROWS") > 0
-                                 ? qEnvironmentVariableIntValue("TOLIP_BENCH_ROWS")
-                                 : 30000;
+        options.ledgerRows = benchRows(30000);
         const SyntheticSchoolResult school = GenerateSyntheticSchool(options, dir.path() + QLatin1Char('/'));
         db.open(school.path, DeploymentSettings::current().dbKey, true);
         rows = school.ledgerRows;
@@ -119,11 +117,4 @@ BENCHMARK(BM_KasUmumDocumentEveryPage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TOLIP_BENCHMARK_MAIN()

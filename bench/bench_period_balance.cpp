@@ -1,5 +1,6 @@
 // The balance of one month of one budget, against a single SQL aggregate over the same rows, on a
 // generated 2023 school with 50,000 ledger rows (TOLIP_BENCH_ROWS changes the count).
+#include "BenchSupport.h"
 #include "SyntheticSchool.h"
 #include "cashbook/DUMAHelper.h"
 #include "core/DeploymentSettings.h"
@@ -22,14 +23,11 @@ struct Fixture
 
     Fixture()
     {
-        const QString install = qEnvironmentVariable("TOLIP_INSTALL_DIR", QStringLiteral(TOLIP_BENCH_INSTALL_DIR));
-        qputenv("TOLIP_INSTALL_DIR", install.toUtf8());
+        useBenchInstallDir();
         SyntheticSchoolOptions options;
         options.year = 2023;
         options.items = 400;
-        options.ledgerRows = qEnvironmentVariableIntValue("TOLIP_BENCH_ROWS") > 0
-                                 ? qEnvironmentVariableIntValue("TOLIP_BENCH_ROWS")
-                                 : 50000;
+        options.ledgerRows = benchRows(50000);
         const SyntheticSchoolResult school = GenerateSyntheticSchool(options, dir.path() + QLatin1Char('/'));
         db.open(school.path, DeploymentSettings::current().dbKey, true);
         // the budget and month with the most rows
@@ -114,11 +112,4 @@ BENCHMARK(BM_PeriodBalanceOfAMonth)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TOLIP_BENCHMARK_MAIN()

@@ -5,6 +5,7 @@
 //
 // "Warm" runs reuse one open connection (pages already decrypted in its cache); "cold" runs open the file
 // anew before each run, as the start of the program does (the key derivation of the open is not timed).
+#include "BenchSupport.h"
 #include "SyntheticSchool.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
@@ -32,11 +33,9 @@ struct Fixture
 
     Fixture()
     {
-        const QString install = qEnvironmentVariable("TOLIP_INSTALL_DIR", QStringLiteral(TOLIP_BENCH_INSTALL_DIR));
-        qputenv("TOLIP_INSTALL_DIR", install.toUtf8());
+        useBenchInstallDir();
         qputenv("TOLIP_HOME", dir.path().toUtf8());
-        if (qEnvironmentVariableIntValue("TOLIP_BENCH_ROWS") > 0)
-            rows = qEnvironmentVariableIntValue("TOLIP_BENCH_ROWS");
+        rows = benchRows(rows);
         SyntheticSchoolOptions options;
         options.year = Year;
         options.items = 400;
@@ -138,23 +137,4 @@ BENCHMARK(BM_UpgradeCurrentFileCold)->Unit(benchmark::kMillisecond)->Iterations(
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    const Fixture& f = fixture();
-    std::printf("synthetic school of %d with %d ledger rows; first upgrade: kas_umum rewritten %s, %d Kenanga tax "
-                "rows added\n",
-                Year, f.rows, f.first.kasUmumResorted ? "yes" : "no", f.first.kenangaTaxRows);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (const char* kind : {"warm", "cold"}) {
-        const std::string read = std::string("read ") + kind;
-        const std::string upgrade = std::string("upgrade ") + kind;
-        if (g_meanMs.count(read) && g_meanMs.count(upgrade))
-            std::printf("%s: full read of kas_umum %.2f ms, upgrade of the current file %.2f ms, ratio %.2f "
-                        "(limit 1.5)\n",
-                        kind, g_meanMs[read], g_meanMs[upgrade], g_meanMs[upgrade] / g_meanMs[read]);
-    }
-    return 0;
-}
+TOLIP_BENCHMARK_MAIN()

@@ -77,15 +77,7 @@ protected:
 
     QString rows(const QString& sql)
     {
-        Statement st(dm.Con1, sql);
-        QStringList out;
-        while (st.step()) {
-            QStringList cells;
-            for (int i = 0; i < st.columnCount(); ++i)
-                cells << (st.isNull(i) ? QStringLiteral("NULL") : st.text(i));
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out.join(QLatin1Char('\n'));
+        return queryRowsText(dm.Con1, sql);
     }
 
     DUMAHelper helper() { return DUMAHelper(dm.Con1, 2023, QStringLiteral("PenggunaAAAAAAAAAAAAAA")); }

@@ -47,13 +47,7 @@ protected:
         QStringList out;
         for (const QString& table : tables) {
             out << "== " + table;
-            Statement st(db, QStringLiteral("select * from \"%1\" order by rowid").arg(table));
-            while (st.step()) {
-                QStringList cells;
-                for (int i = 0; i < st.columnCount(); ++i)
-                    cells << (st.isNull(i) ? QStringLiteral("NULL") : st.text(i));
-                out << cells.join(QLatin1Char('|'));
-            }
+            out << queryRowsText(db, QStringLiteral("select * from \"%1\" order by rowid").arg(table));
         }
         return out.join(QLatin1Char('\n'));
     }

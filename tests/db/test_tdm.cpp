@@ -26,15 +26,7 @@ protected:
     // The whole content of a table as text, in key order, for before/after comparisons.
     QString dump(Database& db, const QString& table, const QString& key)
     {
-        Statement st(db, QStringLiteral("select * from %1 order by %2").arg(table, key));
-        QStringList rows;
-        while (st.step()) {
-            QStringList cells;
-            for (int i = 0; i < st.columnCount(); ++i)
-                cells << (st.isNull(i) ? QStringLiteral("NULL") : st.text(i));
-            rows << cells.join(QLatin1Char('|'));
-        }
-        return rows.join(QLatin1Char('\n'));
+        return queryRowsText(db, QStringLiteral("select * from %1 order by %2").arg(table, key));
     }
     SchoolFixture school;
     TDM dm;

@@ -28,15 +28,7 @@ protected:
     // The whole table as text in storage order.
     QString dump(const QString& table)
     {
-        Statement st(dm.Con1, QStringLiteral("select * from %1 order by rowid").arg(table));
-        QStringList rows;
-        while (st.step()) {
-            QStringList cells;
-            for (int i = 0; i < st.columnCount(); ++i)
-                cells << (st.isNull(i) ? QStringLiteral("NULL") : st.text(i));
-            rows << cells.join(QLatin1Char('|'));
-        }
-        return rows.join(QLatin1Char('\n'));
+        return queryRowsText(dm.Con1, QStringLiteral("select * from %1 order by rowid").arg(table));
     }
     void addItem(const QString& id, const QString& idRefKode, const QString& uraianText, int softDelete = 0,
                  qint64 jumlah = 100000)

@@ -50,15 +50,7 @@ protected:
     }
     QString dump(const QString& table)
     {
-        Statement st(dm.Con1, QStringLiteral("select * from %1 order by rowid").arg(table));
-        QStringList rows;
-        while (st.step()) {
-            QStringList cells;
-            for (int i = 0; i < st.columnCount(); ++i)
-                cells << (st.isNull(i) ? QStringLiteral("NULL") : st.text(i));
-            rows << cells.join(QLatin1Char('|'));
-        }
-        return rows.join(QLatin1Char('\n'));
+        return queryRowsText(dm.Con1, QStringLiteral("select * from %1 order by rowid").arg(table));
     }
     void addKas(const Kas& k)
     {
