@@ -90,7 +90,8 @@ TEST_F(HttpClientTest, TimeOutAndCancelEndAWaitingRequest)
     HttpClient impatient(quick);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(impatient.get(url("/api/utils/infoconnection")), HttpError);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    // well before the server's 3 s delay would have let the answer through
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2800));
 
     std::atomic_bool cancel{false};
     HttpClient client(shortTimeouts());

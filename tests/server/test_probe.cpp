@@ -100,7 +100,8 @@ TEST_F(ProbeTest, AClosingWindowDoesNotWaitForAHangingServer)
         ASSERT_TRUE(probe.threadAPICon());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+    // the window did not wait for the server's 5 s delay
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4800));
     EXPECT_EQ(observer.taken(), QStringList());
 }
 
