@@ -224,7 +224,10 @@ void SyntheticBuilder::loadReference()
 void SyntheticBuilder::makeIdentity()
 {
     School& s = m_school;
-    s.sekolahId = newId();
+    // The same school as the development server's demo seed, so that a generated file can be synchronised
+    // with it (the server accepts rows of the token's school only).
+    newId();
+    s.sekolahId = GuidTextToId(QStringLiteral("3f2b8c1e-7d4a-4e91-a6b2-5c0d9e8f7a13"));
     s.instansiId = newId();
     s.penggunaId = newId();
     s.instansiPenggunaId = newId();
