@@ -2,6 +2,7 @@
 #include "DevserverHarness.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -106,8 +107,15 @@ TEST_F(DevserverProcess, ServesOnLoopbackOnlyAndLogsRequestsWithoutSecrets)
         QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} [A-Z]+ /\\S* \\d{3}$"));
     for (const QString& l : lines)
         EXPECT_TRUE(line.match(l).hasMatch()) << l.toStdString();
-    EXPECT_TRUE(lines[0].endsWith(QLatin1String("POST /token 200")));
-    EXPECT_TRUE(lines[2].endsWith(QLatin1String("GET /api/users/pengguna 403")));
+    // A line is written after its answer went out, so the next request may be logged first.
+    const auto logged = [&](const char* entry) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const QString& l) { return l.endsWith(QLatin1String(entry)); });
+    };
+    EXPECT_EQ(logged("POST /token 200"), 1);
+    EXPECT_EQ(logged("POST /api/users/check 200"), 1);
+    EXPECT_EQ(logged("GET /api/users/pengguna 403"), 1);
+    EXPECT_EQ(logged("GET /api/sekolah 401"), 1);
     for (const QString& secret : {s.registrationPassword, token, QStringLiteral("Sandi-Sekolah-Rahasia"),
                                   QStringLiteral("rahasia.bendahara"), QStringLiteral("Bearer")})
         EXPECT_FALSE(text.contains(secret)) << secret.toStdString();
