@@ -136,6 +136,25 @@ struct ColumnSums
     }
 };
 
+// Walks the rows of a range (code, amount, date, is_tunai) and adds their set sums to the summary.
+// Returns the latest date read (empty when there was no row).
+QString walkRows(Statement& st, const QString& idAnggaran, const QString& start, const QString& end,
+                 const MaskTable& masks, TBalanceSummary& summary, bool withTransfers)
+{
+    st.bind(":id_anggaran", idAnggaran).bind(":tanggal_start", start).bind(":tanggal_end", end);
+    ColumnSums sums;
+    QString last;
+    while (st.step()) {
+        sums.add(masks, st.integer(0), st.integer(3), st.money(1));
+        const QString date = st.text(2);
+        if (date > last)
+            last = date;
+    }
+    st.reset();
+    sums.addTo(summary, withTransfers);
+    return last;
+}
+
 QDateTime parseStamp(const QString& text)
 {
     return ParseServerDateTime(text);
@@ -203,20 +222,8 @@ TBalanceSummary DUMAHelper::runningBalance(const QString& idAnggaran, const QStr
     static const QString sql =
         ledgerRowsSql(CashCodes::ledgerOwnRowCodes(), QStringLiteral("c.id_ref_bku, c.saldo, p.tanggal_transaksi"),
                       QStringLiteral("a.id_ref_bku, a.saldo, a.tanggal_transaksi"));
-    Statement& st = m_db.cached(sql);
-    st.bind(":id_anggaran", idAnggaran).bind(":tanggal_start", start).bind(":tanggal_end", end);
-    ColumnSums sums;
-    QString last;
-    const MaskTable& masks = ledgerMasks();
-    while (st.step()) {
-        sums.add(masks, st.integer(0), st.integer(3), st.money(1));
-        const QString date = st.text(2);
-        if (date > last)
-            last = date;
-    }
-    st.reset();
     TBalanceSummary s;
-    sums.addTo(s, withTransfers);
+    const QString last = walkRows(m_db.cached(sql), idAnggaran, start, end, ledgerMasks(), s, withTransfers);
     s.tanggal_terakhir = last.isEmpty() ? QDateTime() : parseStamp(last);
     return s;
 }
@@ -314,19 +321,7 @@ TBalanceSummary DUMAHelper::YearBalance(const QString& idAnggaran)
     static const QString sql =
         ledgerRowsSql(CashCodes::yearRowCodes(), QStringLiteral("c.id_ref_bku, c.saldo, p.tanggal_transaksi"),
                       QStringLiteral("a.id_ref_bku, a.saldo, a.tanggal_transaksi"));
-    Statement& st = m_db.cached(sql);
-    st.bind(":id_anggaran", idAnggaran).bind(":tanggal_start", jan1).bind(":tanggal_end", nextJan1);
-    ColumnSums sums;
-    QString last;
-    const MaskTable& masks = yearMasks();
-    while (st.step()) {
-        sums.add(masks, st.integer(0), st.integer(3), st.money(1));
-        const QString date = st.text(2);
-        if (date > last)
-            last = date;
-    }
-    st.reset();
-    sums.addTo(s, false);
+    const QString last = walkRows(m_db.cached(sql), idAnggaran, jan1, nextJan1, yearMasks(), s, false);
     s.tanggal_terakhir = last.isEmpty() ? QDateTime(ParseIsoDate(jan1), QTime(0, 0)) : parseStamp(last);
     return s;
 }
