@@ -1,24 +1,65 @@
 #!/usr/bin/env bash
-# Builds the program and runs its main job on a demo user folder: the start-up steps for the current
-# budget year (folders, year file, upgrades) on a demo school, then what the year file holds.
+# Builds everything, starts tolip-devserver with its demo schools on 127.0.0.1:56869 and then the program in
+# developer mode on a demo user folder (.demo-home/) that holds a configured 2023 year file of the demo
+# school SD Negeri 1 Contoh (NPSN 20301234). Log in with bendahara@sdn1contoh.sch.id / tolip-demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/build.sh
 BUILD_DIR=${TOLIP_BUILD_DIR:-build}
+BIN="$PWD/$BUILD_DIR/bin"
 DEMO_HOME=${TOLIP_HOME:-$PWD/.demo-home}
-YEAR=${TOLIP_YEAR:-2023}
-CLI="$BUILD_DIR/bin/tolip-cli --data-dir $DEMO_HOME --year $YEAR"
+SERVER_DATA=${TOLIP_DEVSERVER_DATA:-$PWD/.demo-devserver}
+YEAR=2023
+EMAIL=bendahara@sdn1contoh.sch.id
+PASSWORD=tolip-demo
+export TOLIP_HOME="$DEMO_HOME"
+CLI="$BIN/tolip-cli --data-dir $DEMO_HOME --year $YEAR"
+SERVER="$BIN/tolip-devserver --data $SERVER_DATA"
 
-echo "== user folder: $DEMO_HOME"
+mkdir -p "$DEMO_HOME" "$SERVER_DATA"
 if [ ! -f "$DEMO_HOME/DUMAClient$YEAR.db" ]; then
-    echo "== a demo school (login: bendahara@sdn1contoh.sch.id, password tolip-demo)"
-    mkdir -p "$DEMO_HOME"
+    echo "== a demo year file of SD Negeri 1 Contoh in $DEMO_HOME"
     $CLI dev generate-school --items 80 --ledger-rows 3000 >/dev/null
+    # The school account's password lives in the (encrypted) year file, as after a first configuration.
+    $CLI config set password_akun_sekolah "$PASSWORD" >/dev/null
 fi
-echo "== year file:"
-$CLI year init "$YEAR"
-echo "== upgrade:"
-$CLI upgrade
-echo "== what it holds:"
-$CLI year show "$YEAR"
+$CLI config set App/DevMode 1 >/dev/null
+
+SERVER_PID=
+stop_server() {
+    if [ -n "$SERVER_PID" ]; then
+        kill "$SERVER_PID" 2>/dev/null || true
+        wait "$SERVER_PID" 2>/dev/null || true
+    fi
+}
+trap stop_server EXIT
+if curl -fsS --max-time 2 http://127.0.0.1:56869/api/utils/infoconnection >/dev/null 2>&1; then
+    echo "== tolip-devserver already answers on 127.0.0.1:56869"
+else
+    echo "== tolip-devserver on 127.0.0.1:56869 (store: $SERVER_DATA)"
+    $SERVER --seed demo >"$SERVER_DATA/server.out" 2>&1 &
+    SERVER_PID=$!
+    for _ in $(seq 1 50); do
+        curl -fsS --max-time 1 http://127.0.0.1:56869/api/utils/infoconnection >/dev/null 2>&1 && break
+        sleep 0.2
+    done
+fi
+# The demo user exists on the server too, with the id of the year file, so that the server features work.
+if ! $SERVER admin schools 2>/dev/null | grep -q "$EMAIL"; then
+    USER_ID=$(printf '%s\n' "$PASSWORD" | $CLI login "$EMAIL")
+    USER_GUID=$($CLI id to-guid "$USER_ID" | tr -d '{}' | tr 'A-Z' 'a-z')
+    printf '%s\n' "$PASSWORD" | $SERVER admin user add --npsn 20301234 --email "$EMAIL" --name "Bendahara Demo" \
+        --id "$USER_GUID" --password-stdin >/dev/null
+fi
+
+echo "== login: $EMAIL, password $PASSWORD (developer mode; config.ini App/DevMode=1)"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
+    echo "== no display: the program needs one. Run it under a virtual display, for example:"
+    echo "     sudo apt-get install -y xvfb && xvfb-run -a -s '-screen 0 1366x768x24' bash scripts/run.sh"
+    echo "   or on a desktop session: bash scripts/run.sh"
+    echo "== start check without a display (offscreen):"
+    QT_QPA_PLATFORM=offscreen TOLIP_STARTUP_REPORT=1 "$BIN/tolip" 2>&1 | grep "login panel"
+    exit 0
+fi
+"$BIN/tolip"

@@ -22,6 +22,18 @@ QString logFile()
 
 YearDatabase::YearDatabase(TDM& dm) : m_dm(dm) {}
 
+bool YearDatabase::worthCompacting(Database& db)
+{
+    // Rewriting a whole encrypted file costs seconds on a school's PC; it only pays when a tenth of it is
+    // free pages left by deletions and rewrites.
+    Statement freePages(db, QStringLiteral("PRAGMA freelist_count"));
+    Statement pages(db, QStringLiteral("PRAGMA page_count"));
+    if (!freePages.step() || !pages.step())
+        return false;
+    const qint64 free = freePages.integer(0);
+    return free > 0 && free * 10 >= pages.integer(0);
+}
+
 void YearDatabase::resetVacuumFlag()
 {
     g_vacuumed = false;
@@ -153,7 +165,7 @@ YearDatabase::ConnectResult YearDatabase::ConnectYearDatabase(int year, bool sea
     m_dm.errorLogFolder = dataFolder;
 
     m_dm.openCon1(result.dbLocation);
-    if (!g_vacuumed.exchange(true)) {
+    if (!g_vacuumed.exchange(true) && worthCompacting(m_dm.Con1)) {
         m_dm.Con1.exec(QStringLiteral("VACUUM"));
         m_dm.Con1.reopen();
     }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class Database;
 class TDM;
 
 // The installation has no template "app.db": the program cannot make a year file and must end.
@@ -54,7 +55,9 @@ public:
     // The identity tables copied into a new year file, with their keys, in copy order.
     static const QList<QPair<QString, QString>>& identityTables();
 
-    // Test seam: VACUUM runs once per process; tests reset it.
+    // The file holds enough free pages (a tenth or more) for a VACUUM to pay.
+    static bool worthCompacting(Database& db);
+    // Test seam: VACUUM runs at most once per process; tests reset it.
     static void resetVacuumFlag();
 
 private:

@@ -173,4 +173,24 @@ TEST_F(YearFileTest, AFailedCopyLeavesNoHalfMadeFile)
     EXPECT_FALSE(QFileInfo::exists(file(2023) + ".new"));
 }
 
+TEST_F(YearFileTest, CompactsOnlyAFileWithManyFreePages)
+{
+    makeSchoolFile(file(2023), schoolNamed("Sekolah 2023"));
+    Database db;
+    db.open(file(2023), dbKey(), true);
+    EXPECT_FALSE(YearDatabase::worthCompacting(db)) << "a fresh file has nothing to give back";
+
+    // Fill a table and delete it again: the pages stay in the file as free pages.
+    db.exec("create table ballast (x blob)");
+    db.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 400) "
+            "insert into ballast select randomblob(4000) from n");
+    db.exec("delete from ballast");
+    EXPECT_TRUE(YearDatabase::worthCompacting(db));
+    db.close();
+
+    // The start compacts it once, and the free pages are gone.
+    YearDatabase(dm).ConnectYearDatabase(2023, false);
+    EXPECT_FALSE(YearDatabase::worthCompacting(dm.Con1));
+}
+
 } // namespace

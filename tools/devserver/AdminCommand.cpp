@@ -9,12 +9,15 @@
 #include "UploadDocument.h"
 #include "UtilsEndpoints.h"
 #include "core/Clock.h"
+#include "core/Ids.h"
 #include "core/TolipError.h"
 #include "db/Statement.h"
+#include "db/Transaction.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 
@@ -29,6 +32,18 @@ QString randomPassword()
     for (int i = 0; i < 12; ++i)
         password += alphabet.at(QRandomGenerator::system()->bounded(alphabet.size()));
     return password;
+}
+
+bool isEmailAddress(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    return form.match(text).hasMatch();
+}
+
+bool isVersion(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
+    return form.match(text).hasMatch();
 }
 
 int intOption(const QString& text, const char* name)
@@ -53,12 +68,16 @@ QString AdminCommand::usage()
         "tolip-devserver --data DIR admin COMMAND\n"
         "  schools                                  NPSN, years, accounts and users of every school\n"
         "  user list | user deactivate EMAIL\n"
+        "  user add --npsn N --email EMAIL --name NAME --id GUID --password-stdin\n"
+        "                                           a school's one active user with a known id; its password\n"
+        "                                           from standard input also opens the school accounts\n"
         "  budget list | budget approve ID | budget reject ID --reason TEXT\n"
         "  reset list | reset approve ID [--password-stdin] | reset reject ID\n"
         "  deletion list | deletion decide ID --status 1|0|-1 [--message TEXT] | deletion reject ID --message TEXT\n"
         "  config list [--npsn N] [--scope utils|sekolah]\n"
         "  config set KEY VALUE [--npsn N] [--scope utils|sekolah] | config unset KEY [--npsn N] [--scope ...]\n"
         "  maintenance on [2|3] | maintenance off\n"
+        "  release set VERSION [--url URL] [--notes TEXT] | release show | release clear\n"
         "  fault list | fault set PATH [--delay MS] [--drop] [--status N [--body TEXT]] [--times N]\n"
         "  fault clear [PATH]\n"
         "  reference touch ref_kode|ref_rekening|ref_acuan_barang KEY [--expire|--unexpire]\n"
@@ -115,6 +134,8 @@ int AdminCommand::run(const QStringList& args)
             status = config(p);
         else if (command == QLatin1String("maintenance"))
             status = maintenance(p);
+        else if (command == QLatin1String("release"))
+            status = release(p);
         else if (command == QLatin1String("fault"))
             status = fault(p);
         else if (command == QLatin1String("reference"))
@@ -181,7 +202,56 @@ int AdminCommand::users(const Parsed& p)
         m_out << "deactivated " << p.words[2] << "\n";
         return 0;
     }
-    return fail(QStringLiteral("user list | user deactivate EMAIL"));
+    if (sub == QLatin1String("add") && p.words.size() == 2)
+        return addUser(p);
+    return fail(QStringLiteral("user list | user deactivate EMAIL | "
+                               "user add --npsn N --email EMAIL --name NAME --id GUID --password-stdin"));
+}
+
+int AdminCommand::addUser(const Parsed& p)
+{
+    for (const char* name : {"npsn", "email", "name", "id"}) {
+        if (p.option(name).isEmpty())
+            return fail(QStringLiteral("user add needs --%1").arg(QLatin1String(name)));
+    }
+    // The password never appears on a command line.
+    if (!p.flag("password-stdin"))
+        return fail(QStringLiteral("user add reads the password from standard input: give --password-stdin"));
+    const QString npsn = p.option("npsn");
+    const QString email = p.option("email").trimmed();
+    const QString user = ServerIds::canonical(p.option("id"));
+    if (!m_store.schoolByNpsn(npsn))
+        return fail(QStringLiteral("no school %1").arg(npsn));
+    if (user.isEmpty())
+        return fail(QStringLiteral("--id is not a GUID: %1").arg(p.option("id")));
+    if (!isEmailAddress(email))
+        return fail(QStringLiteral("--email is not an e-mail address: %1").arg(email));
+    Statement active(m_store.db(), QStringLiteral("select email from pengguna where npsn = ? and is_aktif = 1"));
+    active.bind(1, npsn);
+    if (active.step())
+        return fail(QStringLiteral("school %1 already has the active user %2").arg(npsn, active.text(0)));
+    Statement taken(m_store.db(), QStringLiteral("select npsn from pengguna where pengguna_id = ? or "
+                                                 "(lower(email) = lower(?) and is_aktif = 1)"));
+    taken.bind(1, user).bind(2, email);
+    if (taken.step())
+        return fail(QStringLiteral("the id or the e-mail is already taken by a user of school %1").arg(taken.text(0)));
+    const QString password = m_in.readLine().trimmed();
+    if (password.isEmpty())
+        return fail(QStringLiteral("the password from standard input is empty"));
+
+    const QString now = Clock::nowText();
+    Transaction tx(m_store.db());
+    Statement st(m_store.db(),
+                 QStringLiteral("insert into pengguna (pengguna_id, npsn, email, nama, telepon, password, "
+                                "instansi_pengguna_id, userrole_id, is_aktif, create_date, "
+                                "last_update) values (?, ?, ?, ?, '', ?, ?, ?, 1, ?, ?)"));
+    st.bind(1, user).bind(2, npsn).bind(3, email).bind(4, p.option("name")).bind(5, Md5Hex(password));
+    st.bind(6, ServerIds::newGuid()).bind(7, ServerIds::newGuid()).bind(8, now).bind(9, now).execute();
+    // As at the first registration: the user's password opens the school accounts too.
+    SchoolAccounts(m_store).setPassword(npsn, password);
+    tx.commit();
+    m_out << "added " << email << " (" << user << ") to " << npsn << "; the school accounts take its password\n";
+    return 0;
 }
 
 int AdminCommand::budget(const Parsed& p)
@@ -312,6 +382,41 @@ int AdminCommand::maintenance(const Parsed& p)
         return 0;
     }
     return fail(QStringLiteral("maintenance on [2|3] | maintenance off"));
+}
+
+int AdminCommand::release(const Parsed& p)
+{
+    const QString sub = p.words.value(1);
+    if (sub == QLatin1String("set") && p.words.size() == 3) {
+        const QString version = p.words[2];
+        if (!isVersion(version))
+            return fail(QStringLiteral("a version is dotted numbers, e.g. 3.4.290, not \"%1\"").arg(version));
+        const QString url = p.option("url");
+        if (!url.isEmpty() && !url.startsWith(QLatin1String("https://")) && !url.startsWith(QLatin1String("http://")))
+            return fail(QStringLiteral("--url is an http or https address"));
+        m_store.setRelease({version, url, p.option("notes")});
+        m_out << "/api/utils/tolip answers version " << version << "\n";
+        return 0;
+    }
+    if (sub == QLatin1String("show") && p.words.size() == 2) {
+        const DevStore::Release r = m_store.release();
+        if (r.version.isEmpty()) {
+            m_out << "no release set: /api/utils/tolip answers this server's version " << TOLIP_VERSION_TEXT << "\n";
+            return 0;
+        }
+        m_out << "version\t" << r.version << "\n";
+        if (!r.url.isEmpty())
+            m_out << "url\t" << r.url << "\n";
+        if (!r.notes.isEmpty())
+            m_out << "notes\t" << r.notes << "\n";
+        return 0;
+    }
+    if (sub == QLatin1String("clear") && p.words.size() == 2) {
+        m_store.setRelease({});
+        m_out << "release cleared\n";
+        return 0;
+    }
+    return fail(QStringLiteral("release set VERSION [--url URL] [--notes TEXT] | release show | release clear"));
 }
 
 int AdminCommand::fault(const Parsed& p)

@@ -29,11 +29,13 @@ private:
 
     int schools();
     int users(const Parsed& p);
+    int addUser(const Parsed& p);
     int budget(const Parsed& p);
     int reset(const Parsed& p);
     int deletion(const Parsed& p);
     int config(const Parsed& p);
     int maintenance(const Parsed& p);
+    int release(const Parsed& p);
     int fault(const Parsed& p);
     int reference(const Parsed& p);
     int report(const Parsed& p);

@@ -70,6 +70,10 @@ SchoolRecord readSchool(const Statement& st)
     return SchoolRecord{st.text(0), st.text(1), st.text(2), st.integer(3), st.text(4)};
 }
 
+const char* const ReleaseVersionKey = "release_version";
+const char* const ReleaseUrlKey = "release_url";
+const char* const ReleaseNotesKey = "release_notes";
+
 const char* const SchoolColumns = "select sekolah_id, npsn, nama, bentuk_pendidikan_id, kode_wilayah from sekolah ";
 
 } // namespace
@@ -102,6 +106,23 @@ void DevStore::setMeta(const QString& name, const QString& value)
 {
     Statement st(m_db, QStringLiteral("insert or replace into meta (name, value) values (?, ?)"));
     st.bind(1, name).bind(2, value).execute();
+}
+
+DevStore::Release DevStore::release() const
+{
+    return {meta(QLatin1String(ReleaseVersionKey)), meta(QLatin1String(ReleaseUrlKey)),
+            meta(QLatin1String(ReleaseNotesKey))};
+}
+
+void DevStore::setRelease(const Release& release)
+{
+    // Url and notes belong to their version: a new release or none drops the old ones.
+    const bool set = !release.version.isEmpty();
+    Transaction tx(m_db);
+    setMeta(QLatin1String(ReleaseVersionKey), release.version);
+    setMeta(QLatin1String(ReleaseUrlKey), set ? release.url : QString());
+    setMeta(QLatin1String(ReleaseNotesKey), set ? release.notes : QString());
+    tx.commit();
 }
 
 std::vector<std::pair<QString, QString>> DevStore::configValues(const QString& scope, const QString& npsn) const

@@ -27,6 +27,17 @@ public:
     QString meta(const QString& name) const;
     void setMeta(const QString& name, const QString& value);
 
+    // The program release that "/api/utils/tolip" announces; an empty version when none was set.
+    struct Release
+    {
+        QString version;
+        QString url;
+        QString notes;
+    };
+    Release release() const;
+    // An empty version clears the release.
+    void setRelease(const Release& release);
+
     // Configuration values: scope "utils" ("/api/utils/config") or "sekolah" ("/api/sekolah/config"). Values
     // kept with an empty NPSN hold for every school; a school's own value replaces them.
     std::vector<std::pair<QString, QString>> configValues(const QString& scope, const QString& npsn) const;

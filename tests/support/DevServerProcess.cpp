@@ -1,4 +1,4 @@
-#include "test_http_devserver.h"
+#include "DevServerProcess.h"
 
 #include "TestSupport.h"
 
@@ -73,6 +73,20 @@ int DevServerProcess::admin(const QStringList& args, QString* out) const
     QProcess p;
     p.setProcessEnvironment(serverEnvironment());
     p.start(program(), QStringList{QStringLiteral("--data"), m_folder, QStringLiteral("admin")} + args);
+    p.waitForFinished(15000);
+    if (out)
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+int DevServerProcess::adminWithInput(const QStringList& args, const QByteArray& input, QString* out) const
+{
+    QProcess p;
+    p.setProcessEnvironment(serverEnvironment());
+    p.start(program(), QStringList{QStringLiteral("--data"), m_folder, QStringLiteral("admin")} + args);
+    p.waitForStarted(5000);
+    p.write(input);
+    p.closeWriteChannel();
     p.waitForFinished(15000);
     if (out)
         *out = QString::fromUtf8(p.readAllStandardOutput());

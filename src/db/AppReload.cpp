@@ -1,0 +1,69 @@
+#include "db/AppReload.h"
+
+#include "core/AppFolders.h"
+#include "core/AppPaths.h"
+#include "db/Statement.h"
+#include "db/TDM.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+TReloadResult ReloadYearData(TDM& dm, int year, bool search)
+{
+    TReloadResult result;
+    AppFolders::prepareUserFolders();
+    AppFolders::refreshFromDownloads();
+
+    YearDatabase years(dm);
+    result.createdFile = years.PrepareYearDatabase(year);
+    result.connect = years.ConnectYearDatabase(year, search);
+    result.fileDBBefore = years.fileDBBefore();
+    dm.errorLogFolder = AppPaths::dataFolder();
+
+    // A file that is not set up for a school holds nothing to upgrade yet; the first configuration
+    // fills it and the login upgrades it.
+    if (result.connect.configured) {
+        result.upgrade = UpgradeYearFile(dm, year);
+        result.repair2021 = Repair2021Balances(dm, year);
+    }
+    dm.CommitCon();
+    return result;
+}
+
+namespace {
+
+QSet<QString> budgetIds(Database& db)
+{
+    QSet<QString> ids;
+    Statement st(db, QStringLiteral("select id_anggaran from anggaran"));
+    while (st.step())
+        ids.insert(st.text(0));
+    return ids;
+}
+
+} // namespace
+
+TYearFileCheck CheckValidasiTahun(TDM& dm, int year)
+{
+    TYearFileCheck check;
+    check.year = year;
+    check.previousYear = year - 1;
+    const QString previous = AppPaths::dataFolder() + AppPaths::yearFileName(year - 1);
+    if (!QFileInfo::exists(previous))
+        return check;
+    try {
+        dm.openCon2(previous);
+        const QSet<QString> before = budgetIds(dm.Con2);
+        dm.Con2.close();
+        for (const QString& id : budgetIds(dm.Con1)) {
+            if (before.contains(id))
+                ++check.sharedBudgets;
+        }
+    } catch (const std::exception&) {
+        // An unreadable file of last year cannot be the source of a copy we could tell apart.
+        dm.Con2.close();
+        return check;
+    }
+    check.ok = check.sharedBudgets == 0;
+    return check;
+}

@@ -1,0 +1,21 @@
+#include "gui/app/TFormPlaceholder.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+TFormPlaceholder::TFormPlaceholder(const QString& componentName, const QString& caption, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(componentName);
+    setWindowTitle(caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("<h2>%1</h2>").arg(caption.toHtmlEscaped()), this);
+    title->setAlignment(Qt::AlignCenter);
+    auto* text = new QLabel(QStringLiteral("Jendela ini belum tersedia pada versi aplikasi ini."), this);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addStretch(1);
+    layout->addWidget(title);
+    layout->addWidget(text);
+    layout->addStretch(1);
+}

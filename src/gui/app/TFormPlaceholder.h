@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QWidget>
+
+// Stands in for a feature window that this version does not have yet, so that its command, tab and
+// closing behave as they will.
+class TFormPlaceholder : public QWidget
+{
+public:
+    TFormPlaceholder(const QString& componentName, const QString& caption, QWidget* parent = nullptr);
+};

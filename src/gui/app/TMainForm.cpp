@@ -1,0 +1,589 @@
+#include "gui/app/TMainForm.h"
+
+#include "core/AppPaths.h"
+#include "core/Clock.h"
+#include "core/FileUtils.h"
+#include "db/TDM.h"
+#include "gui/app/AppPictures.h"
+#include "gui/app/FrameLayout.h"
+#include "gui/app/KeyLocks.h"
+#include "gui/app/Prompter.h"
+#include "gui/app/ReleaseNotes.h"
+#include "gui/app/TLoginPanel.h"
+#include "gui/app/TRibbon.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QThread>
+#include <QToolButton>
+#include <QWindow>
+
+TMainForm::TMainForm(TDM& dm, QWidget* parent) : QMainWindow(parent), m_dm(dm)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setMinimumSize(FrameLayout::MinWidth, FrameLayout::MinHeight);
+    setWindowIcon(AppPictures::appIcon());
+    buildWindow();
+    buildStatusBar();
+    connectActions();
+
+    m_timerInternet.setInterval(5000);
+    connect(&m_timerInternet, &QTimer::timeout, this, [this] {
+        if (m_probe && !m_probe->isRunning())
+            m_probe->threadAPICon();
+    });
+    m_timerSendTracker.setInterval(300000);
+    connect(&m_timerSendTracker, &QTimer::timeout, this, [this] { sendTrackerQueue(); });
+    m_timerUpdateConfig.setInterval(1500);
+    m_timerUpdateConfig.setSingleShot(true);
+    connect(&m_timerUpdateConfig, &QTimer::timeout, this, [this] {
+        if (!dbReady())
+            return;
+        if (m_dm.getConfig(QStringLiteral("version_app")) != AppVersion())
+            m_dm.setConfig(QStringLiteral("version_app"), AppVersion());
+        m_dm.CommitCon();
+    });
+    m_tmrConfigFirst.setInterval(1000);
+    connect(&m_tmrConfigFirst, &QTimer::timeout, this, [this] {
+        if (m_configFirstTicks == 3) {
+            m_configFirstTicks = 0;
+            m_tmrConfigFirst.stop();
+            action(QStringLiteral("UtilityConfigFirst"))->trigger();
+            return;
+        }
+        ++m_configFirstTicks;
+    });
+    // Commands follow the state of the session and of the year file; the rules are cheap, so they are
+    // checked often instead of at every place that changes the state.
+    m_timerActions.setInterval(1000);
+    connect(&m_timerActions, &QTimer::timeout, this, [this] { updateActions(); });
+    m_timerActions.start();
+    m_timerLocks.setInterval(500);
+    connect(&m_timerLocks, &QTimer::timeout, this, [this] {
+        m_statusCaps->setText(KeyLocks::capsLock() ? QStringLiteral("CAPS") : QString());
+        m_statusNum->setText(KeyLocks::numLock() ? QStringLiteral("NUM") : QString());
+    });
+    m_timerLocks.start();
+}
+
+TMainForm::~TMainForm()
+{
+    // The child windows go with the frame; nothing of the frame may react to that any more.
+    QObject::disconnect(m_mdi, nullptr, this, nullptr);
+    // Closed windows wait for their deletion outside the list of the MDI area.
+    for (QMdiSubWindow* sub : m_mdi->findChildren<QMdiSubWindow*>())
+        QObject::disconnect(sub, nullptr, this, nullptr);
+    m_timerSendTracker.stop();
+    m_timerInternet.stop();
+    m_probe.reset();
+    while (m_trackerRunning.load())
+        QThread::msleep(10);
+}
+
+QString TMainForm::AppVersion()
+{
+    // major.minor.release; the build number is not part of the version text.
+    const QStringList parts = QStringLiteral(TOLIP_VERSION_TEXT).split(QLatin1Char('.'));
+    return parts.mid(0, 3).join(QLatin1Char('.'));
+}
+
+void TMainForm::buildWindow()
+{
+    m_actions = std::make_unique<ActionMain>(this);
+    m_ribbon = new TRibbon(*m_actions, this);
+    setMenuWidget(m_ribbon);
+    // The keyboard-only command and the shortcuts work wherever the focus is.
+    addActions(m_actions->actions().values());
+
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("ClientArea"));
+    m_client->setAutoFillBackground(true);
+    setCentralWidget(m_client);
+
+    m_image2 = new QLabel(m_client);
+    m_image2->setObjectName(QStringLiteral("Image2"));
+    m_image2->setScaledContents(true);
+    m_image2->setPixmap(AppPictures::backgroundPicture());
+
+    m_versionLabel = new QLabel(m_client);
+    m_versionLabel->setObjectName(QStringLiteral("VersionLabel"));
+    m_versionLabel->setStyleSheet(
+        QStringLiteral("color: #550000; font-family: 'Segoe UI'; font-size: 16pt; background: transparent;"));
+
+    m_mdi = new QMdiArea(m_client);
+    m_mdi->setObjectName(QStringLiteral("MDIClient"));
+    m_mdi->setViewMode(QMdiArea::TabbedView);
+    m_mdi->setTabPosition(QTabWidget::South);
+    m_mdi->setTabsClosable(true);
+    m_mdi->setTabsMovable(false);
+    m_mdi->setDocumentMode(true);
+    m_mdi->setFrameShape(QFrame::NoFrame); // no sunken edge around the client area
+    m_mdi->setBackground(Qt::NoBrush);
+    m_mdi->viewport()->setAutoFillBackground(false);
+    m_mdi->setStyleSheet(QStringLiteral("QTabBar::tab { height: 30px; }"));
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (sub && sub->widget())
+            MDIChildActive(sub->widget());
+        updateActions();
+    });
+
+    m_panel = new TLoginPanel(m_client);
+    m_panel->hide();
+    connect(m_panel->bOK, &QPushButton::clicked, this, [this] { bOKClick(); });
+    connect(m_panel->bForgot, &QPushButton::clicked, this, [this] { bForgotClick(); });
+    connect(m_panel->cxCheckStatus, &QPushButton::clicked, this, [this] { cxCheckStatusClick(); });
+    connect(m_panel->RzComboBox1, &QComboBox::activated, this, [this](int index) { SwitchBudgetYear(index); });
+
+    auto* help = new QAction(this);
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::ApplicationShortcut);
+    connect(help, &QAction::triggered, this, [this] { contextHelp(); });
+    addAction(help);
+}
+
+void TMainForm::buildStatusBar()
+{
+    auto* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    auto panel = [bar](const char* name, int width) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QString::fromLatin1(name));
+        if (width > 0)
+            label->setFixedWidth(width);
+        bar->addPermanentWidget(label);
+        return label;
+    };
+    m_statusNpsn = panel("StatusNPSN", 150);
+    m_statusSchool = panel("StatusSekolah", 250);
+    m_statusYear = panel("StatusTahun", 170);
+    m_statusCaps = panel("StatusCaps", 40);
+    m_statusNum = panel("StatusNum", 40);
+    m_progress = new QProgressBar(bar);
+    m_progress->setObjectName(QStringLiteral("StatusProgress"));
+    m_progress->setFixedWidth(100);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    bar->addPermanentWidget(m_progress);
+    m_statusMessage = panel("StatusMessage", 400);
+}
+
+QLabel* TMainForm::statusPanel(int number) const
+{
+    switch (number) {
+    case 1:
+        return m_statusNpsn;
+    case 2:
+        return m_statusSchool;
+    case 3:
+        return m_statusYear;
+    case 4:
+        return m_statusCaps;
+    case 5:
+        return m_statusNum;
+    case 7:
+        return m_statusMessage;
+    default:
+        return nullptr;
+    }
+}
+
+void TMainForm::applyStatusStyle()
+{
+    // The developer mode is hard to miss: the status bar changes colour.
+    statusBar()->setStyleSheet(m_server.DevMode ? QStringLiteral("QStatusBar { background: #7a1f1f; color: white; }"
+                                                                 "QStatusBar QLabel { color: white; }")
+                                                : QStringLiteral("QStatusBar { background: #dbe7f3; color: #1d2b3a; }"));
+}
+
+void TMainForm::updateStatusBar(const QString& getMessage)
+{
+    m_statusMessage->setText(getMessage);
+}
+
+void TMainForm::clHttpSendProgress(qint64 bytesSent, qint64 bytesTotal)
+{
+    const int percent = bytesTotal > 0 ? static_cast<int>(qBound<qint64>(qint64(0), bytesSent * 100 / bytesTotal, qint64(100))) : 0;
+    if (QThread::currentThread() == thread()) {
+        m_progress->setValue(percent);
+        return;
+    }
+    QPointer<QProgressBar> bar(m_progress);
+    QMetaObject::invokeMethod(
+        m_progress, [bar, percent] {
+            if (bar)
+                bar->setValue(percent);
+        },
+        Qt::QueuedConnection);
+}
+
+void TMainForm::later(std::function<void()> job)
+{
+    QMetaObject::invokeMethod(this, std::move(job), Qt::QueuedConnection);
+}
+
+void TMainForm::runBusy(const std::function<void()>& work)
+{
+    std::exception_ptr failure;
+    QEventLoop loop;
+    QThread* worker = QThread::create([&work, &failure] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    connect(worker, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    ++m_busy;
+    worker->start();
+    // The window keeps painting and its timers run; the user's clicks and keys wait.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    delete worker;
+    --m_busy;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TMainForm::waitMs(int ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool TMainForm::dbReady() const
+{
+    return m_busy == 0 && m_dm.Con1.isOpen();
+}
+
+void TMainForm::CommitCon()
+{
+    m_dm.CommitCon();
+}
+
+void TMainForm::quitProgram()
+{
+    if (m_quit) {
+        m_quit();
+        return;
+    }
+    m_closeConfirmed = true;
+    close();
+    QCoreApplication::exit(1);
+}
+
+// ---- feature windows -----------------------------------------------------------------------------
+
+TMDIInfo* TMainForm::mdiEntry(const QString& formName)
+{
+    for (TMDIInfo& entry : m_MDIInfo) {
+        if (entry.FormName == formName)
+            return &entry;
+    }
+    return nullptr;
+}
+
+QMdiSubWindow* TMainForm::subWindow(const QString& formName) const
+{
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (sub->widget() && sub->widget()->objectName() == formName)
+            return sub;
+    }
+    return nullptr;
+}
+
+void TMainForm::setPressed(QToolButton* button, bool pressed)
+{
+    if (!button)
+        return;
+    if (QAction* a = button->defaultAction(); a && a->isCheckable())
+        a->setChecked(pressed);
+    else
+        button->setDown(pressed);
+}
+
+void TMainForm::LockClientWindowUpdate()
+{
+    if (m_lockCount++ == 0)
+        m_mdi->setUpdatesEnabled(false);
+}
+
+void TMainForm::UnlockClientWindowUpdate()
+{
+    if (m_lockCount == 0)
+        return;
+    if (--m_lockCount == 0) {
+        m_mdi->setUpdatesEnabled(true);
+        m_mdi->update();
+    }
+}
+
+void TMainForm::OpenChildForm(const ChildFactory& create, QToolButton* button, QAction* sender, const QString& name)
+{
+    if (!m_LoginInfo.Login) {
+        setPressed(button, false);
+        if (sender && sender->isCheckable())
+            sender->setChecked(false);
+        prompter().messageBox(MessageKind::Error, QStringLiteral("Error"), QStringLiteral("User Belum Login"));
+        return;
+    }
+    if (QMdiSubWindow* existing = subWindow(name)) {
+        m_mdi->setActiveSubWindow(existing);
+    } else {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        LockClientWindowUpdate();
+        QWidget* child = create();
+        child->setObjectName(name);
+        QMdiSubWindow* sub = m_mdi->addSubWindow(child);
+        sub->setObjectName(QStringLiteral("sub") + name);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowTitle(sender ? sender->text() : child->windowTitle());
+        if (sender)
+            sub->setWindowIcon(sender->icon());
+        sub->installEventFilter(this);
+        child->installEventFilter(this);
+        connect(sub, &QObject::destroyed, this, [this, name] { rebuildMDIInfo(name); });
+        sub->showMaximized();
+        UnlockClientWindowUpdate();
+        QApplication::restoreOverrideCursor();
+        RegisterChildTab(sender, button, name, sub);
+        m_mdi->setActiveSubWindow(sub);
+    }
+    setPressed(button, true);
+    updateActions();
+}
+
+void TMainForm::RegisterChildTab(QAction* sender, QToolButton* button, const QString& name, QMdiSubWindow* sub)
+{
+    TMDIInfo* entry = mdiEntry(name);
+    if (!entry) {
+        m_MDIInfo.push_back(TMDIInfo());
+        entry = &m_MDIInfo.back();
+    }
+    entry->FormName = name;
+    entry->ToolbarCaption = sender ? sender->text() : sub->windowTitle();
+    entry->CanClose = true;
+    entry->TabPos = static_cast<int>(m_mdi->subWindowList(QMdiArea::CreationOrder).indexOf(sub));
+    entry->ToolBar = button;
+}
+
+void TMainForm::rebuildMDIInfo(const QString& removedForm)
+{
+    std::vector<TMDIInfo> kept;
+    const QList<QMdiSubWindow*> subs = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    for (TMDIInfo& entry : m_MDIInfo) {
+        if (entry.FormName == removedForm)
+            continue;
+        entry.TabPos = -1;
+        for (int i = 0; i < subs.size(); ++i) {
+            if (subs[i]->widget() && subs[i]->widget()->objectName() == entry.FormName)
+                entry.TabPos = i;
+        }
+        kept.push_back(entry);
+    }
+    m_MDIInfo = std::move(kept);
+    updateActions();
+}
+
+void TMainForm::MDIChildActive(QWidget* FormChild)
+{
+    m_MDIFormActive = FormChild->objectName();
+    if (TMDIInfo* entry = mdiEntry(m_MDIFormActive))
+        setPressed(entry->ToolBar, true);
+}
+
+void TMainForm::MDIChildClose(QWidget* FormChild)
+{
+    TMDIInfo* entry = mdiEntry(FormChild->objectName());
+    if (!entry)
+        return;
+    if (!entry->CanClose)
+        entry->CanClose = true;
+    setPressed(entry->ToolBar, false);
+}
+
+void TMainForm::CloseForm(const QString& FormName)
+{
+    TMDIInfo* entry = mdiEntry(FormName);
+    if (!entry)
+        return;
+    QToolButton* button = entry->ToolBar;
+    if (QMdiSubWindow* sub = subWindow(FormName)) {
+        m_forceClose = true;
+        sub->close();
+        m_forceClose = false;
+    }
+    setPressed(button, false);
+    rebuildMDIInfo(FormName);
+}
+
+void TMainForm::CloseAllTabs()
+{
+    const QList<QMdiSubWindow*> subs = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    m_forceClose = true;
+    for (auto it = subs.crbegin(); it != subs.crend(); ++it) {
+        QPointer<QMdiSubWindow> sub(*it);
+        if (!sub)
+            continue;
+        if (TMDIInfo* entry = sub->widget() ? mdiEntry(sub->widget()->objectName()) : nullptr)
+            setPressed(entry->ToolBar, false);
+        sub->close();
+    }
+    m_forceClose = false;
+    m_mdi->update();
+}
+
+void TMainForm::CloseAllForm()
+{
+    m_forceClose = true;
+    const QList<QMdiSubWindow*> subs = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = subs.crbegin(); it != subs.crend(); ++it)
+        (*it)->close();
+    m_forceClose = false;
+    for (TMDIInfo& entry : m_MDIInfo)
+        setPressed(entry.ToolBar, false);
+    m_MDIInfo.clear();
+    updateActions();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
+            // The tab's close button: a window that may not close now keeps its tab.
+            const QString name = sub->widget() ? sub->widget()->objectName() : QString();
+            TMDIInfo* entry = mdiEntry(name);
+            if (entry && !entry->CanClose && !m_forceClose) {
+                event->ignore();
+                return true;
+            }
+            if (entry)
+                setPressed(entry->ToolBar, false);
+            sub->setProperty("tolipClosing", true);
+            return false;
+        }
+        auto* child = qobject_cast<QWidget*>(watched);
+        if (child && child->parentWidget()) {
+            auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+            if (sub && !sub->property("tolipClosing").toBool()) {
+                // The window closes itself (for example after its work is done): its tab goes with it.
+                MDIChildClose(child);
+                QPointer<QMdiSubWindow> guarded(sub);
+                QTimer::singleShot(0, this, [this, guarded] {
+                    if (guarded) {
+                        m_forceClose = true;
+                        guarded->close();
+                        m_forceClose = false;
+                    }
+                });
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- window events --------------------------------------------------------------------------------
+
+void TMainForm::FormResize()
+{
+    const QSize wanted = FrameLayout::snapped(size());
+    if (wanted != size())
+        resize(wanted);
+    const QSize client = m_client->size();
+    const int panelWidth = m_panel->isVisible() ? m_panel->width() : 0;
+    m_image2->setGeometry(FrameLayout::backgroundPicture(client, panelWidth));
+    m_mdi->setGeometry(0, 0, client.width(), client.height());
+    m_panel->setGeometry(client.width() - TLoginPanel::PanelWidth, 0, TLoginPanel::PanelWidth, client.height());
+    m_panel->relayout(client.height());
+    m_panel->raise();
+    m_versionLabel->adjustSize();
+    m_versionLabel->move(12, client.height() - m_versionLabel->height() - 8);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    FormShow();
+    QWindow* handle = windowHandle();
+    if (handle && !m_screenWatched) {
+        // The ribbon follows the monitor's pixels per inch.
+        m_screenWatched = true;
+        connect(handle, &QWindow::screenChanged, this, [this](QScreen*) { m_ribbon->applyHeight(logicalDpiY()); });
+    }
+}
+
+void TMainForm::FormShow()
+{
+    m_ribbon->applyHeight(logicalDpiY());
+    FormResize();
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    m_msgChangeLog = ReleaseNotes::changeLogHtml(AppVersion());
+    if (!dbReady())
+        return;
+    try {
+        if (m_dm.getConfig(QStringLiteral("show_after_update")) != AppVersion()) {
+            prompter().infoMessage(m_msgChangeLog);
+            m_dm.setConfig(QStringLiteral("show_after_update"), AppVersion());
+        }
+        const QString hour = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:00:00"));
+        if (m_dm.getConfig(QStringLiteral("cek_bos_tambahan")) != hour)
+            m_dm.setConfig(QStringLiteral("cek_bos_tambahan"), hour);
+        m_dm.CommitCon();
+    } catch (const std::exception&) {
+        // A year file that cannot be read shows nothing here; the login says why.
+    }
+    m_timerUpdateConfig.start();
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_panel->isVisible() &&
+        !m_panel->pWait->isVisible())
+        m_panel->tUsername->setFocus();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (m_closeConfirmed) {
+        event->accept();
+        return;
+    }
+    if (!prompter().dialogApp(tdInfo, QStringLiteral("Keluar Aplikasi"), QStringLiteral("Apakah akan keluar aplikasi"),
+                              QStringLiteral("Keluar"), QStringLiteral("Batal"), 2)) {
+        event->ignore();
+        return;
+    }
+    if (m_LoginInfo.Login) {
+        m_dm.expiredSession(m_LoginInfo.SessionID);
+        m_dm.CommitCon();
+        waitMs(m_exitWaitMs);
+    }
+    m_closeConfirmed = true;
+    m_timerInternet.stop();
+    m_timerSendTracker.stop();
+    event->accept();
+}

@@ -1,0 +1,226 @@
+#include "server/PasswordReset.h"
+
+#include "core/Ids.h"
+#include "core/ServerDate.h"
+#include "core/TolipError.h"
+#include "db/Statement.h"
+#include "db/TDM.h"
+#include "db/Transaction.h"
+#include "server/ApiAnswer.h"
+#include "server/DUMAApi.h"
+#include "server/HttpClient.h"
+#include "server/PasswordResetObserver.h"
+#include "server/TOAuth.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const char* const ResetPath = "/api/users/reset";
+
+// The client and token of one operation, freed when it ends.
+struct Connection
+{
+    HttpClient client;
+    TOAuth oauth{client};
+};
+
+TokenResult connect(Connection& c, const ServerSettings& server, const SchoolAccountSource& account)
+{
+    if (!SetupSessionAuth(c.client, c.oauth, server, account)) {
+        TokenResult failed;
+        failed.message = QStringLiteral("the deployment settings cannot be read");
+        failed.failureText = QStringLiteral("Error Token Sync : ") + failed.message;
+        return failed;
+    }
+    return ObtainToken(c.oauth);
+}
+
+// An error page is no answer. Its status and the server's own message say why; the request's
+// credentials never appear in either.
+void requireAnswer(const HttpResponse& answer)
+{
+    if (answer.status < 400)
+        return;
+    QString text = QStringLiteral("%1 answered HTTP %2").arg(QLatin1String(ResetPath)).arg(answer.status);
+    if (!answer.statusText.isEmpty() && !answer.statusText.startsWith(QLatin1String("HTTP")))
+        text += QLatin1Char(' ') + answer.statusText;
+    const auto body =
+        nlohmann::json::parse(answer.body.constData(), answer.body.constData() + answer.body.size(), nullptr, false);
+    const QString detail = ApiAnswer::text(body, "Message").simplified();
+    if (!detail.isEmpty())
+        text += QStringLiteral(": ") + detail.left(200);
+    throw TolipError(text);
+}
+
+FormFields requestForm(TDM& dm, const QString& email)
+{
+    Statement st(dm.Con1, QStringLiteral("select pengguna_id,nama,email,create_date,last_update,updater_id,password "
+                                         "from pengguna where email = ?"));
+    st.bind(1, email);
+    if (!st.step())
+        throw TolipError(QStringLiteral("no user has the e-mail %1 in this year file").arg(email));
+    return {{QStringLiteral("pengguna_id"), IdToGuidText(st.text(0))},
+            {QStringLiteral("updater_id"), IdToGuidText(st.text(5))},
+            {QStringLiteral("nama"), st.text(1)},
+            {QStringLiteral("email"), st.text(2)},
+            {QStringLiteral("create_date"), ResetRequestStamp(st.text(3))},
+            {QStringLiteral("last_update"), ResetRequestStamp(st.text(4))}};
+}
+
+bool isDigest(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9A-Fa-f]{32}$"));
+    return form.match(text).hasMatch();
+}
+
+// Writes the approved digest for the user the answer names; the reason when it cannot, with nothing written.
+QString writeApprovedPassword(TDM& dm, const nlohmann::json& answer)
+{
+    QString id;
+    try {
+        id = GuidTextToId(ApiAnswer::text(answer, "pengguna_id").trimmed());
+    } catch (const std::exception&) {
+        return QStringLiteral("the approval names no valid pengguna_id");
+    }
+    const QString digest = ApiAnswer::text(answer, "password");
+    if (!isDigest(digest))
+        return QStringLiteral("the approval holds no valid password digest");
+    try {
+        Statement known(dm.Con1, QStringLiteral("select count(1) from pengguna where pengguna_id=?"));
+        known.bind(1, id);
+        if (!known.step() || known.int64(0) == 0)
+            return QStringLiteral("the approved user is not in this year file");
+        Transaction tx(dm.Con1);
+        Statement user(dm.Con1, QStringLiteral("update pengguna set password=?, "
+                                               "last_update=datetime('now','localtime') where pengguna_id=?"));
+        user.bind(1, digest).bind(2, id).execute();
+        try {
+            Statement link(dm.Con1, QStringLiteral("update instansi_pengguna set soft_delete=0, "
+                                                   "last_update=datetime('now','localtime') where pengguna_id=?"));
+            link.bind(1, id).execute();
+        } catch (const std::exception&) {
+            // The new password counts even when the school link cannot be revived.
+        }
+        tx.commit();
+    } catch (const std::exception& e) {
+        return QStringLiteral("the new password cannot be written: %1").arg(QString::fromUtf8(e.what()));
+    }
+    return QString();
+}
+
+// What an answer that is not a decision looked like, without repeating any of its values but the state.
+QString unknownAnswer(const nlohmann::json& answer, const QString& state)
+{
+    if (!answer.is_object())
+        return QStringLiteral("the answer is not a JSON object");
+    if (!answer.contains("response_reset") || answer["response_reset"].is_null())
+        return QStringLiteral("the answer has no response_reset");
+    return QStringLiteral("unknown response_reset \"%1\"").arg(state.left(40));
+}
+
+} // namespace
+
+QString ResetRequestStamp(const QString& stored)
+{
+    const QDateTime when = ParseServerDateTime(stored.trimmed());
+    return when.date().toString(QStringLiteral("yyyyMMdd")) + when.time().toString(QStringLiteral("hhmmss"));
+}
+
+SchoolAccountSource ConfiguredSchoolAccount(TDM& dm, const QString& activeYear)
+{
+    SchoolAccountSource source;
+    source.configuredNpsn = dm.getNPSN();
+    source.activeYear = activeYear;
+    source.configuredPassword = dm.getConfig2(SchoolAccountPasswordKey);
+    return source;
+}
+
+ResetRequestResult RequestPasswordReset(TDM& dm, const ServerSettings& server, const SchoolAccountSource& account,
+                                        const QString& email, PasswordResetObserver& obs)
+{
+    using Outcome = ResetRequestResult::Outcome;
+    obs.statusBar(QStringLiteral("Init API"));
+    obs.panelText(QStringLiteral("Cek Pengguna....."));
+    Connection c;
+    const TokenResult token = connect(c, server, account);
+    if (!token.ok) {
+        obs.statusBar(token.failureText);
+        obs.panelText(QStringLiteral("Ambil Token Gagal....."));
+        return {Outcome::TokenFailed, token.message};
+    }
+    try {
+        const FormFields form = requestForm(dm, email);
+        obs.panelText(QStringLiteral("Pengajuan lupa password....."));
+        obs.statusBar(QStringLiteral("Request Reset Password"));
+        const HttpResponse answer = c.client.postForm(server.APIUrl + QLatin1String(ResetPath), form);
+        requireAnswer(answer);
+        const QString text = answer.text().trimmed();
+        if (text != QLatin1String("1"))
+            return {Outcome::Refused, QStringLiteral("the server answered \"%1\"").arg(text.left(80))};
+        // Filed again later, the same request stays one request at the server; so a failed mark may be retried.
+        if (!dm.setConfig(QStringLiteral("requestReset"), QStringLiteral("1")))
+            throw TolipError(QStringLiteral("the request was filed, but requestReset cannot be written"));
+        dm.CommitCon();
+        return {Outcome::Filed, QString()};
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        obs.statusBar(QStringLiteral("Error Request Reset Password: ") + message);
+        return {Outcome::Error, message};
+    }
+}
+
+ResetStatusResult CheckResetStatus(TDM& dm, const ServerSettings& server, const SchoolAccountSource& account,
+                                   PasswordResetObserver& obs)
+{
+    using Outcome = ResetStatusResult::Outcome;
+    obs.statusBar(QStringLiteral("Init API"));
+    obs.panelText(QStringLiteral("Cek Hasil Reset....."));
+    Connection c;
+    const TokenResult token = connect(c, server, account);
+    if (!token.ok) {
+        obs.statusBar(token.failureText);
+        obs.panelText(QStringLiteral("Ambil Token Gagal....."));
+        return {Outcome::TokenFailed, token.message};
+    }
+    obs.statusBar(QStringLiteral("Request Get Reset Password"));
+    HttpResponse answer;
+    try {
+        answer = c.client.get(server.APIUrl + QLatin1String(ResetPath));
+        requireAnswer(answer);
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        obs.statusBar(QStringLiteral("Error Request Get Reset Password: ") + message);
+        return {Outcome::Error, message};
+    }
+
+    const auto body =
+        nlohmann::json::parse(answer.body.constData(), answer.body.constData() + answer.body.size(), nullptr, false);
+    // A text or a number; ApiAnswer::text reads both.
+    const QString state = body.is_object() ? ApiAnswer::text(body, "response_reset").trimmed() : QString();
+    if (state == QLatin1String("0")) {
+        obs.panelText(QStringLiteral("Reset password belum disetujui....."));
+        return {Outcome::Pending, QString()};
+    }
+
+    ResetStatusResult result{Outcome::Failed, QString()};
+    QString panel = QStringLiteral("Reset password gagal, silahkan ulang kembali.....");
+    if (state == QLatin1String("1")) {
+        result.message = writeApprovedPassword(dm, body);
+        if (result.message.isEmpty()) {
+            result.outcome = Outcome::Approved;
+            panel = QStringLiteral("Reset password berhasil.....");
+        }
+    } else if (state == QLatin1String("2")) {
+        result.outcome = Outcome::Rejected;
+        panel = QStringLiteral("Reset password ditolak.....");
+    } else {
+        result.message = unknownAnswer(body, state);
+    }
+    // Decided either way: the panel stops waiting for this request.
+    dm.setConfig(QStringLiteral("requestReset"), QStringLiteral("0"));
+    dm.setConfig(QStringLiteral("hasReset"), QStringLiteral("1"));
+    obs.panelText(panel);
+    dm.CommitCon();
+    return result;
+}

@@ -1,0 +1,850 @@
+#include "DevServerProcess.h"
+#include "SchoolFixture.h"
+#include "TestSupport.h"
+#include "core/AppPaths.h"
+#include "core/Clock.h"
+#include "core/Ids.h"
+#include "db/Database.h"
+#include "db/Statement.h"
+#include "db/TDM.h"
+#include "db/YearDatabase.h"
+#include "gui/app/ScriptedPrompter.h"
+#include "gui/app/SingleInstance.h"
+#include "gui/app/TFormUbahPassword.h"
+#include "gui/app/TLoginPanel.h"
+#include "gui/app/TMainForm.h"
+#include "gui/app/TRibbon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocalSocket>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStatusBar>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Closed windows are deleted by the event loop, as in the running program.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+QString queryText(const QString& path, const QString& sql)
+{
+    Database db;
+    db.open(path, TolipTest::dbKey(), true);
+    return queryRowsText(db, sql);
+}
+
+void execOn(const QString& path, const QString& sql)
+{
+    Database db;
+    db.open(path, TolipTest::dbKey(), true);
+    Statement(db, sql).execute();
+}
+
+// A configured 2023 year file of a small school, a main window started on it and a scripted prompter.
+class MainFormTest : public TolipTest
+{
+protected:
+    void SetUp() override
+    {
+        TolipTest::SetUp();
+        Clock::setFixed(QDateTime(QDate(2023, 3, 16), QTime(9, 30)));
+        YearDatabase::resetVacuumFlag();
+        TMainForm::setUpdateCheckAtStart(false);
+        school.yearText = QStringLiteral("2023");
+        m_previous = installPrompter(&prompts);
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        dm.reset();
+        installPrompter(m_previous);
+        TolipTest::TearDown();
+    }
+
+    QString yearFile(int year) const { return home() + AppPaths::yearFileName(year); }
+
+    void makeYearFile(int year, bool active = true)
+    {
+        SchoolFixture s = school;
+        s.yearText = QString::number(year);
+        s.active = active;
+        makeSchoolFile(yearFile(year), s);
+    }
+
+    // Starts the program's window the way the program does, on whatever the user folder holds.
+    void start(const QString& server = QStringLiteral("http://127.0.0.1:9"))
+    {
+        form.reset();
+        dm = std::make_unique<TDM>();
+        form = std::make_unique<TMainForm>(*dm);
+        form->setWaits(0, 0);
+        form->setQuitHandler([this] { ++quits; });
+        form->setServerOverride(server);
+        form->FormCreate();
+        form->resize(1200, 800);
+        form->show();
+        QCoreApplication::processEvents();
+        // The probe of this test's server is started by the tests that need it.
+        form->timerInternet().stop();
+        startPrompts = prompts.records();
+        prompts.clearRecords();
+    }
+
+    TLoginPanel& panel() { return *form->loginPanel(); }
+
+    void typeLogin(const QString& email, const QString& password)
+    {
+        panel().tUsername->setText(email);
+        panel().tPassword->setText(password);
+    }
+
+    void login()
+    {
+        typeLogin(school.email, school.password);
+        form->bOKClick();
+        ASSERT_TRUE(form->LoginInfo().Login);
+    }
+
+    bool enabled(const char* name) { return form->action(QString::fromLatin1(name))->isEnabled(); }
+
+    const PromptRecord* lastPrompt() const
+    {
+        return prompts.records().empty() ? nullptr : &prompts.records().back();
+    }
+
+    SchoolFixture school;
+    ScriptedPrompter prompts;
+    std::vector<PromptRecord> startPrompts; // what the last start showed
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TMainForm> form;
+    int quits = 0;
+
+private:
+    Prompter* m_previous = nullptr;
+};
+
+TEST_F(MainFormTest, EmptyBoxesAndAWrongPasswordAreRefused)
+{
+    makeYearFile(2023);
+    start();
+    ASSERT_TRUE(panel().isVisible());
+
+    struct Case
+    {
+        const char* email;
+        const char* password;
+        PromptRecord::Call call;
+        const char* caption;
+        const char* text; // title of a task dialog, text of a message box
+        QLineEdit* TLoginPanel::*focus;
+    };
+    const Case cases[] = {
+        {"", "x", PromptRecord::Call::DialogApp, "Isian Username", "Username harus diisi", &TLoginPanel::tUsername},
+        {"a@b.c", "", PromptRecord::Call::DialogApp, "Isian Password", "Password harus diisi", &TLoginPanel::tPassword},
+        {"bendahara@sekolah.sch.id", "salah", PromptRecord::Call::MessageBox, "Error Login",
+         "Username atau Password salah !!!", &TLoginPanel::tPassword},
+        // The e-mail comparison is exact.
+        {"Bendahara@sekolah.sch.id", "rahasia", PromptRecord::Call::MessageBox, "Error Login",
+         "Username atau Password salah !!!", &TLoginPanel::tPassword},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        prompts.clearRecords();
+        typeLogin(QString::fromUtf8(c.email), QString::fromUtf8(c.password));
+        form->bOKClick();
+        ASSERT_EQ(prompts.records().size(), 1u);
+        const PromptRecord& r = prompts.records().front();
+        EXPECT_EQ(r.call, c.call);
+        EXPECT_EQ(r.caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(r.call == PromptRecord::Call::DialogApp ? r.title : r.text, QString::fromUtf8(c.text));
+        EXPECT_FALSE(form->LoginInfo().Login);
+        EXPECT_TRUE((panel().*(c.focus))->hasFocus());
+    }
+    // The wrong password is selected, ready to be typed over.
+    EXPECT_EQ(panel().tPassword->selectedText(), QStringLiteral("rahasia"));
+    EXPECT_EQ(lastPrompt()->messageKind, MessageKind::Error);
+}
+
+TEST_F(MainFormTest, LoginFillsTheSessionAndLogoutEndsIt)
+{
+    makeYearFile(2023);
+    start();
+    login();
+
+    const TLoginInfo& info = form->LoginInfo();
+    EXPECT_EQ(info.Username, school.email);
+    EXPECT_EQ(info.pengguna_id, school.penggunaId);
+    EXPECT_EQ(info.sekolah_id, school.sekolahId);
+    EXPECT_EQ(info.tahun_anggaran, QStringLiteral("2023"));
+    EXPECT_EQ(info.NPSN, school.npsn);
+    EXPECT_FALSE(info.SessionID.isNull());
+    EXPECT_FALSE(panel().isVisible());
+    EXPECT_EQ(form->statusPanel(1)->text(), QStringLiteral("NPSN : 20301234"));
+    EXPECT_EQ(form->statusPanel(2)->text(), school.nama);
+    EXPECT_EQ(form->statusPanel(3)->text(), QStringLiteral("Tahun Anggaran : 2023"));
+    // The dashboard opens after login.
+    ASSERT_EQ(form->MDIInfo().size(), 1u);
+    EXPECT_EQ(form->MDIInfo().front().FormName, QStringLiteral("FormDashboardNew"));
+    EXPECT_TRUE(form->action(QStringLiteral("actDashboard"))->isChecked());
+    const QString token = SessionTokenId(info.SessionID);
+    EXPECT_EQ(queryText(yearFile(2023), QStringLiteral("select count(1) from token where token_id='%1' and "
+                                                       "expired_date is null")
+                                            .arg(token)),
+              QStringLiteral("1"));
+
+    // "Batal" keeps the session.
+    prompts.setNextAnswers({false});
+    form->action(QStringLiteral("Logout"))->trigger();
+    EXPECT_TRUE(form->LoginInfo().Login);
+    const PromptRecord& question = *lastPrompt();
+    EXPECT_EQ(question.caption, QStringLiteral("Logout Sistem"));
+    EXPECT_EQ(question.title, QStringLiteral("Apakah akan Logout ?"));
+    EXPECT_EQ(question.button1, QStringLiteral("Logout"));
+    EXPECT_EQ(question.button2, QStringLiteral("Batal"));
+    EXPECT_EQ(question.defaultButton, 2);
+
+    prompts.setNextAnswers({true});
+    form->action(QStringLiteral("Logout"))->trigger();
+    EXPECT_FALSE(form->LoginInfo().Login);
+    EXPECT_TRUE(form->LoginInfo().Username.isEmpty());
+    EXPECT_FALSE(form->LoginInfo().CompName.isEmpty());
+    EXPECT_TRUE(panel().isVisible());
+    EXPECT_TRUE(form->MDIInfo().empty());
+    EXPECT_TRUE(form->mdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(form->statusPanel(1)->text().isEmpty());
+    EXPECT_TRUE(panel().tUsername->text().isEmpty()) << "not remembered";
+    EXPECT_EQ(queryText(yearFile(2023),
+                        QStringLiteral("select count(1) from token where token_id='%1' and expired_date is not null")
+                            .arg(token)),
+              QStringLiteral("1"));
+
+    // Logout while logged out.
+    prompts.clearRecords();
+    form->LogoutClick();
+    ASSERT_NE(lastPrompt(), nullptr);
+    EXPECT_EQ(lastPrompt()->caption, QStringLiteral("Confirm"));
+    EXPECT_EQ(lastPrompt()->text, QStringLiteral("User Belum Login"));
+}
+
+TEST_F(MainFormTest, RememberMeKeepsTheCredentialsAfterLogout)
+{
+    makeYearFile(2023);
+    start();
+    panel().rememberLabel->setFocus();
+    // A click on the label ticks the box.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(panel().rememberLabel, &release);
+    ASSERT_TRUE(panel().RzCheckBox1->isChecked());
+    login();
+    prompts.setNextAnswers({true});
+    form->LogoutClick();
+    EXPECT_EQ(panel().tUsername->text(), school.email);
+    EXPECT_EQ(panel().tPassword->text(), school.password);
+}
+
+TEST_F(MainFormTest, CommandsFollowTheStateOfTheSession)
+{
+    struct Expect
+    {
+        const char* action;
+        bool notConfigured;
+        bool loggedOut;
+        bool loggedIn;
+    };
+    const Expect table[] = {
+        {"Login", false, true, false},
+        {"Logout", false, false, true},
+        {"actDashboard", false, false, true},
+        {"actBKU", false, false, true},
+        {"DataUbahpsswd", false, false, true},
+        {"actPrintRAPBS", false, false, true},
+        {"actPrintDUMATahap", false, false, true},
+        {"actPrintAPBS", false, false, false}, // no approved budget
+        {"actPengesahan", false, false, false},
+        {"actCekStatus", false, false, false},
+        {"UtilityConfigFirst", true, false, false},
+        {"UtilityCheckUpdate", true, true, true},
+        {"FileExit1", true, true, true},
+        {"HelpContents1", true, true, true},
+        {"actDev", true, true, true},
+        {"WindowArrange1", false, false, true}, // the dashboard is open
+        {"WindowsNext1", false, false, true},
+    };
+
+    makeYearFile(2023, false);
+    start();
+    EXPECT_FALSE(panel().isVisible()) << "a file that is not set up shows no login panel";
+    form->updateActions();
+    for (const Expect& e : table)
+        EXPECT_EQ(enabled(e.action), e.notConfigured) << e.action << " not configured";
+
+    execOn(yearFile(2023), QStringLiteral("update app_config set varvalue='1' where varname='active'"));
+    start();
+    ASSERT_TRUE(panel().isVisible());
+    form->updateActions();
+    for (const Expect& e : table)
+        EXPECT_EQ(enabled(e.action), e.loggedOut) << e.action << " logged out";
+
+    login();
+    form->updateActions();
+    for (const Expect& e : table)
+        EXPECT_EQ(enabled(e.action), e.loggedIn) << e.action << " logged in";
+}
+
+TEST(ActionRules, EachRuleAgainstTheState)
+{
+    ActionState in;
+    in.login = true;
+    in.configured = true;
+    ActionState approved = in;
+    approved.approved = true;
+    ActionState pending = in;
+    pending.pengesahan = true;
+    pending.cekStatus = true;
+    ActionState windows = in;
+    windows.childWindows = 2;
+    ActionState outWithWindows;
+    outWithWindows.childWindows = 1;
+
+    EXPECT_FALSE(actionEnabled(ActionRule::LoggedInApproved, in));
+    EXPECT_TRUE(actionEnabled(ActionRule::LoggedInApproved, approved));
+    EXPECT_TRUE(actionEnabled(ActionRule::LoggedInPengesahan, pending));
+    EXPECT_TRUE(actionEnabled(ActionRule::LoggedInCekStatus, pending));
+    EXPECT_FALSE(actionEnabled(ActionRule::LoggedInCekStatus, in));
+    EXPECT_TRUE(actionEnabled(ActionRule::LoggedInChildWindows, windows));
+    EXPECT_FALSE(actionEnabled(ActionRule::LoggedInChildWindows, outWithWindows));
+    EXPECT_TRUE(actionEnabled(ActionRule::ChildWindows, outWithWindows));
+    EXPECT_FALSE(actionEnabled(ActionRule::LoggedOutConfigured, in));
+    EXPECT_FALSE(actionEnabled(ActionRule::NotConfigured, in));
+}
+
+TEST_F(MainFormTest, RibbonHoldsEveryCommandWithItsCaptionHintAndShortcut)
+{
+    makeYearFile(2023);
+    start();
+    TRibbon& ribbon = *form->ribbon();
+    ASSERT_EQ(ribbon.count(), 5);
+    const QStringList pages{QStringLiteral("&Utama"), QStringLiteral("Peng&anggaran"), QStringLiteral("Pena&tausahaan"),
+                            QStringLiteral("Utilita&s"), QStringLiteral("Bantua&n")};
+    for (int i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(ribbon.tabText(i), pages[i]);
+    EXPECT_EQ(ribbon.height(), TRibbon::heightForDpi(form->logicalDpiY()));
+
+    QToolButton* print = ribbon.button(QStringLiteral("actPrintAPBS"));
+    ASSERT_NE(print, nullptr);
+    ASSERT_NE(print->menu(), nullptr);
+    QStringList sub;
+    for (QAction* a : print->menu()->actions())
+        sub << a->objectName();
+    EXPECT_EQ(sub, (QStringList{QStringLiteral("actPrintTriwulanFinal"), QStringLiteral("actPrintDUMATahap"),
+                                QStringLiteral("actPrintDUMABulan")}));
+    EXPECT_EQ(print->height(), ribbon.button(QStringLiteral("actPenjab"))->sizeHint().height());
+    EXPECT_EQ(ribbon.button(QStringLiteral("actPrintBKU"))->defaultAction()->text(), QStringLiteral("BKU && Pembantu"));
+    EXPECT_EQ(ribbon.button(QStringLiteral("actPrintBKU"))->toolTip(), QStringLiteral("Cetak BKU"));
+    EXPECT_EQ(ribbon.button(QStringLiteral("actDev")), nullptr) << "keyboard only";
+    EXPECT_EQ(form->action(QStringLiteral("actDev"))->shortcut(), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Backspace));
+    EXPECT_EQ(form->action(QStringLiteral("Login"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_EQ(form->action(QStringLiteral("Logout"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    EXPECT_EQ(form->action(QStringLiteral("actBKUSisa"))->toolTip(), QStringLiteral("Buku Kas Umum SiLPA"));
+}
+
+TEST_F(MainFormTest, FeatureWindowsOpenOnceAndCloseByTheirRules)
+{
+    makeYearFile(2023);
+    start();
+
+    // Logged out, the opener refuses.
+    form->OpenChildForm([] { return new QWidget; }, nullptr, form->action(QStringLiteral("actPenjab")),
+                        QStringLiteral("FormPenjab"));
+    ASSERT_NE(lastPrompt(), nullptr);
+    EXPECT_EQ(lastPrompt()->caption, QStringLiteral("Error"));
+    EXPECT_EQ(lastPrompt()->text, QStringLiteral("User Belum Login"));
+    EXPECT_TRUE(form->mdiArea()->subWindowList().isEmpty());
+
+    login();
+    QAction* penjab = form->action(QStringLiteral("actPenjab"));
+    penjab->trigger();
+    penjab->trigger();
+    int count = 0;
+    for (QMdiSubWindow* sub : form->mdiArea()->subWindowList())
+        count += sub->widget()->objectName() == QLatin1String("FormPenjab");
+    EXPECT_EQ(count, 1);
+    ASSERT_EQ(form->MDIInfo().size(), 2u);
+    TMDIInfo* entry = form->mdiEntry(QStringLiteral("FormPenjab"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->TabPos, 1);
+    EXPECT_EQ(entry->ToolbarCaption, QStringLiteral("Penanggung Jawab"));
+    EXPECT_EQ(entry->ToolBar, form->ribbon()->button(QStringLiteral("actPenjab")));
+    EXPECT_TRUE(penjab->isChecked());
+    EXPECT_EQ(form->subWindow(QStringLiteral("FormPenjab"))->windowTitle(), QStringLiteral("Penanggung Jawab"));
+
+    // A window that may not close now keeps its tab.
+    entry->CanClose = false;
+    form->subWindow(QStringLiteral("FormPenjab"))->close();
+    QCoreApplication::processEvents();
+    ASSERT_NE(form->subWindow(QStringLiteral("FormPenjab")), nullptr);
+    entry = form->mdiEntry(QStringLiteral("FormPenjab"));
+    entry->CanClose = true;
+    form->subWindow(QStringLiteral("FormPenjab"))->close();
+    waitUntil([this] { return form->mdiEntry(QStringLiteral("FormPenjab")) == nullptr; });
+    EXPECT_EQ(form->subWindow(QStringLiteral("FormPenjab")), nullptr);
+    EXPECT_EQ(form->mdiEntry(QStringLiteral("FormPenjab")), nullptr);
+    EXPECT_FALSE(penjab->isChecked());
+    EXPECT_EQ(form->MDIInfo().size(), 1u);
+
+    // CloseForm closes by name and renumbers the tabs that are left.
+    form->action(QStringLiteral("actBKU"))->trigger();
+    form->action(QStringLiteral("actBKUSisa"))->trigger();
+    form->CloseForm(QStringLiteral("FormDashboardNew"));
+    waitUntil([this] { return form->MDIInfo().size() == 2; });
+    ASSERT_EQ(form->MDIInfo().size(), 2u);
+    EXPECT_EQ(form->mdiEntry(QStringLiteral("FormBKU"))->TabPos, 0);
+    EXPECT_EQ(form->mdiEntry(QStringLiteral("FormBKUSisa"))->TabPos, 1);
+    EXPECT_FALSE(form->action(QStringLiteral("actDashboard"))->isChecked());
+}
+
+TEST_F(MainFormTest, PasswordChangeWindowClosesItselfAfterAChange)
+{
+    makeYearFile(2023);
+    start();
+    login();
+    form->action(QStringLiteral("DataUbahpsswd"))->trigger();
+    QMdiSubWindow* sub = form->subWindow(QStringLiteral("FormUbahPassword"));
+    ASSERT_NE(sub, nullptr);
+    auto* window = dynamic_cast<TFormUbahPassword*>(sub->widget());
+    ASSERT_NE(window, nullptr);
+    window->findChild<QLineEdit*>(QStringLiteral("tOldPassword"))->setText(school.password);
+    window->findChild<QLineEdit*>(QStringLiteral("tNewPassword"))->setText(QStringLiteral("baru"));
+    window->findChild<QLineEdit*>(QStringLiteral("tNewPassword2"))->setText(QStringLiteral("baru"));
+    window->bOKClick();
+    EXPECT_EQ(lastPrompt()->text, QStringLiteral("Password anda telah diganti"));
+    EXPECT_TRUE(waitUntil([this] { return form->subWindow(QStringLiteral("FormUbahPassword")) == nullptr; }));
+    EXPECT_EQ(form->mdiEntry(QStringLiteral("FormUbahPassword")), nullptr);
+    EXPECT_FALSE(form->action(QStringLiteral("DataUbahpsswd"))->isChecked());
+    EXPECT_EQ(queryText(yearFile(2023), QStringLiteral("select password from pengguna")), Md5Hex(QStringLiteral("baru")));
+}
+
+TEST_F(MainFormTest, WindowSnapsBackToItsMinimumSize)
+{
+    makeYearFile(2023);
+    start();
+    form->resize(300, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->size(), QSize(640, 480));
+}
+
+TEST_F(MainFormTest, YearListStartsAtTheConfiguredFirstYear)
+{
+    makeYearFile(2023);
+    execOn(yearFile(2023), QStringLiteral("update app_config set varvalue='2020' where varname='tahun_min'"));
+    start();
+    QComboBox* years = panel().RzComboBox1;
+    ASSERT_EQ(years->count(), 4);
+    EXPECT_EQ(years->itemText(0), QStringLiteral("Tahun 2020"));
+    EXPECT_EQ(years->itemData(0).toInt(), 2020);
+    EXPECT_EQ(years->currentText(), QStringLiteral("Tahun 2023"));
+    EXPECT_EQ(form->lastSelectTahun(), 3);
+}
+
+TEST_F(MainFormTest, YearSwitchToAnExistingFileOnlyReopensTheConnection)
+{
+    makeYearFile(2023);
+    makeYearFile(2022);
+    start();
+    const QString title = form->windowTitle();
+    QComboBox* years = panel().RzComboBox1;
+    const int index = years->findData(2022);
+    years->setCurrentIndex(index);
+    form->SwitchBudgetYear(index);
+    EXPECT_TRUE(prompts.records().empty());
+    EXPECT_EQ(form->tahunAktif(), QStringLiteral("2022"));
+    EXPECT_EQ(form->lastSelectTahun(), index);
+    EXPECT_EQ(form->windowTitle(), title);
+    EXPECT_TRUE(panel().isVisible());
+    EXPECT_EQ(dm->getConfig(QStringLiteral("tahun_anggaran")), QStringLiteral("2022"));
+
+    // Logging in now works on the 2022 file.
+    login();
+    EXPECT_EQ(form->LoginInfo().tahun_anggaran, QStringLiteral("2022"));
+}
+
+TEST_F(MainFormTest, YearSwitchToAYearWithoutAFile)
+{
+    makeYearFile(2023);
+    start();
+    QComboBox* years = panel().RzComboBox1;
+    const int before = years->currentIndex();
+    const int index = years->findData(2021);
+
+    // Cancelled: the list goes back and no file is made.
+    prompts.setNextAnswers({false});
+    years->setCurrentIndex(index);
+    form->SwitchBudgetYear(index);
+    ASSERT_EQ(prompts.records().size(), 2u);
+    const PromptRecord& question = prompts.records()[0];
+    EXPECT_EQ(question.typeDialog, tdQuest);
+    EXPECT_EQ(question.caption, QStringLiteral("Konfirmasi Database"));
+    EXPECT_EQ(question.title, QStringLiteral("Membuat Database 2021"));
+    EXPECT_EQ(question.text, QStringLiteral("Tidak memiliki Database tahun 2021, apakah akan membuat anggaran tahun 2021 ?"));
+    EXPECT_EQ(question.button1, QStringLiteral("OK"));
+    EXPECT_EQ(question.button2, QStringLiteral("Cancel"));
+    EXPECT_EQ(question.defaultButton, 2);
+    const PromptRecord& refusal = prompts.records()[1];
+    EXPECT_EQ(refusal.typeDialog, tdError);
+    EXPECT_EQ(refusal.caption, QStringLiteral("Informasi Anggaran"));
+    EXPECT_EQ(refusal.title, QStringLiteral("Anggaran tahun sebelumnya tidak ditemukan"));
+    EXPECT_EQ(refusal.text,
+              QStringLiteral("Tidak pernah menggarkan tahun anggaran Tahun 2021, Mohon minta file ke Tahun 2021 ke Dinas"));
+    EXPECT_EQ(years->currentIndex(), before);
+    EXPECT_FALSE(QFile::exists(yearFile(2021)));
+    EXPECT_EQ(form->tahunAktif(), QStringLiteral("2023"));
+
+    // Confirmed: the file is made from the template and this year's school.
+    prompts.clearRecords();
+    prompts.setNextAnswers({true});
+    years->setCurrentIndex(index);
+    form->SwitchBudgetYear(index);
+    ASSERT_TRUE(QFile::exists(yearFile(2021)));
+    EXPECT_EQ(form->tahunAktif(), QStringLiteral("2021"));
+    EXPECT_EQ(form->DBLocation(), yearFile(2021));
+    EXPECT_EQ(panel().RzComboBox1->currentText(), QStringLiteral("Tahun 2021"));
+    EXPECT_TRUE(panel().bOK->isEnabled());
+    EXPECT_EQ(dm->getNPSN(), school.npsn);
+    login();
+    EXPECT_EQ(form->LoginInfo().tahun_anggaran, QStringLiteral("2021"));
+}
+
+TEST_F(MainFormTest, LoginStopsOnACopyOfLastYearsFile)
+{
+    makeYearFile(2023);
+    const QString budget = QStringLiteral(
+        "insert into anggaran (id_anggaran, id_ref_sumber_dana, sekolah_id, volume, harga_satuan, jumlah, "
+        "is_pengesahan, is_approve, is_revisi, is_aktif, soft_delete, create_date, last_update, updater_id) "
+        "values ('AnggaranSamaAAAAAAAAAA', 1, 'SekolahAAAAAAAAAAAAAAA', 1, 1, 1, 0, 0, 0, 1, 0, '%1-01-01', "
+        "'%1-01-01', 'PenggunaAAAAAAAAAAAAAA')");
+    execOn(yearFile(2023), budget.arg(2023));
+    start();
+    // Without last year's file the check passes.
+    login();
+    prompts.setNextAnswers({true});
+    form->LogoutClick();
+
+    makeYearFile(2022);
+    execOn(yearFile(2022), budget.arg(2022));
+    prompts.clearRecords();
+    typeLogin(school.email, school.password);
+    form->bOKClick();
+    EXPECT_FALSE(form->LoginInfo().Login);
+    ASSERT_NE(lastPrompt(), nullptr);
+    EXPECT_EQ(lastPrompt()->typeDialog, tdError);
+    EXPECT_TRUE(lastPrompt()->title.contains(QStringLiteral("2023")));
+    EXPECT_TRUE(lastPrompt()->title.contains(QStringLiteral("2022")));
+    EXPECT_TRUE(panel().isVisible());
+    EXPECT_FALSE(dm->Con2.isOpen());
+    // The session row stays written.
+    EXPECT_EQ(queryText(yearFile(2023), QStringLiteral("select count(1) from token")), QStringLiteral("2"));
+}
+
+TEST_F(MainFormTest, ClosingAsksFirstAndExpiresTheSession)
+{
+    makeYearFile(2023);
+    start();
+    login();
+    const QString token = SessionTokenId(form->LoginInfo().SessionID);
+    prompts.setNextAnswers({false});
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    const PromptRecord& q = *lastPrompt();
+    EXPECT_EQ(q.typeDialog, tdInfo);
+    EXPECT_EQ(q.caption, QStringLiteral("Keluar Aplikasi"));
+    EXPECT_EQ(q.title, QStringLiteral("Apakah akan keluar aplikasi"));
+    EXPECT_EQ(q.button1, QStringLiteral("Keluar"));
+    EXPECT_EQ(q.button2, QStringLiteral("Batal"));
+    EXPECT_EQ(q.defaultButton, 2);
+
+    prompts.setNextAnswers({true});
+    form->action(QStringLiteral("FileExit1"))->trigger();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(queryText(yearFile(2023),
+                        QStringLiteral("select count(1) from token where token_id='%1' and expired_date is not null")
+                            .arg(token)),
+              QStringLiteral("1"));
+}
+
+TEST_F(MainFormTest, ReleaseNotesShowOncePerVersion)
+{
+    makeYearFile(2023);
+    start();
+    ASSERT_FALSE(startPrompts.empty());
+    EXPECT_EQ(startPrompts.front().call, PromptRecord::Call::InfoMessage);
+    EXPECT_TRUE(startPrompts.front().text.startsWith(QStringLiteral("<font size=10><b>Change Log ") +
+                                                          TMainForm::AppVersion() + QStringLiteral(":</b><br/>1. ")));
+    EXPECT_EQ(dm->getConfig(QStringLiteral("show_after_update")), TMainForm::AppVersion());
+    EXPECT_EQ(dm->getConfig(QStringLiteral("cek_bos_tambahan")), QStringLiteral("2023-03-16 09:00:00"));
+    EXPECT_TRUE(waitUntil([this] { return dm->getConfig(QStringLiteral("version_app")) == TMainForm::AppVersion(); }));
+
+    start();
+    for (const PromptRecord& r : startPrompts)
+        EXPECT_NE(r.call, PromptRecord::Call::InfoMessage);
+}
+
+TEST_F(MainFormTest, DeveloperModeSwitchChangesTheSettingAndTheStatusBar)
+{
+    makeYearFile(2023);
+    start();
+    ASSERT_FALSE(form->DevMode());
+    const QString normalStyle = form->statusBar()->styleSheet();
+    prompts.setNextAnswers({false});
+    form->action(QStringLiteral("actDev"))->trigger();
+    EXPECT_FALSE(form->DevMode());
+    EXPECT_EQ(lastPrompt()->caption, QStringLiteral("Dialog Developer Mode"));
+    EXPECT_EQ(lastPrompt()->text, QStringLiteral("Pindah ke Developer Mode"));
+
+    prompts.setNextAnswers({true});
+    form->action(QStringLiteral("actDev"))->trigger();
+    EXPECT_TRUE(form->DevMode());
+    EXPECT_EQ(getConfigIni(QStringLiteral("App"), QStringLiteral("DevMode")), QStringLiteral("1"));
+    EXPECT_NE(form->statusBar()->styleSheet(), normalStyle);
+
+    prompts.setNextAnswers({true});
+    form->action(QStringLiteral("actDev"))->trigger();
+    EXPECT_EQ(lastPrompt()->text, QStringLiteral("Pindah ke Normal Mode"));
+    EXPECT_FALSE(form->DevMode());
+    EXPECT_EQ(getConfigIni(QStringLiteral("App"), QStringLiteral("DevMode")), QStringLiteral("0"));
+}
+
+TEST_F(MainFormTest, SendProgressReachesTheProgressBarFromAnyThread)
+{
+    makeYearFile(2023);
+    start();
+    form->clHttpSendProgress(50, 200);
+    EXPECT_EQ(form->progressBar()->value(), 25);
+    std::thread worker([this] { form->clHttpSendProgress(200, 200); });
+    worker.join();
+    EXPECT_TRUE(waitUntil([this] { return form->progressBar()->value() == 100; }));
+    form->updateStatusBar(QStringLiteral("Init API"));
+    EXPECT_EQ(form->statusPanel(7)->text(), QStringLiteral("Init API"));
+}
+
+// ---- against tolip-devserver -----------------------------------------------------------------------
+
+class MainFormServerTest : public MainFormTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        server().clearFaults();
+        server().admin({QStringLiteral("maintenance"), QStringLiteral("off")});
+        // The school's user exists at the server with the id of the local file.
+        static const bool added = [this] {
+            return server().adminWithInput({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("--npsn"),
+                                            school.npsn, QStringLiteral("--email"), school.email,
+                                            QStringLiteral("--name"), QStringLiteral("Bendahara"),
+                                            QStringLiteral("--id"), IdToGuidText(school.penggunaId).toLower(),
+                                            QStringLiteral("--password-stdin")},
+                                           school.password.toUtf8() + "\n") == 0;
+        }();
+        ASSERT_TRUE(added);
+        makeYearFile(2023);
+        execOn(yearFile(2023), QStringLiteral("insert into app_config (varname, varvalue) values "
+                                              "('password_akun_sekolah', '%1')")
+                                   .arg(school.password));
+    }
+
+    static DevServerProcess& server() { return devServer(); }
+
+    QString lastResetId()
+    {
+        QString out;
+        server().admin({QStringLiteral("reset"), QStringLiteral("list")}, &out);
+        const QStringList lines = out.trimmed().split(QLatin1Char('\n'));
+        return lines.last().section(QLatin1Char('\t'), 0, 0);
+    }
+
+    void fileRequest()
+    {
+        typeLogin(school.email, QString());
+        prompts.setNextAnswers({true});
+        form->bForgotClick();
+    }
+};
+
+TEST_F(MainFormServerTest, ConnectionLineFollowsTheProbe)
+{
+    start(server().url());
+    EXPECT_EQ(panel().Label6->text(), QStringLiteral("Tidak ada koneksi internet"));
+    EXPECT_FALSE(panel().bForgot->isEnabled());
+    form->timerInternet().setInterval(50);
+    form->timerInternet().start();
+    EXPECT_TRUE(waitUntil([this] { return panel().Label6->text() == QLatin1String("Terhubung dengan server"); }));
+    EXPECT_TRUE(panel().bForgot->isEnabled());
+
+    server().admin({QStringLiteral("maintenance"), QStringLiteral("on")});
+    EXPECT_TRUE(waitUntil([this] { return panel().Label6->text() == QLatin1String("Tidak terhubung dengan server"); }));
+    EXPECT_FALSE(panel().bForgot->isEnabled());
+    server().admin({QStringLiteral("maintenance"), QStringLiteral("off")});
+    form->timerInternet().stop();
+}
+
+TEST_F(MainFormServerTest, ForgottenPasswordRequestIsFiledAndApproved)
+{
+    start(server().url());
+    // Refusals before anything is sent.
+    panel().tUsername->clear();
+    form->bForgotClick();
+    EXPECT_EQ(lastPrompt()->caption, QStringLiteral("Peringatan lupa password"));
+    EXPECT_EQ(lastPrompt()->text, QStringLiteral("Email harus diisi"));
+    panel().tUsername->setText(QStringLiteral("orang.lain@sekolah.sch.id"));
+    form->bForgotClick();
+    EXPECT_EQ(lastPrompt()->text, QStringLiteral("Email tidak terdaftar"));
+    // "No" to the question sends nothing.
+    typeLogin(school.email, QString());
+    prompts.setNextAnswers({false});
+    form->bForgotClick();
+    EXPECT_EQ(lastPrompt()->call, PromptRecord::Call::Question);
+    EXPECT_NE(dm->getConfig(QStringLiteral("requestReset")), QStringLiteral("1"));
+
+    fileRequest();
+    EXPECT_EQ(lastPrompt()->caption, QStringLiteral("Informasi lupa password"));
+    EXPECT_EQ(lastPrompt()->title, QStringLiteral("Pengajuan lupa password behasil"));
+    EXPECT_EQ(dm->getConfig(QStringLiteral("requestReset")), QStringLiteral("1"));
+    EXPECT_TRUE(panel().pWait->isVisible());
+    EXPECT_TRUE(panel().cxCheckStatus->isVisible());
+    EXPECT_FALSE(panel().bOK->isEnabled());
+    EXPECT_FALSE(panel().bForgot->isEnabled());
+
+    // Still pending after the program starts again.
+    start(server().url());
+    EXPECT_TRUE(panel().pWait->isVisible());
+    EXPECT_TRUE(panel().cxCheckStatus->isVisible());
+    EXPECT_FALSE(panel().pWilProg->isVisible());
+    EXPECT_EQ(panel().LabelInfoPass->text(), QStringLiteral("Dalam Pengajuan Lupa Password\rSilahkan lapor ke dinas"
+                                                            "\r\rLakukan Cek Status secara berlaka"));
+
+    form->cxCheckStatusClick();
+    EXPECT_EQ(lastPrompt()->title, QStringLiteral("Reset password belum disetujui"));
+    EXPECT_TRUE(panel().cxCheckStatus->isVisible());
+    EXPECT_EQ(dm->getConfig(QStringLiteral("requestReset")), QStringLiteral("1"));
+
+    ASSERT_EQ(server().adminWithInput({QStringLiteral("reset"), QStringLiteral("approve"), lastResetId(),
+                                       QStringLiteral("--password-stdin")},
+                                      "dari-dinas\n"),
+              0);
+    form->cxCheckStatusClick();
+    EXPECT_EQ(lastPrompt()->caption, QStringLiteral("Informasi Reset Password"));
+    EXPECT_EQ(lastPrompt()->title, QStringLiteral("Reset password berhasil"));
+    EXPECT_FALSE(panel().pWait->isVisible());
+    EXPECT_TRUE(panel().bOK->isEnabled());
+    EXPECT_EQ(dm->getConfig(QStringLiteral("requestReset")), QStringLiteral("0"));
+    EXPECT_EQ(dm->getConfig(QStringLiteral("hasReset")), QStringLiteral("1"));
+    EXPECT_EQ(queryText(yearFile(2023), QStringLiteral("select password from pengguna")),
+              Md5Hex(QStringLiteral("dari-dinas")));
+    typeLogin(school.email, QStringLiteral("dari-dinas"));
+    form->bOKClick();
+    EXPECT_TRUE(form->LoginInfo().Login);
+}
+
+TEST_F(MainFormServerTest, ForgottenPasswordRequestRejectedOrRefused)
+{
+    start(server().url());
+    fileRequest();
+    ASSERT_EQ(dm->getConfig(QStringLiteral("requestReset")), QStringLiteral("1"));
+    ASSERT_EQ(server().admin({QStringLiteral("reset"), QStringLiteral("reject"), lastResetId()}), 0);
+    form->cxCheckStatusClick();
+    EXPECT_EQ(lastPrompt()->title, QStringLiteral("Reset password ditolak"));
+    EXPECT_EQ(dm->getConfig(QStringLiteral("requestReset")), QStringLiteral("0"));
+    EXPECT_TRUE(panel().bOK->isEnabled());
+    EXPECT_FALSE(panel().pWait->isVisible());
+    EXPECT_EQ(queryText(yearFile(2023), QStringLiteral("select password from pengguna")), Md5Hex(school.password));
+
+    // The server does not take the request.
+    server().setFault(QStringLiteral("/api/users/reset"), 200, QStringLiteral("0"));
+    fileRequest();
+    EXPECT_EQ(lastPrompt()->typeDialog, tdError);
+    EXPECT_EQ(lastPrompt()->caption, QStringLiteral("Error pengajuan lupa password"));
+    EXPECT_EQ(lastPrompt()->title, QStringLiteral("Pengajuan lupa password gagal"));
+    EXPECT_FALSE(panel().pWait->isVisible());
+    EXPECT_NE(dm->getConfig(QStringLiteral("requestReset")), QStringLiteral("1"));
+    server().clearFaults();
+}
+
+// ---- the program itself -----------------------------------------------------------------------------
+
+TEST_F(MainFormTest, SecondStartFromTheSamePathEndsAndACopyRunsOnItsOwn)
+{
+    makeYearFile(2023);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TOLIP_HOME"), home());
+    env.insert(QStringLiteral("TOLIP_INSTALL_DIR"), installDir());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString program = installDir() + QStringLiteral("tolip");
+
+    auto launch = [&env](const QString& path) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(path, {});
+        return p;
+    };
+    auto listening = [](const QString& path) {
+        QLocalSocket probe;
+        probe.connectToServer(SingleInstance::keyFor(path));
+        const bool up = probe.waitForConnected(200);
+        probe.abort();
+        return up;
+    };
+
+    auto first = launch(program);
+    ASSERT_TRUE(first->waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return listening(program); }, 15000));
+
+    auto second = launch(program);
+    EXPECT_TRUE(second->waitForFinished(10000)) << "a second start from the same path ends";
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    const QString copyPath = scratch(QStringLiteral("copy")) + QStringLiteral("tolip");
+    ASSERT_TRUE(QFile::copy(program, copyPath));
+    auto copy = launch(copyPath);
+    ASSERT_TRUE(copy->waitForStarted(5000));
+    EXPECT_TRUE(waitUntil([&] { return listening(copyPath); }, 15000)) << "a copy elsewhere runs as its own";
+    EXPECT_EQ(copy->state(), QProcess::Running);
+
+    for (auto* p : {first.get(), copy.get()}) {
+        p->kill();
+        p->waitForFinished(5000);
+    }
+}
+
+} // namespace
