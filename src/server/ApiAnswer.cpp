@@ -1,6 +1,7 @@
 #include "server/ApiAnswer.h"
 
 #include "core/TolipError.h"
+#include "server/HttpResponse.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -150,6 +151,21 @@ QByteArray unzipData(const QByteArray& body, const QString& context)
 nlohmann::json zippedArray(const QByteArray& body, const QString& context)
 {
     return array(unzipData(body, context), context);
+}
+
+void requireSuccessStatus(const HttpResponse& answer, const QString& path)
+{
+    if (answer.status < 400)
+        return;
+    QString message = QStringLiteral("%1 answered HTTP %2").arg(path).arg(answer.status);
+    if (!answer.statusText.isEmpty() && !answer.statusText.startsWith(QLatin1String("HTTP")))
+        message += QLatin1Char(' ') + answer.statusText;
+    const auto body =
+        nlohmann::json::parse(answer.body.constData(), answer.body.constData() + answer.body.size(), nullptr, false);
+    const QString detail = text(body, "Message").simplified();
+    if (!detail.isEmpty())
+        message += QStringLiteral(": ") + detail.left(200);
+    throw TolipError(message);
 }
 
 } // namespace ApiAnswer

@@ -7,6 +7,8 @@
 
 // The server's answer conventions. Every reader that expects a form names it in its error, with the
 // endpoint given as context, and never crashes on a body of another form.
+struct HttpResponse;
+
 namespace ApiAnswer {
 
 struct NameValue
@@ -37,5 +39,8 @@ nlohmann::json zippedArray(const QByteArray& body, const QString& context);
 
 // A member as text whatever its JSON form (strings as they are, null and missing as empty text).
 QString text(const nlohmann::json& object, const char* name);
+
+// An error status (400 and up) as a TolipError naming the path, the status and the server's "Message".
+void requireSuccessStatus(const HttpResponse& answer, const QString& path);
 
 } // namespace ApiAnswer

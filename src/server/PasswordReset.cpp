@@ -36,21 +36,16 @@ TokenResult connect(Connection& c, const ServerSettings& server, const SchoolAcc
     return ObtainToken(c.oauth);
 }
 
-// An error page is no answer. Its status and the server's own message say why; the request's
-// credentials never appear in either.
-void requireAnswer(const HttpResponse& answer)
+// The token, with its failure told to the observer.
+TokenResult connectReporting(Connection& c, const ServerSettings& server, const SchoolAccountSource& account,
+                             PasswordResetObserver& obs)
 {
-    if (answer.status < 400)
-        return;
-    QString text = QStringLiteral("%1 answered HTTP %2").arg(QLatin1String(ResetPath)).arg(answer.status);
-    if (!answer.statusText.isEmpty() && !answer.statusText.startsWith(QLatin1String("HTTP")))
-        text += QLatin1Char(' ') + answer.statusText;
-    const auto body =
-        nlohmann::json::parse(answer.body.constData(), answer.body.constData() + answer.body.size(), nullptr, false);
-    const QString detail = ApiAnswer::text(body, "Message").simplified();
-    if (!detail.isEmpty())
-        text += QStringLiteral(": ") + detail.left(200);
-    throw TolipError(text);
+    const TokenResult token = connect(c, server, account);
+    if (!token.ok) {
+        obs.statusBar(token.failureText);
+        obs.panelText(QStringLiteral("Ambil Token Gagal....."));
+    }
+    return token;
 }
 
 FormFields requestForm(TDM& dm, const QString& email)
@@ -143,18 +138,15 @@ ResetRequestResult RequestPasswordReset(TDM& dm, const ServerSettings& server, c
     obs.statusBar(QStringLiteral("Init API"));
     obs.panelText(QStringLiteral("Cek Pengguna....."));
     Connection c;
-    const TokenResult token = connect(c, server, account);
-    if (!token.ok) {
-        obs.statusBar(token.failureText);
-        obs.panelText(QStringLiteral("Ambil Token Gagal....."));
+    const TokenResult token = connectReporting(c, server, account, obs);
+    if (!token.ok)
         return {Outcome::TokenFailed, token.message};
-    }
     try {
         const FormFields form = requestForm(dm, email);
         obs.panelText(QStringLiteral("Pengajuan lupa password....."));
         obs.statusBar(QStringLiteral("Request Reset Password"));
         const HttpResponse answer = c.client.postForm(server.APIUrl + QLatin1String(ResetPath), form);
-        requireAnswer(answer);
+        ApiAnswer::requireSuccessStatus(answer, QLatin1String(ResetPath));
         const QString text = answer.text().trimmed();
         if (text != QLatin1String("1"))
             return {Outcome::Refused, QStringLiteral("the server answered \"%1\"").arg(text.left(80))};
@@ -177,17 +169,14 @@ ResetStatusResult CheckResetStatus(TDM& dm, const ServerSettings& server, const 
     obs.statusBar(QStringLiteral("Init API"));
     obs.panelText(QStringLiteral("Cek Hasil Reset....."));
     Connection c;
-    const TokenResult token = connect(c, server, account);
-    if (!token.ok) {
-        obs.statusBar(token.failureText);
-        obs.panelText(QStringLiteral("Ambil Token Gagal....."));
+    const TokenResult token = connectReporting(c, server, account, obs);
+    if (!token.ok)
         return {Outcome::TokenFailed, token.message};
-    }
     obs.statusBar(QStringLiteral("Request Get Reset Password"));
     HttpResponse answer;
     try {
         answer = c.client.get(server.APIUrl + QLatin1String(ResetPath));
-        requireAnswer(answer);
+        ApiAnswer::requireSuccessStatus(answer, QLatin1String(ResetPath));
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         obs.statusBar(QStringLiteral("Error Request Get Reset Password: ") + message);

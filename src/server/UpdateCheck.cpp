@@ -56,10 +56,11 @@ UpdateInfo CheckForUpdate(const ServerSettings& server, const QString& currentVe
     } catch (const std::exception& e) {
         throw TolipError::withContext(QStringLiteral("cannot reach the server to check for a new version"), e);
     }
-    if (answer.status >= 400)
-        throw TolipError(QStringLiteral("the server refused the check for a new version (%1 answered HTTP %2)")
-                             .arg(QLatin1String(UpdatePath))
-                             .arg(answer.status));
+    try {
+        ApiAnswer::requireSuccessStatus(answer, QLatin1String(UpdatePath));
+    } catch (const std::exception& e) {
+        throw TolipError::withContext(QStringLiteral("the server refused the check for a new version"), e);
+    }
 
     const auto release = ApiAnswer::object(answer.body, QLatin1String(UpdatePath));
     UpdateInfo info;

@@ -1,3 +1,4 @@
+#include "GuiTestSupport.h"
 #include "gui/app/AppPictures.h"
 #include "gui/app/TFormAbout.h"
 #include "gui/app/TFormSplash.h"
@@ -32,19 +33,6 @@
 
 namespace {
 
-// Runs the event loop until done() holds or the time is up.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.hasExpired(timeoutMs))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // Whether a widget freed by deleteLater() is gone.
 bool deleted(const QPointer<QWidget>& widget)

@@ -1,3 +1,4 @@
+#include "GuiTestSupport.h"
 #include "DevServerProcess.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
@@ -40,20 +41,6 @@
 #include <thread>
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        // Closed windows are deleted by the event loop, as in the running program.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
 
 QString queryText(const QString& path, const QString& sql)
 {

@@ -1,3 +1,4 @@
+#include "GuiTestSupport.h"
 #include "gui/app/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -24,18 +25,6 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.hasExpired(timeoutMs))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // A key of its own per test, so that test programs running side by side do not meet.
 QString uniqueKey()

@@ -37,12 +37,12 @@ const QString Penatausahaan = QStringLiteral("Pena&tausahaan");
 const QString Utilitas = QStringLiteral("Utilita&s");
 const QString Bantuan = QStringLiteral("Bantua&n");
 
-std::vector<ActionSpec> buildSpecs()
+std::vector<ActionEntry> buildTable()
 {
     using R = ActionRule;
     auto a = [](const char* name, const char* caption, const char* hint, const QString& page, const char* group,
                 R rule, const char* form = "", const char* parent = "", QKeySequence key = {}) {
-        return ActionSpec{QString::fromUtf8(name),   QString::fromUtf8(caption), QString::fromUtf8(hint),
+        return ActionEntry{QString::fromUtf8(name),   QString::fromUtf8(caption), QString::fromUtf8(hint),
                           key,                       page,                       QString::fromUtf8(group),
                           rule,                      QString::fromUtf8(parent),  QString::fromUtf8(form)};
     };
@@ -119,15 +119,15 @@ std::vector<ActionSpec> buildSpecs()
 
 } // namespace
 
-const std::vector<ActionSpec>& ActionMain::specs()
+const std::vector<ActionEntry>& ActionMain::table()
 {
-    static const std::vector<ActionSpec> table = buildSpecs();
+    static const std::vector<ActionEntry> table = buildTable();
     return table;
 }
 
-const ActionSpec* ActionMain::spec(const QString& name)
+const ActionEntry* ActionMain::entry(const QString& name)
 {
-    for (const ActionSpec& s : specs()) {
+    for (const ActionEntry& s : table()) {
         if (s.name == name)
             return &s;
     }
@@ -143,7 +143,7 @@ const QStringList& ActionMain::pages()
 QStringList ActionMain::groups(const QString& page)
 {
     QStringList list;
-    for (const ActionSpec& s : specs()) {
+    for (const ActionEntry& s : table()) {
         if (s.page == page && !list.contains(s.group))
             list.append(s.group);
     }
@@ -152,7 +152,7 @@ QStringList ActionMain::groups(const QString& page)
 
 ActionMain::ActionMain(QObject* owner)
 {
-    for (const ActionSpec& s : specs()) {
+    for (const ActionEntry& s : table()) {
         auto* action = new QAction(s.caption, owner);
         action->setObjectName(s.name);
         action->setIcon(AppPictures::commandIcon(s.name));
@@ -172,6 +172,6 @@ ActionMain::ActionMain(QObject* owner)
 
 void ActionMain::update(const ActionState& state)
 {
-    for (const ActionSpec& s : specs())
+    for (const ActionEntry& s : table())
         m_actions.value(s.name)->setEnabled(actionEnabled(s.rule, state));
 }

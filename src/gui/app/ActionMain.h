@@ -37,7 +37,7 @@ struct ActionState
 bool actionEnabled(ActionRule rule, const ActionState& state);
 
 // One command of the ribbon (or, for actDev, of the keyboard only).
-struct ActionSpec
+struct ActionEntry
 {
     QString name;    // object name of the action
     QString caption; // "&&" shows one ampersand
@@ -54,8 +54,8 @@ struct ActionSpec
 class ActionMain
 {
 public:
-    static const std::vector<ActionSpec>& specs();
-    static const ActionSpec* spec(const QString& name);
+    static const std::vector<ActionEntry>& table();
+    static const ActionEntry* entry(const QString& name);
     static const QStringList& pages();
     // Groups of a page in ribbon order.
     static QStringList groups(const QString& page);

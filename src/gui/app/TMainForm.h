@@ -118,7 +118,7 @@ private:
     void buildWindow();
     void buildStatusBar();
     void connectActions();
-    void executeAction(const ActionSpec& spec);
+    void executeAction(const ActionEntry& entry);
     void FormShow();
     void FormResize();
     void applyServerMode(bool devMode);
@@ -128,7 +128,7 @@ private:
     void RegisterChildTab(QAction* sender, QToolButton* button, const QString& name, QMdiSubWindow* sub);
     void rebuildMDIInfo(const QString& removedForm);
     void setPressed(QToolButton* button, bool pressed);
-    void openFeatureWindow(const ActionSpec& spec);
+    void openFeatureWindow(const ActionEntry& entry);
     void showRemainingForm(const QString& name);
     void startUpdateCheck();
     void checkUpdateNow();

@@ -28,9 +28,9 @@
 
 void TMainForm::connectActions()
 {
-    for (const ActionSpec& spec : ActionMain::specs()) {
-        QAction* a = m_actions->action(spec.name);
-        connect(a, &QAction::triggered, this, [this, &spec] { executeAction(spec); });
+    for (const ActionEntry& entry : ActionMain::table()) {
+        QAction* a = m_actions->action(entry.name);
+        connect(a, &QAction::triggered, this, [this, &entry] { executeAction(entry); });
     }
 }
 
@@ -52,16 +52,16 @@ void TMainForm::updateActions()
     m_actions->update(state);
 }
 
-void TMainForm::openFeatureWindow(const ActionSpec& spec)
+void TMainForm::openFeatureWindow(const ActionEntry& entry)
 {
-    QAction* a = action(spec.name);
-    QToolButton* button = m_ribbon->button(spec.name);
-    QString form = spec.form;
+    QAction* a = action(entry.name);
+    QToolButton* button = m_ribbon->button(entry.name);
+    QString form = entry.form;
     const int sessionYear = m_LoginInfo.tahun_anggaran.toInt();
     // Budget years up to 2020 have the earlier dashboard and work paper.
-    if (spec.name == QLatin1String("actDashboard") && sessionYear > 0 && sessionYear <= 2020)
+    if (entry.name == QLatin1String("actDashboard") && sessionYear > 0 && sessionYear <= 2020)
         form = QStringLiteral("FormDashboard");
-    if (spec.name == QLatin1String("actBelanja") && sessionYear > 0 && sessionYear <= 2020)
+    if (entry.name == QLatin1String("actBelanja") && sessionYear > 0 && sessionYear <= 2020)
         form = QStringLiteral("FormBelanja");
     const QString caption = a->text();
     if (form == QLatin1String("FormUbahPassword")) {
@@ -71,11 +71,11 @@ void TMainForm::openFeatureWindow(const ActionSpec& spec)
     OpenChildForm([form, caption] { return new TFormPlaceholder(form, caption); }, button, a, form);
 }
 
-void TMainForm::executeAction(const ActionSpec& spec)
+void TMainForm::executeAction(const ActionEntry& entry)
 {
-    const QString& n = spec.name;
-    if (!spec.form.isEmpty()) {
-        openFeatureWindow(spec);
+    const QString& n = entry.name;
+    if (!entry.form.isEmpty()) {
+        openFeatureWindow(entry);
         return;
     }
     if (n == QLatin1String("Login")) {

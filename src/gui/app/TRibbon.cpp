@@ -57,19 +57,19 @@ TRibbon::TRibbon(const ActionMain& actions, QWidget* parent) : QTabWidget(parent
             first = false;
             QHBoxLayout* buttonRow = nullptr;
             row->addWidget(makeGroup(groupCaption, page, buttonRow));
-            for (const ActionSpec& spec : ActionMain::specs()) {
-                if (spec.page != pageCaption || spec.group != groupCaption || !spec.parent.isEmpty())
+            for (const ActionEntry& entry : ActionMain::table()) {
+                if (entry.page != pageCaption || entry.group != groupCaption || !entry.parent.isEmpty())
                     continue;
                 auto* button = new QToolButton(page);
-                button->setObjectName(QStringLiteral("btn") + spec.name);
+                button->setObjectName(QStringLiteral("btn") + entry.name);
                 button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
                 button->setIconSize(QSize(28, 28));
                 button->setAutoRaise(true);
-                button->setDefaultAction(actions.action(spec.name));
+                button->setDefaultAction(actions.action(entry.name));
                 // Sub-commands drop down under their command's button.
                 QMenu* menu = nullptr;
-                for (const ActionSpec& sub : ActionMain::specs()) {
-                    if (sub.parent != spec.name)
+                for (const ActionEntry& sub : ActionMain::table()) {
+                    if (sub.parent != entry.name)
                         continue;
                     if (!menu)
                         menu = new QMenu(button);
@@ -80,7 +80,7 @@ TRibbon::TRibbon(const ActionMain& actions, QWidget* parent) : QTabWidget(parent
                     button->setPopupMode(QToolButton::MenuButtonPopup);
                 }
                 buttonRow->addWidget(button);
-                m_buttons.insert(spec.name, button);
+                m_buttons.insert(entry.name, button);
             }
         }
         row->addStretch(1);
