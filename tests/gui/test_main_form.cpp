@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMdiSubWindow>
@@ -186,7 +187,15 @@ TEST_F(MainFormTest, LoginFillsTheSessionAndLogoutEndsIt)
 {
     makeYearFile(2023);
     start();
+    // TOLIP_SCREENSHOT_DIR=folder keeps pictures of the window before and after the login (for the docs).
+    const QString shots = qEnvironmentVariable("TOLIP_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        form->grab().save(shots + QStringLiteral("/login-panel.png"));
     login();
+    if (!shots.isEmpty()) {
+        waitUntil([] { return false; }, 300);
+        form->grab().save(shots + QStringLiteral("/main-window.png"));
+    }
 
     const TLoginInfo& info = form->LoginInfo();
     EXPECT_EQ(info.Username, school.email);
@@ -395,6 +404,18 @@ TEST_F(MainFormTest, FeatureWindowsOpenOnceAndCloseByTheirRules)
     EXPECT_EQ(entry->ToolBar, form->ribbon()->button(QStringLiteral("actPenjab")));
     EXPECT_TRUE(penjab->isChecked());
     EXPECT_EQ(form->subWindow(QStringLiteral("FormPenjab"))->windowTitle(), QStringLiteral("Penanggung Jawab"));
+
+    // The strip: at the bottom, tabs 30 pixels high with a close button; choosing a tab shows its window.
+    auto* tabs = form->mdiArea()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(form->mdiArea()->tabPosition(), QTabWidget::South);
+    EXPECT_TRUE(tabs->tabsClosable());
+    EXPECT_EQ(tabs->tabRect(0).height(), 30);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Penanggung Jawab"));
+    EXPECT_EQ(form->MDIFormActive(), QStringLiteral("FormPenjab"));
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(form->MDIFormActive(), QStringLiteral("FormDashboardNew"));
+    EXPECT_EQ(form->mdiArea()->activeSubWindow(), form->subWindow(QStringLiteral("FormDashboardNew")));
 
     // A window that may not close now keeps its tab.
     entry->CanClose = false;

@@ -155,7 +155,10 @@ ActionMain::ActionMain(QObject* owner)
     for (const ActionEntry& s : table()) {
         auto* action = new QAction(s.caption, owner);
         action->setObjectName(s.name);
-        action->setIcon(AppPictures::commandIcon(s.name));
+        // The icon shows the caption's initials; the help commands have their own signs.
+        action->setIcon(AppPictures::commandIcon(s.name.startsWith(QLatin1String("Help"))
+                                                     ? s.name
+                                                     : QString(s.caption).remove(QLatin1Char('&'))));
         if (!s.hint.isEmpty()) {
             action->setToolTip(s.hint);
             action->setStatusTip(s.hint);

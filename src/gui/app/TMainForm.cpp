@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QThread>
 #include <QToolButton>
 #include <QWindow>
@@ -361,6 +362,9 @@ void TMainForm::OpenChildForm(const ChildFactory& create, QToolButton* button, Q
         sub->showMaximized();
         UnlockClientWindowUpdate();
         QApplication::restoreOverrideCursor();
+        // Tabs as wide as their caption, not stretched over the strip.
+        if (auto* tabs = m_mdi->findChild<QTabBar*>())
+            tabs->setExpanding(false);
         RegisterChildTab(sender, button, name, sub);
         m_mdi->setActiveSubWindow(sub);
     }

@@ -200,6 +200,8 @@ void TMainForm::InitLoginPanel()
         m_panel->bOK->setEnabled(true);
     }
     m_panel->setVisible(configured);
+    m_image2->show();
+    m_versionLabel->show();
     FormResize();
     if (configured) {
         QComboBox* years = m_panel->RzComboBox1;
@@ -280,6 +282,9 @@ void TMainForm::CompleteLogin(const QString& penggunaId)
     m_timerSendTracker.start();
     LockClientWindowUpdate();
     m_panel->hide();
+    // The feature windows cover the client area; the strip of tabs gets the plain window colour.
+    m_image2->hide();
+    m_versionLabel->hide();
     FormResize();
     m_lastSelectTahun = m_panel->RzComboBox1->currentIndex();
     const QString year = QString::number(selectedYear());

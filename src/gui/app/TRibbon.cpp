@@ -63,7 +63,7 @@ TRibbon::TRibbon(const ActionMain& actions, QWidget* parent) : QTabWidget(parent
                 auto* button = new QToolButton(page);
                 button->setObjectName(QStringLiteral("btn") + entry.name);
                 button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-                button->setIconSize(QSize(28, 28));
+                button->setIconSize(QSize(24, 24));
                 button->setAutoRaise(true);
                 button->setDefaultAction(actions.action(entry.name));
                 // Sub-commands drop down under their command's button.
