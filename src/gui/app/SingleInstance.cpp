@@ -1,13 +1,19 @@
 #include "gui/app/SingleInstance.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QThread>
 #include <QLocalServer>
 #include <QLocalSocket>
 
 namespace {
 
 constexpr int kConnectMs = 1000;
+// How long a start waits for a running program that holds the lock but does not listen yet.
+constexpr int kAskAttempts = 30;
+constexpr int kAskPauseMs = 100;
 constexpr int kWriteMs = 1000;
 // A request is one short line; anything longer is not ours.
 constexpr qint64 kMaxMessage = 64;
@@ -41,10 +47,22 @@ bool SingleInstance::tryRegister()
 {
     if (isListening())
         return true;
-    if (askRunningInstance())
-        return false;
+    // The lock decides who is first, also when two starts come at the same moment; a lock left by a
+    // program that crashed is taken over (its process is gone).
+    m_lock = std::make_unique<QLockFile>(QDir::temp().filePath(m_key + QStringLiteral(".lock")));
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        for (int attempt = 0; attempt < kAskAttempts; ++attempt) {
+            if (askRunningInstance())
+                return false;
+            QThread::msleep(kAskPauseMs);
+        }
+        // The holder never answers: better a second program than none at all.
+        m_lock.reset();
+        return true;
+    }
 
-    // Nobody answered: a socket left by a crashed start would make listen() fail, so clear it first.
+    // A socket left by a crashed start would make listen() fail, so clear it first.
     QLocalServer::removeServer(m_key);
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);

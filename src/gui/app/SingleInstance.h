@@ -7,6 +7,7 @@
 #include <memory>
 
 class QLocalServer;
+class QLockFile;
 class QLocalSocket;
 
 // Keeps one running program per executable: the first start listens on a local socket named after
@@ -41,6 +42,7 @@ private:
     void readMessage(QLocalSocket* socket);
 
     QString m_key;
+    std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
     std::function<void()> m_onActivate;
 };
