@@ -12,6 +12,7 @@
 #include "gui/app/ScriptedPrompter.h"
 #include "gui/app/SingleInstance.h"
 #include "gui/app/TFormUbahPassword.h"
+#include "gui/app/THelpWindow.h"
 #include "gui/app/TLoginPanel.h"
 #include "gui/app/TMainForm.h"
 #include "gui/app/TRibbon.h"
@@ -37,6 +38,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -252,6 +254,30 @@ TEST_F(MainFormTest, LoginFillsTheSessionAndLogoutEndsIt)
     EXPECT_EQ(lastPrompt()->text, QStringLiteral("User Belum Login"));
 }
 
+TEST_F(MainFormTest, LoginToA2020FileFixesTheUnitCostAndOpensTheEarlierDashboard)
+{
+    // Before 2023 the program starts with the current year.
+    Clock::setFixed(QDateTime(QDate(2020, 3, 16), QTime(9, 30)));
+    makeYearFile(2020);
+    execOn(yearFile(2020), QStringLiteral(
+        "insert into anggaran (id_anggaran, id_ref_sumber_dana, sekolah_id, volume, harga_satuan, jumlah, "
+        "tanggal_pengajuan, tanggal_pengesahan, is_approve, is_revisi, is_aktif, soft_delete, create_date, "
+        "last_update) values ('AnggaranBosAAAAAAAAAAA', 1, 'SekolahAAAAAAAAAAAAAAA', 100, 800000, 80000000, "
+        "'2020-02-01', '2020-02-01', 1, 0, 1, 0, '2020-01-10', '2020-01-10')"));
+    start();
+    EXPECT_EQ(form->tahunAktif(), QStringLiteral("2020"));
+    login();
+    const auto warning = std::find_if(prompts.records().begin(), prompts.records().end(), [](const PromptRecord& r) {
+        return r.call == PromptRecord::Call::MessageBox && r.messageKind == MessageKind::Warning;
+    });
+    ASSERT_NE(warning, prompts.records().end());
+    EXPECT_EQ(warning->caption, QStringLiteral("Info Update Kertas Kerja"));
+    EXPECT_EQ(queryText(yearFile(2020), QStringLiteral("select harga_satuan || ' ' || is_approve from anggaran")),
+              QStringLiteral("900000 0"));
+    ASSERT_EQ(form->MDIInfo().size(), 1u);
+    EXPECT_EQ(form->MDIInfo().front().FormName, QStringLiteral("FormDashboard"));
+}
+
 TEST_F(MainFormTest, RememberMeKeepsTheCredentialsAfterLogout)
 {
     makeYearFile(2023);
@@ -461,6 +487,18 @@ TEST_F(MainFormTest, PasswordChangeWindowClosesItselfAfterAChange)
     EXPECT_EQ(form->mdiEntry(QStringLiteral("FormUbahPassword")), nullptr);
     EXPECT_FALSE(form->action(QStringLiteral("DataUbahpsswd"))->isChecked());
     EXPECT_EQ(queryText(yearFile(2023), QStringLiteral("select password from pengguna")), Md5Hex(QStringLiteral("baru")));
+}
+
+TEST_F(MainFormTest, HelpContentsOpensTheInstalledHelp)
+{
+    makeYearFile(2023);
+    start();
+    form->action(QStringLiteral("HelpContents1"))->trigger();
+    THelpWindow* help = THelpWindow::instance();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->helpFile(), installDir() + QStringLiteral("help/DUMA.html"));
+    EXPECT_TRUE(help->isVisible());
+    help->close();
 }
 
 TEST_F(MainFormTest, WindowSnapsBackToItsMinimumSize)

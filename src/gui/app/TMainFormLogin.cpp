@@ -346,8 +346,7 @@ void TMainForm::CompleteLogin(const QString& penggunaId)
 
     const TUnitCostFix fix = Fix2020UnitCost(m_dm, year.toInt(), static_cast<int>(m_LoginInfo.bentuk_pendidikan));
     if (fix.warningDue)
-        prompter().dialogApp(tdWarning, QStringLiteral("Peringatan"), fix.title, QStringLiteral("OK"), QString(), 1,
-                             fix.text);
+        prompter().messageBox(MessageKind::Warning, fix.title, fix.text);
 
     updateActions();
     action(QStringLiteral("actDashboard"))->trigger();
