@@ -69,6 +69,12 @@ int main(int argc, char** argv)
     instance.setActivateHandler([&main] { bringForward(&main); });
 
     main.FormCreate();
+    if (main.quitRequested()) {
+        if (splash)
+            splash->close();
+        installPrompter(nullptr);
+        return 1;
+    }
     const qint64 yearFileReady = sinceStart.elapsed();
     main.show();
     if (splash)

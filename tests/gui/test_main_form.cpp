@@ -501,6 +501,25 @@ TEST_F(MainFormTest, HelpContentsOpensTheInstalledHelp)
     help->close();
 }
 
+TEST_F(MainFormTest, InstallationWithoutTemplateEndsWithTheInstallMessage)
+{
+    // No year file yet, and an installation that has its settings but no app.db.
+    const QString install = scratch(QStringLiteral("install"));
+    ASSERT_TRUE(QFile::copy(installDir() + QStringLiteral("deployment.ini"), install + QStringLiteral("deployment.ini")));
+    qputenv("TOLIP_INSTALL_DIR", install.toUtf8());
+    start();
+    ASSERT_FALSE(startPrompts.empty());
+    const PromptRecord& box = startPrompts.front();
+    EXPECT_EQ(box.call, PromptRecord::Call::MessageBox);
+    EXPECT_EQ(box.messageKind, MessageKind::Error);
+    EXPECT_EQ(box.caption, QStringLiteral("Aplikasi Error"));
+    EXPECT_EQ(box.text, QStringLiteral("Terjadi kesalahan aplikasi, mohon install ulang aplikasi"));
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(form->quitRequested());
+    EXPECT_FALSE(QFile::exists(yearFile(2023)));
+    qputenv("TOLIP_INSTALL_DIR", installDir().toUtf8());
+}
+
 TEST_F(MainFormTest, WindowSnapsBackToItsMinimumSize)
 {
     makeYearFile(2023);

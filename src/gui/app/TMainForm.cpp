@@ -279,6 +279,7 @@ void TMainForm::CommitCon()
 
 void TMainForm::quitProgram()
 {
+    m_quitRequested = true;
     if (m_quit) {
         m_quit();
         return;

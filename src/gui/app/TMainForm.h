@@ -100,6 +100,9 @@ public:
         m_exitWaitMs = exitWaitMs;
     }
     static void setUpdateCheckAtStart(bool on) { s_updateCheckAtStart = on; }
+    // The program has to end (for example the installation lacks its template); set before the event loop
+    // runs, the caller ends the program itself.
+    bool quitRequested() const { return m_quitRequested; }
 
     // ProbeObserver (any thread)
     void probeConnected() override;
@@ -160,6 +163,7 @@ private:
     bool m_closeConfirmed = false;
     bool m_forceClose = false;
     bool m_screenWatched = false;
+    bool m_quitRequested = false;
     int m_lastSelectTahun = -1;
     int m_lockCount = 0;
     int m_busy = 0;
