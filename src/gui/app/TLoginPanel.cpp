@@ -36,7 +36,6 @@ TLoginPanel::TLoginPanel(QWidget* parent) : QFrame(parent)
 
     Image1 = named(new QLabel(this), "Image1");
     Image1->setScaledContents(true);
-    Image1->setPixmap(AppPictures::loginPanelPicture());
 
     RzPanel3 = named(new QFrame(this), "RzPanel3");
     RzPanel3->setFixedWidth(PanelWidth - 40);

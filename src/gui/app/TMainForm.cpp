@@ -115,7 +115,6 @@ void TMainForm::buildWindow()
     m_image2 = new QLabel(m_client);
     m_image2->setObjectName(QStringLiteral("Image2"));
     m_image2->setScaledContents(true);
-    m_image2->setPixmap(AppPictures::backgroundPicture());
 
     m_versionLabel = new QLabel(m_client);
     m_versionLabel->setObjectName(QStringLiteral("VersionLabel"));
@@ -538,8 +537,18 @@ void TMainForm::showEvent(QShowEvent* event)
     }
 }
 
+void TMainForm::applyPictures()
+{
+    if (m_picturesApplied)
+        return;
+    m_picturesApplied = true;
+    m_image2->setPixmap(AppPictures::backgroundPicture());
+    m_panel->Image1->setPixmap(AppPictures::loginPanelPicture());
+}
+
 void TMainForm::FormShow()
 {
+    applyPictures();
     m_ribbon->applyHeight(logicalDpiY());
     FormResize();
     if (!m_firstShow)

@@ -123,6 +123,8 @@ private:
     void connectActions();
     void executeAction(const ActionEntry& entry);
     void FormShow();
+    // The pictures are drawn once, while the year file is being opened.
+    void applyPictures();
     void FormResize();
     void applyServerMode(bool devMode);
     void applyStatusStyle();
@@ -164,6 +166,7 @@ private:
     bool m_forceClose = false;
     bool m_screenWatched = false;
     bool m_quitRequested = false;
+    bool m_picturesApplied = false;
     int m_lastSelectTahun = -1;
     int m_lockCount = 0;
     int m_busy = 0;

@@ -96,6 +96,8 @@ void TMainForm::ReloadApp(const QString& getTahunAktif, bool ChangeRegistrasi)
     const bool devMode = ServerSettings::devModeFromConfig();
     TReloadResult result;
     ServerSettings chosen;
+    // The window's own thread draws the pictures while the worker opens the year file.
+    later([this] { applyPictures(); });
     try {
         runBusy([&] {
             result = ReloadYearData(m_dm, year, !ChangeRegistrasi);
