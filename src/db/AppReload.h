@@ -11,9 +11,9 @@ class TDM;
 struct TReloadResult
 {
     YearDatabase::ConnectResult connect;
-    bool createdFile = false;     // the year file was made from the template in this run
-    QString fileDBBefore;         // older year file the identity rows came from (empty: none)
-    TUpgradeReport upgrade;       // the start-up upgrade (empty when the file is not configured)
+    bool createdFile = false; // the year file was made from the template in this run
+    QString fileDBBefore;     // older year file the identity rows came from (empty: none)
+    TUpgradeReport upgrade;   // the start-up upgrade (empty when the file is not configured)
     TRepair2021 repair2021;
 };
 

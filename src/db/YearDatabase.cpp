@@ -61,9 +61,9 @@ bool YearDatabase::openOlderFile(const QString& path)
     } catch (const std::exception& e) {
         // An unreadable older file must not stop the start: note it and look further.
         m_skipped << path;
-        FileUtils::appendLogLine(logFile(), QStringLiteral("%1 skipped %2: %3")
-                                                .arg(QDateTime::currentDateTime().toString(Qt::ISODate), path,
-                                                     QString::fromUtf8(e.what())));
+        FileUtils::appendLogLine(
+            logFile(), QStringLiteral("%1 skipped %2: %3")
+                           .arg(QDateTime::currentDateTime().toString(Qt::ISODate), path, QString::fromUtf8(e.what())));
         return false;
     }
 }
@@ -185,8 +185,8 @@ YearDatabase::ConnectResult YearDatabase::ConnectYearDatabase(int year, bool sea
             } catch (const std::exception& e) {
                 m_skipped << path;
                 FileUtils::appendLogLine(logFile(), QStringLiteral("%1 skipped %2: %3")
-                                                        .arg(QDateTime::currentDateTime().toString(Qt::ISODate),
-                                                             path, QString::fromUtf8(e.what())));
+                                                        .arg(QDateTime::currentDateTime().toString(Qt::ISODate), path,
+                                                             QString::fromUtf8(e.what())));
             }
             if (!active) {
                 m_dm.Con2.close();

@@ -1,5 +1,5 @@
-#include "GuiTestSupport.h"
 #include "DevServerProcess.h"
+#include "GuiTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "core/AppPaths.h"
@@ -26,22 +26,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalSocket>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStatusBar>
-#include <QTabBar>
-#include <QMdiArea>
-#include <QMenu>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QToolButton>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -127,10 +128,7 @@ protected:
 
     bool enabled(const char* name) { return form->action(QString::fromLatin1(name))->isEnabled(); }
 
-    const PromptRecord* lastPrompt() const
-    {
-        return prompts.records().empty() ? nullptr : &prompts.records().back();
-    }
+    const PromptRecord* lastPrompt() const { return prompts.records().empty() ? nullptr : &prompts.records().back(); }
 
     SchoolFixture school;
     ScriptedPrompter prompts;
@@ -179,6 +177,14 @@ TEST_F(MainFormTest, EmptyBoxesAndAWrongPasswordAreRefused)
         EXPECT_EQ(r.call == PromptRecord::Call::DialogApp ? r.title : r.text, QString::fromUtf8(c.text));
         EXPECT_FALSE(form->LoginInfo().Login);
         EXPECT_TRUE((panel().*(c.focus))->hasFocus());
+    }
+    // Leaving the e-mail box marks an address that cannot be one.
+    for (const auto& [text, colour] :
+         {std::pair{"bukan-alamat", "red"}, std::pair{"a@b.sch.id", "rgb(127, 157, 185)"}}) {
+        panel().tUsername->setText(QString::fromLatin1(text));
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(panel().tUsername, &out);
+        EXPECT_TRUE(panel().tUsername->styleSheet().contains(QLatin1String(colour))) << text;
     }
     // The wrong password is selected, ready to be typed over.
     EXPECT_EQ(panel().tPassword->selectedText(), QStringLiteral("rahasia"));
@@ -241,10 +247,11 @@ TEST_F(MainFormTest, LoginFillsTheSessionAndLogoutEndsIt)
     EXPECT_TRUE(form->mdiArea()->subWindowList().isEmpty());
     EXPECT_TRUE(form->statusPanel(1)->text().isEmpty());
     EXPECT_TRUE(panel().tUsername->text().isEmpty()) << "not remembered";
-    EXPECT_EQ(queryText(yearFile(2023),
-                        QStringLiteral("select count(1) from token where token_id='%1' and expired_date is not null")
-                            .arg(token)),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        queryText(
+            yearFile(2023),
+            QStringLiteral("select count(1) from token where token_id='%1' and expired_date is not null").arg(token)),
+        QStringLiteral("1"));
 
     // Logout while logged out.
     prompts.clearRecords();
@@ -259,11 +266,12 @@ TEST_F(MainFormTest, LoginToA2020FileFixesTheUnitCostAndOpensTheEarlierDashboard
     // Before 2023 the program starts with the current year.
     Clock::setFixed(QDateTime(QDate(2020, 3, 16), QTime(9, 30)));
     makeYearFile(2020);
-    execOn(yearFile(2020), QStringLiteral(
-        "insert into anggaran (id_anggaran, id_ref_sumber_dana, sekolah_id, volume, harga_satuan, jumlah, "
-        "tanggal_pengajuan, tanggal_pengesahan, is_approve, is_revisi, is_aktif, soft_delete, create_date, "
-        "last_update) values ('AnggaranBosAAAAAAAAAAA', 1, 'SekolahAAAAAAAAAAAAAAA', 100, 800000, 80000000, "
-        "'2020-02-01', '2020-02-01', 1, 0, 1, 0, '2020-01-10', '2020-01-10')"));
+    execOn(yearFile(2020),
+           QStringLiteral(
+               "insert into anggaran (id_anggaran, id_ref_sumber_dana, sekolah_id, volume, harga_satuan, jumlah, "
+               "tanggal_pengajuan, tanggal_pengesahan, is_approve, is_revisi, is_aktif, soft_delete, create_date, "
+               "last_update) values ('AnggaranBosAAAAAAAAAAA', 1, 'SekolahAAAAAAAAAAAAAAA', 100, 800000, 80000000, "
+               "'2020-02-01', '2020-02-01', 1, 0, 1, 0, '2020-01-10', '2020-01-10')"));
     start();
     EXPECT_EQ(form->tahunAktif(), QStringLiteral("2020"));
     login();
@@ -395,7 +403,8 @@ TEST_F(MainFormTest, RibbonHoldsEveryCommandWithItsCaptionHintAndShortcut)
     EXPECT_EQ(ribbon.button(QStringLiteral("actPrintBKU"))->defaultAction()->text(), QStringLiteral("BKU && Pembantu"));
     EXPECT_EQ(ribbon.button(QStringLiteral("actPrintBKU"))->toolTip(), QStringLiteral("Cetak BKU"));
     EXPECT_EQ(ribbon.button(QStringLiteral("actDev")), nullptr) << "keyboard only";
-    EXPECT_EQ(form->action(QStringLiteral("actDev"))->shortcut(), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Backspace));
+    EXPECT_EQ(form->action(QStringLiteral("actDev"))->shortcut(),
+              QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Backspace));
     EXPECT_EQ(form->action(QStringLiteral("Login"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
     EXPECT_EQ(form->action(QStringLiteral("Logout"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
     EXPECT_EQ(form->action(QStringLiteral("actBKUSisa"))->toolTip(), QStringLiteral("Buku Kas Umum SiLPA"));
@@ -486,7 +495,8 @@ TEST_F(MainFormTest, PasswordChangeWindowClosesItselfAfterAChange)
     EXPECT_TRUE(waitUntil([this] { return form->subWindow(QStringLiteral("FormUbahPassword")) == nullptr; }));
     EXPECT_EQ(form->mdiEntry(QStringLiteral("FormUbahPassword")), nullptr);
     EXPECT_FALSE(form->action(QStringLiteral("DataUbahpsswd"))->isChecked());
-    EXPECT_EQ(queryText(yearFile(2023), QStringLiteral("select password from pengguna")), Md5Hex(QStringLiteral("baru")));
+    EXPECT_EQ(queryText(yearFile(2023), QStringLiteral("select password from pengguna")),
+              Md5Hex(QStringLiteral("baru")));
 }
 
 TEST_F(MainFormTest, HelpContentsOpensTheInstalledHelp)
@@ -505,7 +515,8 @@ TEST_F(MainFormTest, InstallationWithoutTemplateEndsWithTheInstallMessage)
 {
     // No year file yet, and an installation that has its settings but no app.db.
     const QString install = scratch(QStringLiteral("install"));
-    ASSERT_TRUE(QFile::copy(installDir() + QStringLiteral("deployment.ini"), install + QStringLiteral("deployment.ini")));
+    ASSERT_TRUE(
+        QFile::copy(installDir() + QStringLiteral("deployment.ini"), install + QStringLiteral("deployment.ini")));
     qputenv("TOLIP_INSTALL_DIR", install.toUtf8());
     start();
     ASSERT_FALSE(startPrompts.empty());
@@ -581,7 +592,8 @@ TEST_F(MainFormTest, YearSwitchToAYearWithoutAFile)
     EXPECT_EQ(question.typeDialog, tdQuest);
     EXPECT_EQ(question.caption, QStringLiteral("Konfirmasi Database"));
     EXPECT_EQ(question.title, QStringLiteral("Membuat Database 2021"));
-    EXPECT_EQ(question.text, QStringLiteral("Tidak memiliki Database tahun 2021, apakah akan membuat anggaran tahun 2021 ?"));
+    EXPECT_EQ(question.text,
+              QStringLiteral("Tidak memiliki Database tahun 2021, apakah akan membuat anggaran tahun 2021 ?"));
     EXPECT_EQ(question.button1, QStringLiteral("OK"));
     EXPECT_EQ(question.button2, QStringLiteral("Cancel"));
     EXPECT_EQ(question.defaultButton, 2);
@@ -589,8 +601,9 @@ TEST_F(MainFormTest, YearSwitchToAYearWithoutAFile)
     EXPECT_EQ(refusal.typeDialog, tdError);
     EXPECT_EQ(refusal.caption, QStringLiteral("Informasi Anggaran"));
     EXPECT_EQ(refusal.title, QStringLiteral("Anggaran tahun sebelumnya tidak ditemukan"));
-    EXPECT_EQ(refusal.text,
-              QStringLiteral("Tidak pernah menggarkan tahun anggaran Tahun 2021, Mohon minta file ke Tahun 2021 ke Dinas"));
+    EXPECT_EQ(
+        refusal.text,
+        QStringLiteral("Tidak pernah menggarkan tahun anggaran Tahun 2021, Mohon minta file ke Tahun 2021 ke Dinas"));
     EXPECT_EQ(years->currentIndex(), before);
     EXPECT_FALSE(QFile::exists(yearFile(2021)));
     EXPECT_EQ(form->tahunAktif(), QStringLiteral("2023"));
@@ -661,10 +674,11 @@ TEST_F(MainFormTest, ClosingAsksFirstAndExpiresTheSession)
     prompts.setNextAnswers({true});
     form->action(QStringLiteral("FileExit1"))->trigger();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(queryText(yearFile(2023),
-                        QStringLiteral("select count(1) from token where token_id='%1' and expired_date is not null")
-                            .arg(token)),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        queryText(
+            yearFile(2023),
+            QStringLiteral("select count(1) from token where token_id='%1' and expired_date is not null").arg(token)),
+        QStringLiteral("1"));
 }
 
 TEST_F(MainFormTest, ReleaseNotesShowOncePerVersion)
@@ -674,7 +688,7 @@ TEST_F(MainFormTest, ReleaseNotesShowOncePerVersion)
     ASSERT_FALSE(startPrompts.empty());
     EXPECT_EQ(startPrompts.front().call, PromptRecord::Call::InfoMessage);
     EXPECT_TRUE(startPrompts.front().text.startsWith(QStringLiteral("<font size=10><b>Change Log ") +
-                                                          TMainForm::AppVersion() + QStringLiteral(":</b><br/>1. ")));
+                                                     TMainForm::AppVersion() + QStringLiteral(":</b><br/>1. ")));
     EXPECT_EQ(dm->getConfig(QStringLiteral("show_after_update")), TMainForm::AppVersion());
     EXPECT_EQ(dm->getConfig(QStringLiteral("cek_bos_tambahan")), QStringLiteral("2023-03-16 09:00:00"));
     EXPECT_TRUE(waitUntil([this] { return dm->getConfig(QStringLiteral("version_app")) == TMainForm::AppVersion(); }));

@@ -42,4 +42,3 @@ private:
 
 // One server for the whole test program: started on first use.
 DevServerProcess& devServer();
-

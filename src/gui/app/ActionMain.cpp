@@ -40,11 +40,17 @@ const QString Bantuan = QStringLiteral("Bantua&n");
 std::vector<ActionEntry> buildTable()
 {
     using R = ActionRule;
-    auto a = [](const char* name, const char* caption, const char* hint, const QString& page, const char* group,
-                R rule, const char* form = "", const char* parent = "", QKeySequence key = {}) {
-        return ActionEntry{QString::fromUtf8(name),   QString::fromUtf8(caption), QString::fromUtf8(hint),
-                          key,                       page,                       QString::fromUtf8(group),
-                          rule,                      QString::fromUtf8(parent),  QString::fromUtf8(form)};
+    auto a = [](const char* name, const char* caption, const char* hint, const QString& page, const char* group, R rule,
+                const char* form = "", const char* parent = "", QKeySequence key = {}) {
+        return ActionEntry{QString::fromUtf8(name),
+                           QString::fromUtf8(caption),
+                           QString::fromUtf8(hint),
+                           key,
+                           page,
+                           QString::fromUtf8(group),
+                           rule,
+                           QString::fromUtf8(parent),
+                           QString::fromUtf8(form)};
     };
     return {
         a("Login", "Masuk", "Masuk kedata sekolah", Utama, "Pengguna", R::LoggedOutConfigured, "", "",
@@ -60,8 +66,7 @@ std::vector<ActionEntry> buildTable()
         a("actBelanja", "Kertas Kerja", "Kertas Kerja DUMA", Penganggaran, "Belanja", R::LoggedIn, "FormBelanja2021"),
         a("actkertaskerja", "Aktivasi Kertas Kerja", "", Penganggaran, "Belanja", R::LoggedIn,
           "Formaktivasikertaskerja"),
-        a("actPengesahan", "Pengesahan", "Pengajuan Pengesahan", Penganggaran, "Sinkronisasi",
-          R::LoggedInPengesahan),
+        a("actPengesahan", "Pengesahan", "Pengajuan Pengesahan", Penganggaran, "Sinkronisasi", R::LoggedInPengesahan),
         a("actCekStatus", "Cek Status", "Cek Status Pengesahan DUMA", Penganggaran, "Sinkronisasi",
           R::LoggedInCekStatus),
         a("actPrintAPBS", "Rincian DUMA", "", Penganggaran, "Print", R::LoggedInApproved),
@@ -72,20 +77,17 @@ std::vector<ActionEntry> buildTable()
         a("actPrintDPA", "Lembar DUMA", "", Penganggaran, "Print", R::LoggedInApproved),
         a("actPrintDPATahap", "Lembar DUMA Tahap", "", Penganggaran, "Print", R::LoggedInApproved, "", "actPrintDPA"),
         a("actPrintDPA2", "Lembar DUMA Unit 2.2", "", Penganggaran, "Print", R::LoggedInApproved, "", "actPrintDPA"),
-        a("actPrintDPA21", "Lembar DUMA Unit 2.2.1", "", Penganggaran, "Print", R::LoggedInApproved, "",
-          "actPrintDPA"),
+        a("actPrintDPA21", "Lembar DUMA Unit 2.2.1", "", Penganggaran, "Print", R::LoggedInApproved, "", "actPrintDPA"),
         a("actPrintRAPBS", "Rincian Kertas Kerja", "", Penganggaran, "Print", R::LoggedIn),
         a("actPrintTriwulan", "Rincian Kertas Kerja Triwulan", "", Penganggaran, "Print", R::LoggedIn, "",
           "actPrintRAPBS"),
         a("actPrintKertasKerjaTahap", "Rincian Kertas Kerja Tahap", "", Penganggaran, "Print", R::LoggedIn, "",
           "actPrintRAPBS"),
-        a("actPrintKKBulan", "Rincian Kertas Kerja Bulan", "", Penganggaran, "Print", R::LoggedIn, "",
-          "actPrintRAPBS"),
+        a("actPrintKKBulan", "Rincian Kertas Kerja Bulan", "", Penganggaran, "Print", R::LoggedIn, "", "actPrintRAPBS"),
         a("actPrintRKA", "Lembar Kertas Kerja", "", Penganggaran, "Print", R::LoggedIn),
         a("actPrintRKATahap", "Lembar Kertas Kerja Tahap", "", Penganggaran, "Print", R::LoggedIn, "", "actPrintRKA"),
         a("actPrintRKA2", "Lembar Kertas Kerja Unit 2.2", "", Penganggaran, "Print", R::LoggedIn, "", "actPrintRKA"),
-        a("actPrintRKA21", "Lembar Kertas Kerja Unit 2.2.1", "", Penganggaran, "Print", R::LoggedIn, "",
-          "actPrintRKA"),
+        a("actPrintRKA21", "Lembar Kertas Kerja Unit 2.2.1", "", Penganggaran, "Print", R::LoggedIn, "", "actPrintRKA"),
 
         a("actAktivasiBKU", "Aktivasi BKU", "Akitvasi BKU dan Penerimaan Dana", Penatausahaan, "BKU", R::LoggedIn,
           "FormAktivasiBKU"),
@@ -156,9 +158,8 @@ ActionMain::ActionMain(QObject* owner)
         auto* action = new QAction(s.caption, owner);
         action->setObjectName(s.name);
         // The icon shows the caption's initials; the help commands have their own signs.
-        action->setIcon(AppPictures::commandIcon(s.name.startsWith(QLatin1String("Help"))
-                                                     ? s.name
-                                                     : QString(s.caption).remove(QLatin1Char('&'))));
+        action->setIcon(AppPictures::commandIcon(
+            s.name.startsWith(QLatin1String("Help")) ? s.name : QString(s.caption).remove(QLatin1Char('&'))));
         if (!s.hint.isEmpty()) {
             action->setToolTip(s.hint);
             action->setStatusTip(s.hint);

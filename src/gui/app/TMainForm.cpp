@@ -13,16 +13,16 @@
 #include "gui/app/TRibbon.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -203,9 +203,10 @@ QLabel* TMainForm::statusPanel(int number) const
 void TMainForm::applyStatusStyle()
 {
     // The developer mode is hard to miss: the status bar changes colour.
-    statusBar()->setStyleSheet(m_server.DevMode ? QStringLiteral("QStatusBar { background: #7a1f1f; color: white; }"
-                                                                 "QStatusBar QLabel { color: white; }")
-                                                : QStringLiteral("QStatusBar { background: #dbe7f3; color: #1d2b3a; }"));
+    statusBar()->setStyleSheet(m_server.DevMode
+                                   ? QStringLiteral("QStatusBar { background: #7a1f1f; color: white; }"
+                                                    "QStatusBar QLabel { color: white; }")
+                                   : QStringLiteral("QStatusBar { background: #dbe7f3; color: #1d2b3a; }"));
 }
 
 void TMainForm::updateStatusBar(const QString& getMessage)
@@ -215,14 +216,16 @@ void TMainForm::updateStatusBar(const QString& getMessage)
 
 void TMainForm::clHttpSendProgress(qint64 bytesSent, qint64 bytesTotal)
 {
-    const int percent = bytesTotal > 0 ? static_cast<int>(qBound<qint64>(qint64(0), bytesSent * 100 / bytesTotal, qint64(100))) : 0;
+    const int percent =
+        bytesTotal > 0 ? static_cast<int>(qBound<qint64>(qint64(0), bytesSent * 100 / bytesTotal, qint64(100))) : 0;
     if (QThread::currentThread() == thread()) {
         m_progress->setValue(percent);
         return;
     }
     QPointer<QProgressBar> bar(m_progress);
     QMetaObject::invokeMethod(
-        m_progress, [bar, percent] {
+        m_progress,
+        [bar, percent] {
             if (bar)
                 bar->setValue(percent);
         },

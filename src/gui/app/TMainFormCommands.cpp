@@ -3,7 +3,6 @@
 
 #include "core/AppPaths.h"
 #include "core/DeploymentSettings.h"
-#include "server/DUMAApi.h"
 #include "db/Database.h"
 #include "db/TDM.h"
 #include "gui/app/Prompter.h"
@@ -15,6 +14,7 @@
 #include "gui/app/TLoginPanel.h"
 #include "gui/app/TRibbon.h"
 #include "gui/app/TUpdateWizard.h"
+#include "server/DUMAApi.h"
 #include "server/TrackerSender.h"
 #include "server/UpdateCheck.h"
 
@@ -131,8 +131,8 @@ void TMainForm::contextHelp()
 void TMainForm::toggleDevMode()
 {
     const bool toDev = !m_server.DevMode;
-    if (!prompter().question(QStringLiteral("Dialog Developer Mode"),
-                             toDev ? QStringLiteral("Pindah ke Developer Mode") : QStringLiteral("Pindah ke Normal Mode")))
+    if (!prompter().question(QStringLiteral("Dialog Developer Mode"), toDev ? QStringLiteral("Pindah ke Developer Mode")
+                                                                            : QStringLiteral("Pindah ke Normal Mode")))
         return;
     setConfigIni(QStringLiteral("App"), QStringLiteral("DevMode"), toDev ? QStringLiteral("1") : QStringLiteral("0"));
     ServerSettings chosen;
@@ -172,7 +172,8 @@ void TMainForm::startUpdateCheck()
         if (!info.newer || !self)
             return;
         QMetaObject::invokeMethod(
-            self.data(), [self, info] {
+            self.data(),
+            [self, info] {
                 if (self)
                     showUpdateWizard(self, info);
             },

@@ -18,21 +18,21 @@
 #include "server/PasswordResetObserver.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QCheckBox>
-#include <QPointer>
 
 namespace {
 
-const QString PendingResetText = QStringLiteral(
-    "Dalam Pengajuan Lupa Password\rSilahkan lapor ke dinas\r\rLakukan Cek Status secara berlaka");
+const QString PendingResetText =
+    QStringLiteral("Dalam Pengajuan Lupa Password\rSilahkan lapor ke dinas\r\rLakukan Cek Status secara berlaka");
 
 class OverrideCursor
 {
@@ -50,7 +50,8 @@ public:
     {
         QPointer<TMainForm> form(m_form);
         QMetaObject::invokeMethod(
-            m_form, [form, text] {
+            m_form,
+            [form, text] {
                 if (form)
                     form->updateStatusBar(text);
             },
@@ -60,7 +61,8 @@ public:
     {
         QPointer<QLabel> label(m_panelText);
         QMetaObject::invokeMethod(
-            m_panelText, [label, text] {
+            m_panelText,
+            [label, text] {
                 if (label)
                     label->setText(text);
             },
