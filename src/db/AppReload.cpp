@@ -67,3 +67,33 @@ TYearFileCheck CheckValidasiTahun(TDM& dm, int year)
     check.ok = check.sharedBudgets == 0;
     return check;
 }
+
+int DeleteTaxRowsOfDeletedPayments(TDM& dm)
+{
+    try {
+        Statement st(dm.Con1, QStringLiteral("update kas_umum set soft_delete=1 where parent_id_kas_umum in "
+                                             "(select id_kas_umum from kas_umum where soft_delete = 1) "
+                                             "and soft_delete=0 and id_ref_bku in (10,11)"));
+        st.execute();
+        return dm.Con1.changes();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+std::optional<TSessionSchool> SessionSchool(TDM& dm, const QString& sekolahId)
+{
+    try {
+        Statement st(dm.Con1,
+                     QStringLiteral("select npsn,bentuk_pendidikan_id,nama from mst_sekolah where sekolah_id=?"));
+        st.bind(1, sekolahId);
+        if (!st.step())
+            return std::nullopt;
+        TSessionSchool school{st.text(0), static_cast<unsigned>(st.integer(1)), st.text(2)};
+        if (st.step())
+            return std::nullopt;
+        return school;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class TDM;
 
 // What the frame's re-initialisation did to the folders and the year file.
@@ -36,3 +38,18 @@ struct TYearFileCheck
 // folder. Both files holding one same id_anggaran means the open file was copied from last year's. A
 // missing or unreadable previous file passes. Con2 is closed afterwards in every case.
 TYearFileCheck CheckValidasiTahun(TDM& dm, int year);
+
+// Tax rows (codes 10 and 11) whose payment was deleted are deleted too. Returns the rows marked; a failing
+// statement marks nothing and returns 0.
+int DeleteTaxRowsOfDeletedPayments(TDM& dm);
+
+// The school of the session as the status bar shows it.
+struct TSessionSchool
+{
+    QString npsn;
+    unsigned bentukPendidikan = 0;
+    QString nama;
+};
+
+// The mst_sekolah row of the school; nothing unless exactly one row has that sekolah_id.
+std::optional<TSessionSchool> SessionSchool(TDM& dm, const QString& sekolahId);

@@ -1,9 +1,10 @@
 // Cash-book repairs of the year-file upgrade: Kenanga tax rows, the ledger-order rewrite, the 2021
-// balances and the 2020 unit cost.
+// balances, the 2020 unit cost and the tax rows of deleted payments at login.
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "core/Clock.h"
 #include "core/TolipError.h"
+#include "db/AppReload.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
 #include "db/YearUpgrade.h"
@@ -492,6 +493,24 @@ TEST_F(UpgradeCashBookTest, UnitCostOf2020FollowsTheFormOfEducation)
         EXPECT_FALSE(Fix2020UnitCost(dm, c.year, c.form).warningDue);
         dm.Con1.close();
     }
+}
+
+// ---- tax rows of deleted payments (at login)
+
+TEST_F(UpgradeCashBookTest, TaxRowsOfADeletedPaymentAreDeletedWithIt)
+{
+    open(2023);
+    addKas({.id = "Deleted", .softDelete = 1});
+    addKas({.id = "DeletedTax10", .code = 10, .parent = "Deleted"});
+    addKas({.id = "DeletedTax11", .code = 11, .parent = "Deleted"});
+    addKas({.id = "DeletedOther", .code = 4, .parent = "Deleted"}); // not a tax row
+    addKas({.id = "Live"});
+    addKas({.id = "LiveTax10", .code = 10, .parent = "Live"});
+
+    EXPECT_EQ(DeleteTaxRowsOfDeletedPayments(dm), 2);
+    EXPECT_EQ(column("select id_kas_umum from kas_umum where soft_delete=1 order by id_kas_umum"),
+              (QStringList{"Deleted", "DeletedTax10", "DeletedTax11"}));
+    EXPECT_EQ(DeleteTaxRowsOfDeletedPayments(dm), 0) << "a second run finds nothing";
 }
 
 } // namespace

@@ -65,11 +65,6 @@ TMainForm::TMainForm(TDM& dm, QWidget* parent) : QMainWindow(parent), m_dm(dm)
         }
         ++m_configFirstTicks;
     });
-    // Commands follow the state of the session and of the year file; the rules are cheap, so they are
-    // checked often instead of at every place that changes the state.
-    m_timerActions.setInterval(1000);
-    connect(&m_timerActions, &QTimer::timeout, this, [this] { updateActions(); });
-    m_timerActions.start();
     m_timerLocks.setInterval(500);
     connect(&m_timerLocks, &QTimer::timeout, this, [this] {
         m_statusCaps->setText(KeyLocks::capsLock() ? QStringLiteral("CAPS") : QString());
@@ -578,8 +573,11 @@ void TMainForm::FormShow()
 void TMainForm::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_panel->isVisible() &&
-        !m_panel->pWait->isVisible())
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    // Back from another window (a dialog that submitted a budget, say): the commands follow the file.
+    updateActions();
+    if (m_panel->isVisible() && !m_panel->pWait->isVisible())
         m_panel->tUsername->setFocus();
 }
 

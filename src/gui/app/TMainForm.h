@@ -63,7 +63,7 @@ public:
     void SwitchBudgetYear(int index);
     void bForgotClick();
     void cxCheckStatusClick();
-    // Enables every command by its rule.
+    // Enables every command by its rule; called whenever the session, the windows or the file change.
     void updateActions();
 
     // State.
@@ -197,7 +197,6 @@ private:
     QTimer m_timerSendTracker;
     QTimer m_timerUpdateConfig;
     QTimer m_tmrConfigFirst;
-    QTimer m_timerActions;
     QTimer m_timerLocks;
     std::atomic_bool m_trackerRunning{false};
     std::unique_ptr<ConnectionProbe> m_probe;

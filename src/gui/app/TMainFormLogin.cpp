@@ -313,38 +313,14 @@ void TMainForm::CompleteLogin(const QString& penggunaId)
     m_LoginInfo.tahun_aktif = year;
     m_LoginInfo.pengguna_id = penggunaId;
 
-    try {
-        // Tax rows of a deleted payment go with it.
-        Statement(m_dm.Con1, QStringLiteral("update kas_umum set soft_delete=1 where parent_id_kas_umum in "
-                                            "(select id_kas_umum from kas_umum where soft_delete = 1) "
-                                            "and soft_delete=0 and id_ref_bku in (10,11)"))
-            .execute();
-    } catch (const std::exception&) {
-    }
-
-    try {
-        Statement school(m_dm.Con1,
-                         QStringLiteral("select npsn,bentuk_pendidikan_id,nama from mst_sekolah where sekolah_id=?"));
-        school.bind(1, m_LoginInfo.sekolah_id);
-        QStringList rows;
-        int count = 0;
-        QString npsn, name;
-        unsigned form = 0;
-        while (school.step()) {
-            ++count;
-            npsn = school.text(0);
-            form = static_cast<unsigned>(school.integer(1));
-            name = school.text(2);
-        }
-        if (count == 1) {
-            m_LoginInfo.NPSN = npsn;
-            m_LoginInfo.bentuk_pendidikan = form;
-            m_statusNpsn->setText(QStringLiteral("NPSN : ") + npsn);
-            m_statusSchool->setText(name);
-            m_statusYear->setText(QStringLiteral("Tahun Anggaran : ") +
-                                  m_dm.getConfig(QStringLiteral("tahun_anggaran")));
-        }
-    } catch (const std::exception&) {
+    // Tax rows of a deleted payment go with it.
+    DeleteTaxRowsOfDeletedPayments(m_dm);
+    if (const auto school = SessionSchool(m_dm, m_LoginInfo.sekolah_id)) {
+        m_LoginInfo.NPSN = school->npsn;
+        m_LoginInfo.bentuk_pendidikan = school->bentukPendidikan;
+        m_statusNpsn->setText(QStringLiteral("NPSN : ") + school->npsn);
+        m_statusSchool->setText(school->nama);
+        m_statusYear->setText(QStringLiteral("Tahun Anggaran : ") + m_dm.getConfig(QStringLiteral("tahun_anggaran")));
     }
     m_dm.CommitCon();
 
