@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SyntheticSchool.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <benchmark/benchmark.h>
@@ -20,8 +22,19 @@ inline int benchRows(int fallback)
     return rows > 0 ? rows : fallback;
 }
 
+// The benchmarks' school: a 2023 year file with 400 plan items and the given cash-book rows (TOLIP_BENCH_ROWS
+// overrides them), written into folder.
+inline SyntheticSchoolResult generateBenchSchool(const QString& folder, int defaultRows)
+{
+    SyntheticSchoolOptions options;
+    options.year = 2023;
+    options.items = 400;
+    options.ledgerRows = benchRows(defaultRows);
+    return GenerateSyntheticSchool(options, folder + QLatin1Char('/'));
+}
+
 // The services use QtCore, so every benchmark program runs inside a QCoreApplication.
-#define TOLIP_BENCHMARK_MAIN()                                                                                       \
+#define TOLIP_BENCHMARK_MAIN()                                                                                         \
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
         QCoreApplication app(argc, argv);                                                                              \

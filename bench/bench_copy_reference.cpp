@@ -37,8 +37,9 @@ struct Fixture
         db.open(sourcePath, key, true);
         db.begin();
         db.exec(QStringLiteral("delete from ref_acuan_barang"));
-        Statement ins(db, QStringLiteral(
-                              "insert into ref_acuan_barang values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8, NULL, ?9, ?10)"));
+        Statement ins(
+            db,
+            QStringLiteral("insert into ref_acuan_barang values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8, NULL, ?9, ?10)"));
         for (int i = 0; i < rows; ++i) {
             const qint64 price = 1000 + (i * 7919) % 2000000;
             ins.bind(1, QStringLiteral("BRG-%1").arg(i, 8, 10, QLatin1Char('0')))
@@ -119,7 +120,8 @@ void BM_PlainBulkInsert(benchmark::State& state)
         state.ResumeTiming();
         db.begin();
         db.exec(QStringLiteral("delete from ref_acuan_barang"));
-        Statement ins(db, QStringLiteral("insert into ref_acuan_barang values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)"));
+        Statement ins(db,
+                      QStringLiteral("insert into ref_acuan_barang values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)"));
         for (const auto& row : rows) {
             for (int i = 0; i < static_cast<int>(row.size()); ++i)
                 ins.bindVariant(i + 1, row[i]);

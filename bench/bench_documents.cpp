@@ -26,11 +26,7 @@ struct Fixture
     Fixture()
     {
         useBenchInstallDir();
-        SyntheticSchoolOptions options;
-        options.year = 2023;
-        options.items = 400;
-        options.ledgerRows = benchRows(30000);
-        const SyntheticSchoolResult school = GenerateSyntheticSchool(options, dir.path() + QLatin1Char('/'));
+        const SyntheticSchoolResult school = generateBenchSchool(dir.path(), 30000);
         db.open(school.path, DeploymentSettings::current().dbKey, true);
         rows = school.ledgerRows;
     }

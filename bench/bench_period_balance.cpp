@@ -24,11 +24,7 @@ struct Fixture
     Fixture()
     {
         useBenchInstallDir();
-        SyntheticSchoolOptions options;
-        options.year = 2023;
-        options.items = 400;
-        options.ledgerRows = benchRows(50000);
-        const SyntheticSchoolResult school = GenerateSyntheticSchool(options, dir.path() + QLatin1Char('/'));
+        const SyntheticSchoolResult school = generateBenchSchool(dir.path(), 50000);
         db.open(school.path, DeploymentSettings::current().dbKey, true);
         // the budget and month with the most rows
         Statement st(db, QStringLiteral("select id_anggaran, cast(substr(tanggal_transaksi,6,2) as integer), count(*) "
@@ -60,7 +56,8 @@ void BM_PeriodBalanceOfAMonth(benchmark::State& state)
 
 QString monthText(int month)
 {
-    return month == 13 ? QStringLiteral("2024-01-01") : QStringLiteral("2023-%1-01").arg(month, 2, 10, QLatin1Char('0'));
+    return month == 13 ? QStringLiteral("2024-01-01")
+                       : QStringLiteral("2023-%1-01").arg(month, 2, 10, QLatin1Char('0'));
 }
 
 // One SQL aggregate over exactly the rows a month's balance reads: the budget's own rows of the month
@@ -68,16 +65,16 @@ QString monthText(int month)
 void BM_SqlAggregateOfTheSameRows(benchmark::State& state)
 {
     Fixture& f = fixture();
-    Statement st(f.db, QStringLiteral(
-                           "select sum(saldo) from ("
-                           "select a.saldo from kas_umum a where a.soft_delete=0 and a.id_anggaran=?1 "
-                           "and a.tanggal_transaksi >= ?2 and a.tanggal_transaksi < ?3 "
-                           "and a.id_ref_bku in (2,3,4,5,6,7,8,9,12,13,14,15,22,23,24,25,26,27,28,29,32,33,34,35) "
-                           "union all "
-                           "select c.saldo from kas_umum p join kas_umum c on c.parent_id_kas_umum = p.id_kas_umum "
-                           "where p.soft_delete=0 and p.id_anggaran=?1 and p.tanggal_transaksi >= ?2 "
-                           "and p.tanggal_transaksi < ?3 and p.id_ref_bku in (4,15,24,35) "
-                           "and c.soft_delete=0 and c.id_ref_bku in (10,11,30,31))"));
+    Statement st(
+        f.db, QStringLiteral("select sum(saldo) from ("
+                             "select a.saldo from kas_umum a where a.soft_delete=0 and a.id_anggaran=?1 "
+                             "and a.tanggal_transaksi >= ?2 and a.tanggal_transaksi < ?3 "
+                             "and a.id_ref_bku in (2,3,4,5,6,7,8,9,12,13,14,15,22,23,24,25,26,27,28,29,32,33,34,35) "
+                             "union all "
+                             "select c.saldo from kas_umum p join kas_umum c on c.parent_id_kas_umum = p.id_kas_umum "
+                             "where p.soft_delete=0 and p.id_anggaran=?1 and p.tanggal_transaksi >= ?2 "
+                             "and p.tanggal_transaksi < ?3 and p.id_ref_bku in (4,15,24,35) "
+                             "and c.soft_delete=0 and c.id_ref_bku in (10,11,30,31))"));
     const QString start = monthText(f.month);
     const QString end = monthText(f.month + 1);
     for (auto _ : state) {

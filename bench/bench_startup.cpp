@@ -42,12 +42,9 @@ struct Fixture
     {
         install = useBenchInstallDir();
         qputenv("TOLIP_HOME", dir.path().toUtf8());
-        rows = benchRows(rows);
-        SyntheticSchoolOptions options;
-        options.year = Year;
-        options.items = 400;
-        options.ledgerRows = rows;
-        path = GenerateSyntheticSchool(options, dir.path() + QLatin1Char('/')).path;
+        const SyntheticSchoolResult school = generateBenchSchool(dir.path(), rows);
+        rows = school.ledgerRows;
+        path = school.path;
         // A file as a second start finds it: upgraded once already.
         TDM dm;
         dm.openCon1(path);

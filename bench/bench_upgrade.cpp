@@ -35,12 +35,9 @@ struct Fixture
     {
         useBenchInstallDir();
         qputenv("TOLIP_HOME", dir.path().toUtf8());
-        rows = benchRows(rows);
-        SyntheticSchoolOptions options;
-        options.year = Year;
-        options.items = 400;
-        options.ledgerRows = rows;
-        path = GenerateSyntheticSchool(options, dir.path() + QLatin1Char('/')).path;
+        const SyntheticSchoolResult school = generateBenchSchool(dir.path(), rows);
+        rows = school.ledgerRows;
+        path = school.path;
         dm.openCon1(path);
         // The first upgrade does the repairs; the benchmark measures the ones after it.
         first = UpgradeYearFile(dm, Year);

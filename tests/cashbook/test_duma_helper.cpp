@@ -20,9 +20,7 @@ protected:
     void SetUp() override
     {
         TolipTest::SetUp();
-        SchoolFixture school;
-        school.yearText = QStringLiteral("2023");
-        makeSchoolFile(home() + "DUMAClient2023.db", school);
+        makeSchoolYearFile(home(), 2023);
         dm.openCon1(home() + "DUMAClient2023.db");
         addBudget("REG", 1, 0);
         addBudget("SIL", 35, 0);
@@ -52,8 +50,9 @@ protected:
         st.bind(1, id).bind(2, code).bind(3, anggaran);
         parent ? st.bind(4, parent) : st.bindNull(4);
         st.bind(5, date).bind(6, QStringLiteral("BK-%1").arg(QLatin1String(id))).bind(7, QLatin1String(id));
-        st.bind(8, amount).bind(9, deleted).bind(10, QStringLiteral("2023-01-01 08:00:%1").arg(++m_seq, 2, 10,
-                                                                                                  QLatin1Char('0')));
+        st.bind(8, amount)
+            .bind(9, deleted)
+            .bind(10, QStringLiteral("2023-01-01 08:00:%1").arg(++m_seq, 2, 10, QLatin1Char('0')));
         st.execute();
     }
 
@@ -75,10 +74,7 @@ protected:
         st.execute();
     }
 
-    QString rows(const QString& sql)
-    {
-        return queryRowsText(dm.Con1, sql);
-    }
+    QString rows(const QString& sql) { return queryRowsText(dm.Con1, sql); }
 
     DUMAHelper helper() { return DUMAHelper(dm.Con1, 2023, QStringLiteral("PenggunaAAAAAAAAAAAAAA")); }
 
@@ -141,9 +137,14 @@ TEST_F(CashBookTest, TheFourRangesOfAMonth)
     add("a", 2, "2023-05-05", rp(5));
     add("b", 2, "2023-05-10", rp(10));
     add("c", 2, "2023-05-20", Money::fromRaw(200001)); // 20.0001
-    add("d", 2, "2023-06-01", rp(1000));              // next month
-    add("e", 2, "2023-04-30", rp(1000));              // previous month
-    const struct { int mode; Money saldo; const char* last; } cases[] = {
+    add("d", 2, "2023-06-01", rp(1000));               // next month
+    add("e", 2, "2023-04-30", rp(1000));               // previous month
+    const struct
+    {
+        int mode;
+        Money saldo;
+        const char* last;
+    } cases[] = {
         {1, rp(15) + Money::fromRaw(200001), "2023-05-20"},
         {2, rp(15), "2023-05-10"},
         {3, Money::fromRaw(200001), "2023-05-20"},
@@ -169,7 +170,7 @@ TEST_F(CashBookTest, CashDepositDayAndTheMoneyThatLeftBeforeIt)
     add("sp", 4, "2023-03-08", rp(150000));
     add("d", 5, "2023-03-11", rp(50000));
     add("d13", 13, "2023-03-11", rp(50000), "d");
-    add("d2", 25, "2023-03-20", rp(1), nullptr, "REG", 1); // deleted
+    add("d2", 25, "2023-03-20", rp(1), nullptr, "REG", 1);          // deleted
     EXPECT_EQ(helper().NextCashDepositDay("REG", 2023, 3, 10), 11); // the next day counts
     EXPECT_EQ(helper().NextCashDepositDay("REG", 2023, 3, 5), 11);
     EXPECT_EQ(helper().NextCashDepositDay("REG", 2023, 3, 11), 1); // none later in the month
@@ -257,8 +258,8 @@ TEST_F(CashBookTest, TheLedgerQueryGivesChildrenTheirParentsDateAndPlace)
         seen << QStringLiteral("%1 %2 %3 %4 %5")
                     .arg(st.text(0), st.text(3), st.text(names.indexOf("no_bukti")), st.text(debitNontunai),
                          st.text(flagTunai));
-    EXPECT_EQ(seen, QStringList({"ob 2023-03-01 BK-ob 1000 0", "sp 2023-03-09 BK-sp 0 0",
-                                 "t10 2023-03-09 BK-sp 30 0"}));
+    EXPECT_EQ(seen,
+              QStringList({"ob 2023-03-01 BK-ob 1000 0", "sp 2023-03-09 BK-sp 0 0", "t10 2023-03-09 BK-sp 30 0"}));
 }
 
 TEST_F(CashBookTest, CarryPeriodBalancesChainsEveryActivatedMonth)
@@ -343,10 +344,18 @@ TEST_F(CashBookTest, NewestBudgetOfASource)
     EXPECT_EQ(info.id_anggaran, QStringLiteral("R1"));
     EXPECT_EQ(info.status_pengesahan, 3);
 
-    const struct { int revisi; const char* year; const char* nama; } names[] = {
-        {0, "2022", "BOS Afirmasi"},   {100, "2022", "BOS Afirmasi Perubahan"},
-        {3, "2022", "BOS Afirmasi Revisi Ke 3"}, {101, "2022", "BOS Afirmasi Perubahan Revisi Ke 1"},
-        {1, "2018", "BOS Afirmasi Perubahan"},   {2, "2018", "BOS Afirmasi"},
+    const struct
+    {
+        int revisi;
+        const char* year;
+        const char* nama;
+    } names[] = {
+        {0, "2022", "BOS Afirmasi"},
+        {100, "2022", "BOS Afirmasi Perubahan"},
+        {3, "2022", "BOS Afirmasi Revisi Ke 3"},
+        {101, "2022", "BOS Afirmasi Perubahan Revisi Ke 1"},
+        {1, "2018", "BOS Afirmasi Perubahan"},
+        {2, "2018", "BOS Afirmasi"},
         {100, "2023", "BOSP Afirmasi Perubahan"},
     };
     for (const auto& n : names) {

@@ -14,9 +14,7 @@ protected:
     void SetUp() override
     {
         TolipTest::SetUp();
-        SchoolFixture school;
-        school.yearText = QStringLiteral("2023");
-        makeSchoolFile(home() + "DUMAClient2023.db", school);
+        makeSchoolYearFile(home(), 2023);
         Database db;
         db.open(home() + "DUMAClient2023.db", dbKey(), true);
         db.exec("insert into anggaran (id_anggaran, id_ref_sumber_dana, sekolah_id, jumlah, is_aktif, create_date, "
@@ -44,7 +42,8 @@ protected:
 
 TEST_F(CliCashbookTest, BalancesAreExactDecimalTexts)
 {
-    const QJsonObject month = run({"balance", "period", "--budget", "REG", "--month", "3", "--day", "1", "--mode", "1"});
+    const QJsonObject month =
+        run({"balance", "period", "--budget", "REG", "--month", "3", "--day", "1", "--mode", "1"});
     EXPECT_EQ(month["saldo"].toString(), QStringLiteral("0")); // 0.1 + 0.2 - 0.3, exactly
     EXPECT_EQ(month["saldo_nontunai"].toString(), QStringLiteral("0.3"));
     EXPECT_EQ(month["saldo_tunai"].toString(), QStringLiteral("-0.3"));

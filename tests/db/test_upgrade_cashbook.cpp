@@ -32,15 +32,9 @@ protected:
     void open(int year)
     {
         school.yearText = QString::number(year);
-        const QString path = home() + QStringLiteral("DUMAClient%1.db").arg(year);
-        makeSchoolFile(path, school);
-        dm.openCon1(path);
+        dm.openCon1(makeSchoolYearFile(home(), year, school));
     }
-    QString one(const QString& sql)
-    {
-        Statement st(dm.Con1, sql);
-        return st.step() ? (st.isNull(0) ? QStringLiteral("NULL") : st.text(0)) : QStringLiteral("<none>");
-    }
+    QString one(const QString& sql) { return firstValue(dm.Con1, sql); }
     QStringList column(const QString& sql)
     {
         Statement st(dm.Con1, sql);

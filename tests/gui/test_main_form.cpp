@@ -87,9 +87,8 @@ protected:
     void makeYearFile(int year, bool active = true)
     {
         SchoolFixture s = school;
-        s.yearText = QString::number(year);
         s.active = active;
-        makeSchoolFile(yearFile(year), s);
+        makeSchoolYearFile(home(), year, s);
     }
 
     // Starts the program's window the way the program does, on whatever the user folder holds.

@@ -92,9 +92,7 @@ protected:
     void SetUp() override
     {
         TolipTest::SetUp();
-        SchoolFixture school;
-        school.yearText = QStringLiteral("2023");
-        makeSchoolFile(home() + "DUMAClient2023.db", school);
+        makeSchoolYearFile(home(), 2023);
         db.open(home() + "DUMAClient2023.db", dbKey(), true);
         const QString school5c = id("5C"), user = id("0E");
         const char* created = "2023-01-02 07:15:00";

@@ -73,3 +73,11 @@ void makeSchoolFile(const QString& path, const SchoolFixture& school)
     db.open(path, TolipTest::dbKey(), true);
     school.writeTo(db);
 }
+
+QString makeSchoolYearFile(const QString& folder, int year, SchoolFixture school)
+{
+    school.yearText = QString::number(year);
+    const QString path = folder + QStringLiteral("DUMAClient%1.db").arg(year);
+    makeSchoolFile(path, school);
+    return path;
+}

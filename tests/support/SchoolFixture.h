@@ -27,3 +27,5 @@ struct SchoolFixture
 void copyTemplateTo(const QString& path);
 // A fresh year file at path holding the school.
 void makeSchoolFile(const QString& path, const SchoolFixture& school);
+// The school's year file of that year ("DUMAClient" + year + ".db") in folder; returns its path.
+QString makeSchoolYearFile(const QString& folder, int year, SchoolFixture school = SchoolFixture());

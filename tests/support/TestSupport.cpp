@@ -61,3 +61,9 @@ QString queryRowsText(Database& db, const QString& sql)
     }
     return rows.join(QLatin1Char('\n'));
 }
+
+QString firstValue(Database& db, const QString& sql)
+{
+    Statement st(db, sql);
+    return st.step() ? (st.isNull(0) ? QStringLiteral("NULL") : st.text(0)) : QStringLiteral("<none>");
+}
