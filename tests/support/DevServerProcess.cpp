@@ -70,13 +70,7 @@ void DevServerProcess::stop()
 
 int DevServerProcess::admin(const QStringList& args, QString* out) const
 {
-    QProcess p;
-    p.setProcessEnvironment(serverEnvironment());
-    p.start(program(), QStringList{QStringLiteral("--data"), m_folder, QStringLiteral("admin")} + args);
-    p.waitForFinished(15000);
-    if (out)
-        *out = QString::fromUtf8(p.readAllStandardOutput());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return adminWithInput(args, QByteArray(), out);
 }
 
 int DevServerProcess::adminWithInput(const QStringList& args, const QByteArray& input, QString* out) const
