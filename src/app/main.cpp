@@ -5,7 +5,8 @@
 #include "gui/app/QtPrompter.h"
 #include "gui/app/SingleInstance.h"
 #include "gui/app/TFormSplash.h"
-#include "gui/app/TLoginPanel.h"
+#include "gui/app/LoginPanel.h"
+#include "gui/app/SafeApplication.h"
 #include "gui/app/TMainForm.h"
 
 #include <QApplication>
@@ -42,9 +43,9 @@ int main(int argc, char** argv)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
-    QApplication app(argc, argv);
+    SafeApplication app(argc, argv);
+    // No display name: on Linux it would be appended to the window's caption, which the program sets itself.
     QApplication::setApplicationName(QStringLiteral("TOLIP"));
-    QApplication::setApplicationDisplayName(QStringLiteral("TOLIP"));
     QApplication::setApplicationVersion(TMainForm::AppVersion());
 
     SingleInstance instance(SingleInstance::keyFor(QCoreApplication::applicationFilePath()));
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     QtPrompter prompter(&main);
     installPrompter(&prompter);
     instance.setActivateHandler([&main] { bringForward(&main); });
+    app.setFailureHandler([&main](const QString& text) { main.updateStatusBar(QStringLiteral("Error: ") + text); });
 
     main.FormCreate();
     if (main.quitRequested()) {
@@ -76,7 +78,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const qint64 yearFileReady = sinceStart.elapsed();
-    main.show();
+    // A program of this kind fills the screen.
+    main.showMaximized();
     if (splash)
         splash->close();
 
@@ -88,6 +91,18 @@ int main(int argc, char** argv)
                      static_cast<long long>(sinceStart.elapsed()), main.loginPanel()->isVisible() ? 1 : 0,
                      static_cast<long long>(appReady), static_cast<long long>(windowBuilt - appReady),
                      static_cast<long long>(yearFileReady - windowBuilt));
+        if (const QString login = qEnvironmentVariable("TOLIP_LOGIN_REPORT"); !login.isEmpty()) {
+            // "email:password": the same press of Login, timed to the dashboard's tab.
+            const int colon = login.indexOf(QLatin1Char(':'));
+            main.loginPanel()->setCredentials(login.left(colon), login.mid(colon + 1));
+            QElapsedTimer loginTime;
+            loginTime.start();
+            main.bOKClick();
+            QCoreApplication::processEvents();
+            std::fprintf(stderr, "login to the dashboard after %lld ms (dashboard tab: %d)\n",
+                         static_cast<long long>(loginTime.elapsed()),
+                         main.subWindow(QStringLiteral("FormDashboardNew")) != nullptr ? 1 : 0);
+        }
         main.setQuitHandler([] {});
         return 0;
     }

@@ -1,12 +1,8 @@
 #include "core/MachineInfo.h"
 
+#include <QHostAddress>
+#include <QNetworkInterface>
 #include <QSysInfo>
-
-#ifdef Q_OS_UNIX
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <netinet/in.h>
-#endif
 
 namespace MachineInfo {
 
@@ -17,27 +13,12 @@ QString computerName()
 
 QString lastIpAddress()
 {
+    // Qt's list is the same on every platform: interfaces in the system's order, IPv4 and IPv6.
     QString last;
-#ifdef Q_OS_UNIX
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return last;
-    for (ifaddrs* a = list; a; a = a->ifa_next) {
-        if (!a->ifa_addr)
-            continue;
-        char text[INET6_ADDRSTRLEN] = {};
-        if (a->ifa_addr->sa_family == AF_INET) {
-            const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
-            if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text))
-                last = QString::fromLatin1(text);
-        } else if (a->ifa_addr->sa_family == AF_INET6) {
-            const auto* in6 = reinterpret_cast<const sockaddr_in6*>(a->ifa_addr);
-            if (inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text))
-                last = QString::fromLatin1(text);
-        }
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol || address.protocol() == QAbstractSocket::IPv6Protocol)
+            last = address.toString();
     }
-    freeifaddrs(list);
-#endif
     return last;
 }
 

@@ -23,8 +23,15 @@ TReloadResult ReloadYearData(TDM& dm, int year, bool search)
     // A file that is not set up for a school holds nothing to upgrade yet; the first configuration
     // fills it and the login upgrades it.
     if (result.connect.configured) {
-        result.upgrade = UpgradeYearFile(dm, year);
-        result.repair2021 = Repair2021Balances(dm, year);
+        // A failing upgrade leaves a readable file open; the window reports the upgrade's own error.
+        try {
+            result.upgrade = UpgradeYearFile(dm, year);
+            result.repair2021 = Repair2021Balances(dm, year);
+        } catch (const MissingTemplateError&) {
+            throw;
+        } catch (const std::exception& e) {
+            result.upgradeError = QString::fromUtf8(e.what());
+        }
     }
     dm.CommitCon();
     return result;

@@ -17,6 +17,7 @@ struct TReloadResult
     QString fileDBBefore;     // older year file the identity rows came from (empty: none)
     TUpgradeReport upgrade;   // the start-up upgrade (empty when the file is not configured)
     TRepair2021 repair2021;
+    QString upgradeError; // the upgrade failed: the file stays open, the failure is this text
 };
 
 // The data steps of the frame's re-initialisation, without windows: the user and data folders, the

@@ -1,4 +1,5 @@
 #include "SchoolFixture.h"
+#include "DbTestSupport.h"
 #include "TestSupport.h"
 #include "cashbook/CashCodes.h"
 #include "cashbook/DUMAHelper.h"

@@ -1,5 +1,6 @@
 // tolip-cli upgrade on a file that needs every repair of its year, then again on the repaired file.
 #include "SchoolFixture.h"
+#include "DbTestSupport.h"
 #include "TestSupport.h"
 #include "core/Ids.h"
 #include "db/Database.h"

@@ -1,4 +1,5 @@
 #include "SchoolFixture.h"
+#include "DbTestSupport.h"
 #include "TestSupport.h"
 #include "core/Ids.h"
 #include "db/Statement.h"

@@ -1,5 +1,6 @@
 // Year-file upgrade: reference scripts, program-made tables, identifier forms and impossible values.
 #include "SchoolFixture.h"
+#include "DbTestSupport.h"
 #include "TestSupport.h"
 #include "core/Ids.h"
 #include "core/TolipError.h"

@@ -1,6 +1,7 @@
 // Cash-book repairs of the year-file upgrade: Kenanga tax rows, the ledger-order rewrite, the 2021
 // balances, the 2020 unit cost and the tax rows of deleted payments at login.
 #include "SchoolFixture.h"
+#include "DbTestSupport.h"
 #include "TestSupport.h"
 #include "core/Clock.h"
 #include "core/TolipError.h"

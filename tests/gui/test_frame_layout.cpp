@@ -36,10 +36,28 @@ TEST(FrameLayout, LoginPanelPictureAndBox)
     // 458 px panel, 900 px high: 460/458 > 900/900, so the picture takes the height and is centred.
     const QRect picture = FrameLayout::loginPanelPicture(458, 900);
     EXPECT_EQ(picture, QRect(-1, 0, 460, 900));
-    EXPECT_EQ(FrameLayout::loginBoxTop(picture), 218);
-    // A low window: width-bound and moved up; the box follows the picture's top.
-    EXPECT_EQ(FrameLayout::loginPanelPicture(458, 450), QRect(0, -223, 458, 896));
-    EXPECT_EQ(FrameLayout::loginBoxTop(FrameLayout::loginPanelPicture(458, 450)), -5);
+    EXPECT_EQ(FrameLayout::loginBoxTop(picture, 250, 900), 218);
+    // A low window: width-bound and moved up. The box would follow the picture's top out of the client
+    // area; it stays whole inside it instead.
+    const QRect low = FrameLayout::loginPanelPicture(458, 450);
+    EXPECT_EQ(low, QRect(0, -223, 458, 896));
+    struct Case
+    {
+        QRect picture;
+        int box;
+        int client;
+        int top;
+    };
+    const Case cases[] = {
+        {low, 250, 450, 0},       // the picture's place (-5) is above the client area
+        {picture, 250, 400, 150}, // the picture's place (218) would cut the box's bottom off
+        {picture, 250, 468, 218}, // exactly fits
+        {picture, 500, 300, 0},   // a box higher than the client area keeps its top (the e-mail box) visible
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "box " << c.box << " client " << c.client);
+        EXPECT_EQ(FrameLayout::loginBoxTop(c.picture, c.box, c.client), c.top);
+    }
 }
 
 TEST(FrameLayout, SizeSnapsToTheMinimum)

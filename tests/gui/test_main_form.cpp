@@ -1,6 +1,7 @@
 #include "DevServerProcess.h"
 #include "GuiTestSupport.h"
 #include "SchoolFixture.h"
+#include "DbTestSupport.h"
 #include "TestSupport.h"
 #include "core/AppPaths.h"
 #include "core/Clock.h"
@@ -9,13 +10,15 @@
 #include "db/Statement.h"
 #include "db/TDM.h"
 #include "db/YearDatabase.h"
+#include "gui/FeatureWindow.h"
+#include "gui/FrameServices.h"
 #include "gui/app/ScriptedPrompter.h"
 #include "gui/app/SingleInstance.h"
 #include "gui/app/TFormUbahPassword.h"
 #include "gui/app/THelpWindow.h"
-#include "gui/app/TLoginPanel.h"
+#include "gui/app/LoginPanel.h"
 #include "gui/app/TMainForm.h"
-#include "gui/app/TRibbon.h"
+#include "gui/app/Ribbon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -110,12 +113,19 @@ protected:
         prompts.clearRecords();
     }
 
-    TLoginPanel& panel() { return *form->loginPanel(); }
+    LoginPanel& panel() { return *form->loginPanel(); }
+    // The panel's controls by their names, as a user finds them.
+    template <typename W> W* ctl(const char* name)
+    {
+        W* widget = panel().findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
 
     void typeLogin(const QString& email, const QString& password)
     {
-        panel().tUsername->setText(email);
-        panel().tPassword->setText(password);
+        ctl<QLineEdit>("tUsername")->setText(email);
+        ctl<QLineEdit>("tPassword")->setText(password);
     }
 
     void login()
@@ -153,16 +163,16 @@ TEST_F(MainFormTest, EmptyBoxesAndAWrongPasswordAreRefused)
         PromptRecord::Call call;
         const char* caption;
         const char* text; // title of a task dialog, text of a message box
-        QLineEdit* TLoginPanel::*focus;
+        const char* focus; // the box that has the focus afterwards
     };
     const Case cases[] = {
-        {"", "x", PromptRecord::Call::DialogApp, "Isian Username", "Username harus diisi", &TLoginPanel::tUsername},
-        {"a@b.c", "", PromptRecord::Call::DialogApp, "Isian Password", "Password harus diisi", &TLoginPanel::tPassword},
+        {"", "x", PromptRecord::Call::DialogApp, "Isian Username", "Username harus diisi", "tUsername"},
+        {"a@b.c", "", PromptRecord::Call::DialogApp, "Isian Password", "Password harus diisi", "tPassword"},
         {"bendahara@sekolah.sch.id", "salah", PromptRecord::Call::MessageBox, "Error Login",
-         "Username atau Password salah !!!", &TLoginPanel::tPassword},
+         "Username atau Password salah !!!", "tPassword"},
         // The e-mail comparison is exact.
         {"Bendahara@sekolah.sch.id", "rahasia", PromptRecord::Call::MessageBox, "Error Login",
-         "Username atau Password salah !!!", &TLoginPanel::tPassword},
+         "Username atau Password salah !!!", "tPassword"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -175,18 +185,18 @@ TEST_F(MainFormTest, EmptyBoxesAndAWrongPasswordAreRefused)
         EXPECT_EQ(r.caption, QString::fromUtf8(c.caption));
         EXPECT_EQ(r.call == PromptRecord::Call::DialogApp ? r.title : r.text, QString::fromUtf8(c.text));
         EXPECT_FALSE(form->LoginInfo().Login);
-        EXPECT_TRUE((panel().*(c.focus))->hasFocus());
+        EXPECT_TRUE(ctl<QLineEdit>(c.focus)->hasFocus());
     }
     // Leaving the e-mail box marks an address that cannot be one.
     for (const auto& [text, colour] :
          {std::pair{"bukan-alamat", "red"}, std::pair{"a@b.sch.id", "rgb(127, 157, 185)"}}) {
-        panel().tUsername->setText(QString::fromLatin1(text));
+        ctl<QLineEdit>("tUsername")->setText(QString::fromLatin1(text));
         QFocusEvent out(QEvent::FocusOut);
-        QApplication::sendEvent(panel().tUsername, &out);
-        EXPECT_TRUE(panel().tUsername->styleSheet().contains(QLatin1String(colour))) << text;
+        QApplication::sendEvent(ctl<QLineEdit>("tUsername"), &out);
+        EXPECT_TRUE(ctl<QLineEdit>("tUsername")->styleSheet().contains(QLatin1String(colour))) << text;
     }
     // The wrong password is selected, ready to be typed over.
-    EXPECT_EQ(panel().tPassword->selectedText(), QStringLiteral("rahasia"));
+    EXPECT_EQ(ctl<QLineEdit>("tPassword")->selectedText(), QStringLiteral("rahasia"));
     EXPECT_EQ(lastPrompt()->messageKind, MessageKind::Error);
 }
 
@@ -245,7 +255,7 @@ TEST_F(MainFormTest, LoginFillsTheSessionAndLogoutEndsIt)
     EXPECT_TRUE(form->MDIInfo().empty());
     EXPECT_TRUE(form->mdiArea()->subWindowList().isEmpty());
     EXPECT_TRUE(form->statusPanel(1)->text().isEmpty());
-    EXPECT_TRUE(panel().tUsername->text().isEmpty()) << "not remembered";
+    EXPECT_TRUE(ctl<QLineEdit>("tUsername")->text().isEmpty()) << "not remembered";
     EXPECT_EQ(
         queryText(
             yearFile(2023),
@@ -289,17 +299,17 @@ TEST_F(MainFormTest, RememberMeKeepsTheCredentialsAfterLogout)
 {
     makeYearFile(2023);
     start();
-    panel().rememberLabel->setFocus();
+    ctl<QLabel>("rememberLabel")->setFocus();
     // A click on the label ticks the box.
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
-    QApplication::sendEvent(panel().rememberLabel, &release);
-    ASSERT_TRUE(panel().RzCheckBox1->isChecked());
+    QApplication::sendEvent(ctl<QLabel>("rememberLabel"), &release);
+    ASSERT_TRUE(ctl<QCheckBox>("RzCheckBox1")->isChecked());
     login();
     prompts.setNextAnswers({true});
     form->LogoutClick();
-    EXPECT_EQ(panel().tUsername->text(), school.email);
-    EXPECT_EQ(panel().tPassword->text(), school.password);
+    EXPECT_EQ(ctl<QLineEdit>("tUsername")->text(), school.email);
+    EXPECT_EQ(ctl<QLineEdit>("tPassword")->text(), school.password);
 }
 
 TEST_F(MainFormTest, CommandsFollowTheStateOfTheSession)
@@ -382,13 +392,13 @@ TEST_F(MainFormTest, RibbonHoldsEveryCommandWithItsCaptionHintAndShortcut)
 {
     makeYearFile(2023);
     start();
-    TRibbon& ribbon = *form->ribbon();
+    Ribbon& ribbon = *form->ribbon();
     ASSERT_EQ(ribbon.count(), 5);
     const QStringList pages{QStringLiteral("&Utama"), QStringLiteral("Peng&anggaran"), QStringLiteral("Pena&tausahaan"),
                             QStringLiteral("Utilita&s"), QStringLiteral("Bantua&n")};
     for (int i = 0; i < pages.size(); ++i)
         EXPECT_EQ(ribbon.tabText(i), pages[i]);
-    EXPECT_EQ(ribbon.height(), TRibbon::heightForDpi(form->logicalDpiY()));
+    EXPECT_EQ(ribbon.height(), Ribbon::heightForDpi(form->logicalDpiY()));
 
     QToolButton* print = ribbon.button(QStringLiteral("actPrintAPBS"));
     ASSERT_NE(print, nullptr);
@@ -409,14 +419,62 @@ TEST_F(MainFormTest, RibbonHoldsEveryCommandWithItsCaptionHintAndShortcut)
     EXPECT_EQ(form->action(QStringLiteral("actBKUSisa"))->toolTip(), QStringLiteral("Buku Kas Umum SiLPA"));
 }
 
+// A feature window of the tests: registered under a name of its own, closing only when allowed.
+class HoldingWindow : public FeatureWindow
+{
+public:
+    HoldingWindow(FrameServices& frame, bool* mayClose) : FeatureWindow(frame, QStringLiteral("FormUji")), m_mayClose(mayClose)
+    {
+    }
+    bool canClose() const override { return *m_mayClose; }
+
+private:
+    bool* m_mayClose;
+};
+
+TEST_F(MainFormTest, RegisteredWindowOpensByNameOnceAndClosesOnlyWhenItSays)
+{
+    makeYearFile(2023);
+    start();
+    bool mayClose = false;
+    int made = 0;
+    form->registry().add(QStringLiteral("FormUji"), [&](FrameServices& frame) {
+        ++made;
+        return new HoldingWindow(frame, &mayClose);
+    });
+    login();
+    form->OpenChildForm(QStringLiteral("FormUji"));
+    form->OpenChildForm(QStringLiteral("FormUji"));
+    EXPECT_EQ(made, 1) << "opened twice, made once";
+    int tabs = 0;
+    for (QMdiSubWindow* sub : form->mdiArea()->subWindowList())
+        tabs += sub->widget()->objectName() == QLatin1String("FormUji");
+    EXPECT_EQ(tabs, 1);
+    EXPECT_EQ(form->MDIFormActive(), QStringLiteral("FormUji"));
+
+    // The tab's close button asks the window.
+    form->subWindow(QStringLiteral("FormUji"))->close();
+    QCoreApplication::processEvents();
+    ASSERT_NE(form->subWindow(QStringLiteral("FormUji")), nullptr) << "canClose() said no";
+    EXPECT_FALSE(form->mdiEntry(QStringLiteral("FormUji"))->CanClose);
+    mayClose = true;
+    form->subWindow(QStringLiteral("FormUji"))->close();
+    EXPECT_TRUE(waitUntil([this] { return form->mdiEntry(QStringLiteral("FormUji")) == nullptr; }));
+
+    // A name nobody registered is an error the user reads, not a crash.
+    form->OpenChildForm(QStringLiteral("FormTidakAda"));
+    ASSERT_NE(lastPrompt(), nullptr);
+    EXPECT_EQ(lastPrompt()->title, QStringLiteral("Jendela tidak dapat dibuka"));
+    EXPECT_EQ(form->subWindow(QStringLiteral("FormTidakAda")), nullptr);
+}
+
 TEST_F(MainFormTest, FeatureWindowsOpenOnceAndCloseByTheirRules)
 {
     makeYearFile(2023);
     start();
 
     // Logged out, the opener refuses.
-    form->OpenChildForm([] { return new QWidget; }, nullptr, form->action(QStringLiteral("actPenjab")),
-                        QStringLiteral("FormPenjab"));
+    form->OpenChildForm(QStringLiteral("FormPenjab"), form->action(QStringLiteral("actPenjab")));
     ASSERT_NE(lastPrompt(), nullptr);
     EXPECT_EQ(lastPrompt()->caption, QStringLiteral("Error"));
     EXPECT_EQ(lastPrompt()->text, QStringLiteral("User Belum Login"));
@@ -451,13 +509,6 @@ TEST_F(MainFormTest, FeatureWindowsOpenOnceAndCloseByTheirRules)
     EXPECT_EQ(form->MDIFormActive(), QStringLiteral("FormDashboardNew"));
     EXPECT_EQ(form->mdiArea()->activeSubWindow(), form->subWindow(QStringLiteral("FormDashboardNew")));
 
-    // A window that may not close now keeps its tab.
-    entry->CanClose = false;
-    form->subWindow(QStringLiteral("FormPenjab"))->close();
-    QCoreApplication::processEvents();
-    ASSERT_NE(form->subWindow(QStringLiteral("FormPenjab")), nullptr);
-    entry = form->mdiEntry(QStringLiteral("FormPenjab"));
-    entry->CanClose = true;
     form->subWindow(QStringLiteral("FormPenjab"))->close();
     waitUntil([this] { return form->mdiEntry(QStringLiteral("FormPenjab")) == nullptr; });
     EXPECT_EQ(form->subWindow(QStringLiteral("FormPenjab")), nullptr);
@@ -544,7 +595,7 @@ TEST_F(MainFormTest, YearListStartsAtTheConfiguredFirstYear)
     makeYearFile(2023);
     execOn(yearFile(2023), QStringLiteral("update app_config set varvalue='2020' where varname='tahun_min'"));
     start();
-    QComboBox* years = panel().RzComboBox1;
+    QComboBox* years = ctl<QComboBox>("RzComboBox1");
     ASSERT_EQ(years->count(), 4);
     EXPECT_EQ(years->itemText(0), QStringLiteral("Tahun 2020"));
     EXPECT_EQ(years->itemData(0).toInt(), 2020);
@@ -558,7 +609,7 @@ TEST_F(MainFormTest, YearSwitchToAnExistingFileOnlyReopensTheConnection)
     makeYearFile(2022);
     start();
     const QString title = form->windowTitle();
-    QComboBox* years = panel().RzComboBox1;
+    QComboBox* years = ctl<QComboBox>("RzComboBox1");
     const int index = years->findData(2022);
     years->setCurrentIndex(index);
     form->SwitchBudgetYear(index);
@@ -578,7 +629,7 @@ TEST_F(MainFormTest, YearSwitchToAYearWithoutAFile)
 {
     makeYearFile(2023);
     start();
-    QComboBox* years = panel().RzComboBox1;
+    QComboBox* years = ctl<QComboBox>("RzComboBox1");
     const int before = years->currentIndex();
     const int index = years->findData(2021);
 
@@ -615,8 +666,8 @@ TEST_F(MainFormTest, YearSwitchToAYearWithoutAFile)
     ASSERT_TRUE(QFile::exists(yearFile(2021)));
     EXPECT_EQ(form->tahunAktif(), QStringLiteral("2021"));
     EXPECT_EQ(form->DBLocation(), yearFile(2021));
-    EXPECT_EQ(panel().RzComboBox1->currentText(), QStringLiteral("Tahun 2021"));
-    EXPECT_TRUE(panel().bOK->isEnabled());
+    EXPECT_EQ(ctl<QComboBox>("RzComboBox1")->currentText(), QStringLiteral("Tahun 2021"));
+    EXPECT_TRUE(ctl<QPushButton>("bOK")->isEnabled());
     EXPECT_EQ(dm->getNPSN(), school.npsn);
     login();
     EXPECT_EQ(form->LoginInfo().tahun_anggaran, QStringLiteral("2021"));
@@ -782,16 +833,16 @@ protected:
 TEST_F(MainFormServerTest, ConnectionLineFollowsTheProbe)
 {
     start(server().url());
-    EXPECT_EQ(panel().Label6->text(), QStringLiteral("Tidak ada koneksi internet"));
-    EXPECT_FALSE(panel().bForgot->isEnabled());
+    EXPECT_EQ(ctl<QLabel>("Label6")->text(), QStringLiteral("Tidak ada koneksi internet"));
+    EXPECT_FALSE(ctl<QPushButton>("bForgot")->isEnabled());
     form->timerInternet().setInterval(50);
     form->timerInternet().start();
-    EXPECT_TRUE(waitUntil([this] { return panel().Label6->text() == QLatin1String("Terhubung dengan server"); }));
-    EXPECT_TRUE(panel().bForgot->isEnabled());
+    EXPECT_TRUE(waitUntil([this] { return ctl<QLabel>("Label6")->text() == QLatin1String("Terhubung dengan server"); }));
+    EXPECT_TRUE(ctl<QPushButton>("bForgot")->isEnabled());
 
     server().admin({QStringLiteral("maintenance"), QStringLiteral("on")});
-    EXPECT_TRUE(waitUntil([this] { return panel().Label6->text() == QLatin1String("Tidak terhubung dengan server"); }));
-    EXPECT_FALSE(panel().bForgot->isEnabled());
+    EXPECT_TRUE(waitUntil([this] { return ctl<QLabel>("Label6")->text() == QLatin1String("Tidak terhubung dengan server"); }));
+    EXPECT_FALSE(ctl<QPushButton>("bForgot")->isEnabled());
     server().admin({QStringLiteral("maintenance"), QStringLiteral("off")});
     form->timerInternet().stop();
 }
@@ -800,11 +851,11 @@ TEST_F(MainFormServerTest, ForgottenPasswordRequestIsFiledAndApproved)
 {
     start(server().url());
     // Refusals before anything is sent.
-    panel().tUsername->clear();
+    ctl<QLineEdit>("tUsername")->clear();
     form->bForgotClick();
     EXPECT_EQ(lastPrompt()->caption, QStringLiteral("Peringatan lupa password"));
     EXPECT_EQ(lastPrompt()->text, QStringLiteral("Email harus diisi"));
-    panel().tUsername->setText(QStringLiteral("orang.lain@sekolah.sch.id"));
+    ctl<QLineEdit>("tUsername")->setText(QStringLiteral("orang.lain@sekolah.sch.id"));
     form->bForgotClick();
     EXPECT_EQ(lastPrompt()->text, QStringLiteral("Email tidak terdaftar"));
     // "No" to the question sends nothing.
@@ -818,22 +869,22 @@ TEST_F(MainFormServerTest, ForgottenPasswordRequestIsFiledAndApproved)
     EXPECT_EQ(lastPrompt()->caption, QStringLiteral("Informasi lupa password"));
     EXPECT_EQ(lastPrompt()->title, QStringLiteral("Pengajuan lupa password behasil"));
     EXPECT_EQ(dm->getConfig(QStringLiteral("requestReset")), QStringLiteral("1"));
-    EXPECT_TRUE(panel().pWait->isVisible());
-    EXPECT_TRUE(panel().cxCheckStatus->isVisible());
-    EXPECT_FALSE(panel().bOK->isEnabled());
-    EXPECT_FALSE(panel().bForgot->isEnabled());
+    EXPECT_TRUE(ctl<QFrame>("pWait")->isVisible());
+    EXPECT_TRUE(ctl<QPushButton>("cxCheckStatus")->isVisible());
+    EXPECT_FALSE(ctl<QPushButton>("bOK")->isEnabled());
+    EXPECT_FALSE(ctl<QPushButton>("bForgot")->isEnabled());
 
     // Still pending after the program starts again.
     start(server().url());
-    EXPECT_TRUE(panel().pWait->isVisible());
-    EXPECT_TRUE(panel().cxCheckStatus->isVisible());
-    EXPECT_FALSE(panel().pWilProg->isVisible());
-    EXPECT_EQ(panel().LabelInfoPass->text(), QStringLiteral("Dalam Pengajuan Lupa Password\rSilahkan lapor ke dinas"
+    EXPECT_TRUE(ctl<QFrame>("pWait")->isVisible());
+    EXPECT_TRUE(ctl<QPushButton>("cxCheckStatus")->isVisible());
+    EXPECT_FALSE(ctl<QProgressBar>("pWilProg")->isVisible());
+    EXPECT_EQ(ctl<QLabel>("LabelInfoPass")->text(), QStringLiteral("Dalam Pengajuan Lupa Password\rSilahkan lapor ke dinas"
                                                             "\r\rLakukan Cek Status secara berlaka"));
 
     form->cxCheckStatusClick();
     EXPECT_EQ(lastPrompt()->title, QStringLiteral("Reset password belum disetujui"));
-    EXPECT_TRUE(panel().cxCheckStatus->isVisible());
+    EXPECT_TRUE(ctl<QPushButton>("cxCheckStatus")->isVisible());
     EXPECT_EQ(dm->getConfig(QStringLiteral("requestReset")), QStringLiteral("1"));
 
     ASSERT_EQ(server().adminWithInput({QStringLiteral("reset"), QStringLiteral("approve"), lastResetId(),
@@ -843,8 +894,8 @@ TEST_F(MainFormServerTest, ForgottenPasswordRequestIsFiledAndApproved)
     form->cxCheckStatusClick();
     EXPECT_EQ(lastPrompt()->caption, QStringLiteral("Informasi Reset Password"));
     EXPECT_EQ(lastPrompt()->title, QStringLiteral("Reset password berhasil"));
-    EXPECT_FALSE(panel().pWait->isVisible());
-    EXPECT_TRUE(panel().bOK->isEnabled());
+    EXPECT_FALSE(ctl<QFrame>("pWait")->isVisible());
+    EXPECT_TRUE(ctl<QPushButton>("bOK")->isEnabled());
     EXPECT_EQ(dm->getConfig(QStringLiteral("requestReset")), QStringLiteral("0"));
     EXPECT_EQ(dm->getConfig(QStringLiteral("hasReset")), QStringLiteral("1"));
     EXPECT_EQ(queryText(yearFile(2023), QStringLiteral("select password from pengguna")),
@@ -863,8 +914,8 @@ TEST_F(MainFormServerTest, ForgottenPasswordRequestRejectedOrRefused)
     form->cxCheckStatusClick();
     EXPECT_EQ(lastPrompt()->title, QStringLiteral("Reset password ditolak"));
     EXPECT_EQ(dm->getConfig(QStringLiteral("requestReset")), QStringLiteral("0"));
-    EXPECT_TRUE(panel().bOK->isEnabled());
-    EXPECT_FALSE(panel().pWait->isVisible());
+    EXPECT_TRUE(ctl<QPushButton>("bOK")->isEnabled());
+    EXPECT_FALSE(ctl<QFrame>("pWait")->isVisible());
     EXPECT_EQ(queryText(yearFile(2023), QStringLiteral("select password from pengguna")), Md5Hex(school.password));
 
     // The server does not take the request.
@@ -873,7 +924,7 @@ TEST_F(MainFormServerTest, ForgottenPasswordRequestRejectedOrRefused)
     EXPECT_EQ(lastPrompt()->typeDialog, tdError);
     EXPECT_EQ(lastPrompt()->caption, QStringLiteral("Error pengajuan lupa password"));
     EXPECT_EQ(lastPrompt()->title, QStringLiteral("Pengajuan lupa password gagal"));
-    EXPECT_FALSE(panel().pWait->isVisible());
+    EXPECT_FALSE(ctl<QFrame>("pWait")->isVisible());
     EXPECT_NE(dm->getConfig(QStringLiteral("requestReset")), QStringLiteral("1"));
     server().clearFaults();
 }

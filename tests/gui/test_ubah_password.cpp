@@ -3,6 +3,7 @@
 #include "db/TDM.h"
 #include "gui/app/ScriptedPrompter.h"
 #include "gui/app/TFormUbahPassword.h"
+#include "TestFrame.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -40,7 +41,7 @@ protected:
         addUser(QStringLiteral("PenggunaBBBBBBBBBBBBBB"), kEmail, QStringLiteral("lama-dihapus"), 1);
         addUser(QStringLiteral("PenggunaCCCCCCCCCCCCCC"), kOtherEmail, QStringLiteral("kepala"), 0);
 
-        m_window = new TFormUbahPassword(m_dm, kEmail);
+        m_window = new TFormUbahPassword(m_frame, kEmail);
         m_window->show();
     }
 
@@ -102,6 +103,7 @@ protected:
 
     QTemporaryDir m_dir;
     TDM m_dm;
+    TestFrame m_frame{m_dm};
     ScriptedPrompter m_prompter;
     Prompter* m_previous = nullptr;
     QPointer<TFormUbahPassword> m_window;
@@ -189,7 +191,7 @@ TEST_F(UbahPasswordTest, ChangeStoresTheDigestForEveryRowOfTheAccountAndCloses)
         SCOPED_TRACE(c.newPassword.toStdString());
         m_prompter.clearRecords();
         if (m_window.isNull()) {
-            m_window = new TFormUbahPassword(m_dm, kEmail);
+            m_window = new TFormUbahPassword(m_frame, kEmail);
             m_window->show();
         }
         fill(current, c.newPassword, c.newPassword);

@@ -2,8 +2,6 @@
 
 #include "core/Clock.h"
 #include "core/DeploymentSettings.h"
-#include "db/Database.h"
-#include "db/Statement.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,23 +45,4 @@ QByteArray readFileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString queryRowsText(Database& db, const QString& sql)
-{
-    Statement st(db, sql);
-    QStringList rows;
-    while (st.step()) {
-        QStringList cells;
-        for (int i = 0; i < st.columnCount(); ++i)
-            cells << (st.isNull(i) ? QStringLiteral("NULL") : st.text(i));
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows.join(QLatin1Char('\n'));
-}
-
-QString firstValue(Database& db, const QString& sql)
-{
-    Statement st(db, sql);
-    return st.step() ? (st.isNull(0) ? QStringLiteral("NULL") : st.text(0)) : QStringLiteral("<none>");
 }

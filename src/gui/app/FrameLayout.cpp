@@ -41,9 +41,10 @@ QRect loginPanelPicture(int panelWidth, int clientHeight)
     return cover(460, 900, panelWidth, clientHeight);
 }
 
-int loginBoxTop(const QRect& panelPicture)
+int loginBoxTop(const QRect& panelPicture, int boxHeight, int clientHeight)
 {
-    return panelPicture.top() + LoginBoxTop;
+    const int onPicture = panelPicture.top() + LoginBoxTop;
+    return std::max(0, std::min(onPicture, clientHeight - boxHeight));
 }
 
 } // namespace FrameLayout

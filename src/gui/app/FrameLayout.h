@@ -21,6 +21,8 @@ QRect cover(int pictureWidth, int pictureHeight, int areaWidth, int areaHeight);
 QRect backgroundPicture(const QSize& client, int panelWidth);
 // The login panel's picture (460:900) inside the panel, which spans the client height.
 QRect loginPanelPicture(int panelWidth, int clientHeight);
-int loginBoxTop(const QRect& panelPicture);
+// Top of the login box: its place on the panel picture, moved up (never above the client area's top) so
+// that a box of boxHeight stays whole inside a client area of clientHeight.
+int loginBoxTop(const QRect& panelPicture, int boxHeight, int clientHeight);
 
 } // namespace FrameLayout

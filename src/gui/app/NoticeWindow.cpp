@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QTextDocument>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
@@ -50,6 +51,8 @@ QString NoticeWindow::text() const
 
 void NoticeWindow::setText(const QString& text)
 {
+    // The release notes come as HTML and show formatted; every other notice is plain text, shown as written.
+    m_label->setTextFormat(Qt::mightBeRichText(text) ? Qt::RichText : Qt::PlainText);
     m_label->setText(text);
     adjustSize();
 }

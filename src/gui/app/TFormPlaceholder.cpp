@@ -3,12 +3,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TFormPlaceholder::TFormPlaceholder(const QString& componentName, const QString& caption, QWidget* parent)
-    : QWidget(parent)
+TFormPlaceholder::TFormPlaceholder(FrameServices& frame, const QString& componentName, const QString& caption,
+                                   QWidget* parent)
+    : FeatureWindow(frame, componentName, parent)
 {
-    setObjectName(componentName);
     setWindowTitle(caption);
-    setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("<h2>%1</h2>").arg(caption.toHtmlEscaped()), this);
     title->setAlignment(Qt::AlignCenter);

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QWidget>
+#include "gui/FeatureWindow.h"
 
 // Stands in for a feature window that this version does not have yet, so that its command, tab and
 // closing behave as they will.
-class TFormPlaceholder : public QWidget
+class TFormPlaceholder : public FeatureWindow
 {
 public:
-    TFormPlaceholder(const QString& componentName, const QString& caption, QWidget* parent = nullptr);
+    TFormPlaceholder(FrameServices& frame, const QString& componentName, const QString& caption,
+                     QWidget* parent = nullptr);
 };

@@ -1,6 +1,7 @@
 #include "gui/app/TFormUbahPassword.h"
 
 #include "db/TDM.h"
+#include "gui/FrameServices.h"
 #include "gui/app/Prompter.h"
 
 #include <QFormLayout>
@@ -25,12 +26,10 @@ QLineEdit* makePasswordBox(const QString& name, QWidget* parent)
 
 } // namespace
 
-TFormUbahPassword::TFormUbahPassword(TDM& dm, const QString& email, QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_email(email)
+TFormUbahPassword::TFormUbahPassword(FrameServices& frame, const QString& email, QWidget* parent)
+    : FeatureWindow(frame, QStringLiteral("FormUbahPassword"), parent), m_email(email)
 {
-    setObjectName(QStringLiteral("FormUbahPassword"));
     setWindowTitle(QStringLiteral("Ubah password"));
-    setAttribute(Qt::WA_DeleteOnClose);
 
     // The outer panel fills the window; the stretch rows and columns keep the inner panel centred
     // whatever the window's size.
@@ -80,7 +79,7 @@ TFormUbahPassword::TFormUbahPassword(TDM& dm, const QString& email, QWidget* par
 
 void TFormUbahPassword::refuse(const QString& text, QLineEdit* focusBox)
 {
-    prompter().messageBox(MessageKind::Error, QStringLiteral("Error"), text);
+    frame().prompter().messageBox(MessageKind::Error, QStringLiteral("Error"), text);
     focusBox->setFocus();
 }
 
@@ -110,7 +109,7 @@ void TFormUbahPassword::bOKClick()
 
     bool oldPasswordRight = false;
     try {
-        oldPasswordRight = m_dm.checkUserPass(m_email, oldPassword);
+        oldPasswordRight = frame().dm().checkUserPass(m_email, oldPassword);
     } catch (const std::exception&) {
         // No readable year file: nothing can be changed, and the window stays as it is.
         return;
@@ -122,9 +121,9 @@ void TFormUbahPassword::bOKClick()
     }
 
     // A failing update leaves the window as it is, without a message.
-    if (!m_dm.changePassword(m_email, newPassword))
+    if (!frame().dm().changePassword(m_email, newPassword))
         return;
-    prompter().messageBox(MessageKind::Information, QStringLiteral("Information"),
+    frame().prompter().messageBox(MessageKind::Information, QStringLiteral("Information"),
                           QStringLiteral("Password anda telah diganti"));
     m_oldPassword->clear();
     m_newPassword->clear();

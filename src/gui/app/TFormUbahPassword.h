@@ -1,19 +1,19 @@
 #pragma once
 
-#include <QDialog>
+#include "gui/FeatureWindow.h"
+
 #include <QString>
 
 class QLineEdit;
 class QPushButton;
-class TDM;
 
 // The logged-in user changes the password of the account in the open year file. The window frees
 // itself when closed.
-class TFormUbahPassword : public QDialog
+class TFormUbahPassword : public FeatureWindow
 {
 public:
     // email: the session's user name, the account whose password changes.
-    TFormUbahPassword(TDM& dm, const QString& email, QWidget* parent = nullptr);
+    TFormUbahPassword(FrameServices& frame, const QString& email, QWidget* parent = nullptr);
 
     // Checks the boxes and changes the password; every refusal is an error message and ends the click.
     void bOKClick();
@@ -22,7 +22,6 @@ private:
     // Shows an error message and puts the cursor back into the box.
     void refuse(const QString& text, QLineEdit* focusBox);
 
-    TDM& m_dm;
     QString m_email;
     QLineEdit* m_oldPassword = nullptr;
     QLineEdit* m_newPassword = nullptr;

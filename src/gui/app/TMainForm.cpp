@@ -9,8 +9,10 @@
 #include "gui/app/KeyLocks.h"
 #include "gui/app/Prompter.h"
 #include "gui/app/ReleaseNotes.h"
-#include "gui/app/TLoginPanel.h"
-#include "gui/app/TRibbon.h"
+#include "gui/FeatureWindow.h"
+#include "gui/UiCall.h"
+#include "gui/app/LoginPanel.h"
+#include "gui/app/Ribbon.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,7 +32,7 @@
 #include <QToolButton>
 #include <QWindow>
 
-TMainForm::TMainForm(TDM& dm, QWidget* parent) : QMainWindow(parent), m_dm(dm)
+TMainForm::TMainForm(TDM& dm, QWidget* parent) : QMainWindow(parent), m_dm(dm), m_session(dm)
 {
     setObjectName(QStringLiteral("MainForm"));
     setMinimumSize(FrameLayout::MinWidth, FrameLayout::MinHeight);
@@ -41,26 +43,24 @@ TMainForm::TMainForm(TDM& dm, QWidget* parent) : QMainWindow(parent), m_dm(dm)
 
     m_timerInternet.setInterval(5000);
     connect(&m_timerInternet, &QTimer::timeout, this, [this] {
-        if (m_probe && !m_probe->isRunning())
-            m_probe->threadAPICon();
+        guarded(QStringLiteral("Cek koneksi"), [this] {
+            if (m_probe && !m_probe->isRunning())
+                m_probe->threadAPICon();
+        });
     });
     m_timerSendTracker.setInterval(300000);
-    connect(&m_timerSendTracker, &QTimer::timeout, this, [this] { sendTrackerQueue(); });
+    connect(&m_timerSendTracker, &QTimer::timeout, this,
+            [this] { guarded(QStringLiteral("Send Tracker"), [this] { sendTrackerQueue(); }); });
     m_timerUpdateConfig.setInterval(1500);
     m_timerUpdateConfig.setSingleShot(true);
-    connect(&m_timerUpdateConfig, &QTimer::timeout, this, [this] {
-        if (!dbReady())
-            return;
-        if (m_dm.getConfig(QStringLiteral("version_app")) != AppVersion())
-            m_dm.setConfig(QStringLiteral("version_app"), AppVersion());
-        m_dm.CommitCon();
-    });
+    connect(&m_timerUpdateConfig, &QTimer::timeout, this,
+            [this] { guarded(QStringLiteral("Update konfigurasi"), [this] { updateVersionConfig(); }); });
     m_tmrConfigFirst.setInterval(1000);
     connect(&m_tmrConfigFirst, &QTimer::timeout, this, [this] {
         if (m_configFirstTicks == 3) {
             m_configFirstTicks = 0;
             m_tmrConfigFirst.stop();
-            action(QStringLiteral("UtilityConfigFirst"))->trigger();
+            guarded(QStringLiteral("Registrasi Awal"), [this] { action(QStringLiteral("UtilityConfigFirst"))->trigger(); });
             return;
         }
         ++m_configFirstTicks;
@@ -71,6 +71,32 @@ TMainForm::TMainForm(TDM& dm, QWidget* parent) : QMainWindow(parent), m_dm(dm)
         m_statusNum->setText(KeyLocks::numLock() ? QStringLiteral("NUM") : QString());
     });
     m_timerLocks.start();
+    registerCommands();
+}
+
+void TMainForm::updateVersionConfig()
+{
+    if (!dbReady())
+        return;
+    if (m_dm.getConfig(QStringLiteral("version_app")) != AppVersion())
+        m_dm.setConfig(QStringLiteral("version_app"), AppVersion());
+    m_dm.CommitCon();
+}
+
+void TMainForm::guarded(const QString& context, const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        updateStatusBar(context + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        updateStatusBar(context + QStringLiteral(": kesalahan tidak dikenal"));
+    }
+}
+
+Prompter& TMainForm::prompter()
+{
+    return ::prompter();
 }
 
 TMainForm::~TMainForm()
@@ -97,7 +123,7 @@ QString TMainForm::AppVersion()
 void TMainForm::buildWindow()
 {
     m_actions = std::make_unique<ActionMain>(this);
-    m_ribbon = new TRibbon(*m_actions, this);
+    m_ribbon = new Ribbon(*m_actions, this);
     setMenuWidget(m_ribbon);
     // The keyboard-only command and the shortcuts work wherever the focus is.
     addActions(m_actions->actions().values());
@@ -133,17 +159,20 @@ void TMainForm::buildWindow()
         updateActions();
     });
 
-    m_panel = new TLoginPanel(m_client);
+    m_panel = new LoginPanel(m_client);
     m_panel->hide();
-    connect(m_panel->bOK, &QPushButton::clicked, this, [this] { bOKClick(); });
-    connect(m_panel->bForgot, &QPushButton::clicked, this, [this] { bForgotClick(); });
-    connect(m_panel->cxCheckStatus, &QPushButton::clicked, this, [this] { cxCheckStatusClick(); });
-    connect(m_panel->RzComboBox1, &QComboBox::activated, this, [this](int index) { SwitchBudgetYear(index); });
+    connect(m_panel, &LoginPanel::loginRequested, this, [this] { guarded(QStringLiteral("Login"), [this] { bOKClick(); }); });
+    connect(m_panel, &LoginPanel::forgotRequested, this,
+            [this] { guarded(QStringLiteral("Error Request Reset Password"), [this] { bForgotClick(); }); });
+    connect(m_panel, &LoginPanel::checkStatusRequested, this,
+            [this] { guarded(QStringLiteral("Error Request Get Reset Password"), [this] { cxCheckStatusClick(); }); });
+    connect(m_panel, &LoginPanel::yearActivated, this,
+            [this](int index) { guarded(QStringLiteral("Tahun Anggaran"), [this, index] { SwitchBudgetYear(index); }); });
 
     auto* help = new QAction(this);
     help->setShortcut(QKeySequence(Qt::Key_F1));
     help->setShortcutContext(Qt::ApplicationShortcut);
-    connect(help, &QAction::triggered, this, [this] { contextHelp(); });
+    connect(help, &QAction::triggered, this, [this] { guarded(QStringLiteral("Bantuan"), [this] { contextHelp(); }); });
     addAction(help);
 }
 
@@ -152,19 +181,22 @@ void TMainForm::buildStatusBar()
     auto* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(false);
-    auto panel = [bar](const char* name, int width) {
+    // Panels have their width at a full window and give way in a small one: each keeps at least the room
+    // its usual text needs, and the message panel takes what is left.
+    auto panel = [bar](const char* name, int width, int minimum) {
         auto* label = new QLabel(bar);
         label->setObjectName(QString::fromLatin1(name));
-        if (width > 0)
-            label->setFixedWidth(width);
-        bar->addPermanentWidget(label);
+        label->setMinimumWidth(minimum);
+        label->setMaximumWidth(width);
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        bar->addPermanentWidget(label, width);
         return label;
     };
-    m_statusNpsn = panel("StatusNPSN", 150);
-    m_statusSchool = panel("StatusSekolah", 250);
-    m_statusYear = panel("StatusTahun", 170);
-    m_statusCaps = panel("StatusCaps", 40);
-    m_statusNum = panel("StatusNum", 40);
+    m_statusNpsn = panel("StatusNPSN", 150, 0);
+    m_statusSchool = panel("StatusSekolah", 250, 0);
+    m_statusYear = panel("StatusTahun", 170, 0);
+    m_statusCaps = panel("StatusCaps", 40, 40);
+    m_statusNum = panel("StatusNum", 40, 40);
     m_progress = new QProgressBar(bar);
     m_progress->setObjectName(QStringLiteral("StatusProgress"));
     m_progress->setFixedWidth(100);
@@ -172,7 +204,7 @@ void TMainForm::buildStatusBar()
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
     bar->addPermanentWidget(m_progress);
-    m_statusMessage = panel("StatusMessage", 400);
+    m_statusMessage = panel("StatusMessage", 400, 0);
 }
 
 QLabel* TMainForm::statusPanel(int number) const
@@ -207,6 +239,12 @@ void TMainForm::applyStatusStyle()
 void TMainForm::updateStatusBar(const QString& getMessage)
 {
     m_statusMessage->setText(getMessage);
+    m_statusMessage->setToolTip(getMessage);
+}
+
+void TMainForm::setProgress(int percent)
+{
+    m_progress->setValue(qBound(0, percent, 100));
 }
 
 void TMainForm::clHttpSendProgress(qint64 bytesSent, qint64 bytesTotal)
@@ -217,42 +255,7 @@ void TMainForm::clHttpSendProgress(qint64 bytesSent, qint64 bytesTotal)
         m_progress->setValue(percent);
         return;
     }
-    QPointer<QProgressBar> bar(m_progress);
-    QMetaObject::invokeMethod(
-        m_progress,
-        [bar, percent] {
-            if (bar)
-                bar->setValue(percent);
-        },
-        Qt::QueuedConnection);
-}
-
-void TMainForm::later(std::function<void()> job)
-{
-    QMetaObject::invokeMethod(this, std::move(job), Qt::QueuedConnection);
-}
-
-void TMainForm::runBusy(const std::function<void()>& work)
-{
-    std::exception_ptr failure;
-    QEventLoop loop;
-    QThread* worker = QThread::create([&work, &failure] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    connect(worker, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    ++m_busy;
-    worker->start();
-    // The window keeps painting and its timers run; the user's clicks and keys wait.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker->wait();
-    delete worker;
-    --m_busy;
-    if (failure)
-        std::rethrow_exception(failure);
+    runOnUi(m_progress, [bar = m_progress, percent] { bar->setValue(percent); });
 }
 
 void TMainForm::waitMs(int ms)
@@ -266,7 +269,7 @@ void TMainForm::waitMs(int ms)
 
 bool TMainForm::dbReady() const
 {
-    return m_busy == 0 && m_dm.Con1.isOpen();
+    return !m_busy.busy() && m_dm.Con1.isOpen();
 }
 
 void TMainForm::CommitCon()
@@ -332,7 +335,7 @@ void TMainForm::UnlockClientWindowUpdate()
     }
 }
 
-void TMainForm::OpenChildForm(const ChildFactory& create, QToolButton* button, QAction* sender, const QString& name)
+void TMainForm::OpenChildForm(const QString& name, QAction* sender, QToolButton* button)
 {
     if (!m_LoginInfo.Login) {
         setPressed(button, false);
@@ -346,8 +349,24 @@ void TMainForm::OpenChildForm(const ChildFactory& create, QToolButton* button, Q
     } else {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         LockClientWindowUpdate();
-        QWidget* child = create();
-        child->setObjectName(name);
+        FeatureWindow* child = nullptr;
+        QString failure;
+        try {
+            child = m_registry.create(name, *this);
+            if (!child)
+                failure = QStringLiteral("Jendela %1 tidak dikenal").arg(name);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!child) {
+            UnlockClientWindowUpdate();
+            QApplication::restoreOverrideCursor();
+            setPressed(button, false);
+            prompter().dialogApp(tdError, QStringLiteral("Aplikasi Error"),
+                                 QStringLiteral("Jendela tidak dapat dibuka"), QStringLiteral("OK"), QString(), 1,
+                                 failure);
+            return;
+        }
         QMdiSubWindow* sub = m_mdi->addSubWindow(child);
         sub->setObjectName(QStringLiteral("sub") + name);
         sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -470,6 +489,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             // The tab's close button: a window that may not close now keeps its tab.
             const QString name = sub->widget() ? sub->widget()->objectName() : QString();
             TMDIInfo* entry = mdiEntry(name);
+            const auto* window = dynamic_cast<const FeatureWindow*>(sub->widget());
+            if (entry)
+                entry->CanClose = !window || window->canClose();
             if (entry && !entry->CanClose && !m_forceClose) {
                 event->ignore();
                 return true;
@@ -510,7 +532,7 @@ void TMainForm::FormResize()
     const int panelWidth = m_panel->isVisible() ? m_panel->width() : 0;
     m_image2->setGeometry(FrameLayout::backgroundPicture(client, panelWidth));
     m_mdi->setGeometry(0, 0, client.width(), client.height());
-    m_panel->setGeometry(client.width() - TLoginPanel::PanelWidth, 0, TLoginPanel::PanelWidth, client.height());
+    m_panel->setGeometry(client.width() - LoginPanel::PanelWidth, 0, LoginPanel::PanelWidth, client.height());
     m_panel->relayout(client.height());
     m_panel->raise();
     m_versionLabel->adjustSize();
@@ -541,7 +563,7 @@ void TMainForm::applyPictures()
         return;
     m_picturesApplied = true;
     m_image2->setPixmap(AppPictures::backgroundPicture());
-    m_panel->Image1->setPixmap(AppPictures::loginPanelPicture());
+    m_panel->setPicture(AppPictures::loginPanelPicture());
 }
 
 void TMainForm::FormShow()
@@ -577,8 +599,8 @@ void TMainForm::changeEvent(QEvent* event)
         return;
     // Back from another window (a dialog that submitted a budget, say): the commands follow the file.
     updateActions();
-    if (m_panel->isVisible() && !m_panel->pWait->isVisible())
-        m_panel->tUsername->setFocus();
+    if (m_panel->isVisible() && !m_panel->waiting())
+        m_panel->focusEmail();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -593,8 +615,12 @@ void TMainForm::closeEvent(QCloseEvent* event)
         return;
     }
     if (m_LoginInfo.Login) {
-        m_dm.expiredSession(m_LoginInfo.SessionID);
-        m_dm.CommitCon();
+        try {
+            m_dm.expiredSession(m_LoginInfo.SessionID);
+            m_dm.CommitCon();
+        } catch (const std::exception&) {
+            // The program ends anyway; a session row left open only shows as a longer session.
+        }
         waitMs(m_exitWaitMs);
     }
     m_closeConfirmed = true;

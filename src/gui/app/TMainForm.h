@@ -1,6 +1,10 @@
 #pragma once
 
+#include "db/LoginService.h"
 #include "db/TLoginInfo.h"
+#include "gui/BusyRunner.h"
+#include "gui/FeatureRegistry.h"
+#include "gui/FrameServices.h"
 #include "gui/app/ActionMain.h"
 #include "gui/app/TMDIInfo.h"
 #include "server/ConnectionProbe.h"
@@ -8,6 +12,7 @@
 #include "server/SendProgressObserver.h"
 #include "server/ServerSettings.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -16,19 +21,19 @@
 #include <memory>
 #include <vector>
 
+class LoginPanel;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QProgressBar;
 class QToolButton;
+class Ribbon;
 class TDM;
-class TLoginPanel;
-class TRibbon;
 
 // The main window: an MDI frame with the ribbon of commands, the tab strip of the open feature windows,
 // the status bar, the background picture and the login panel. It owns the session record and offers
-// the services every feature window uses.
-class TMainForm : public QMainWindow, public ProbeObserver, public SendProgressObserver
+// feature windows the frame's services (FrameServices); they never see this class.
+class TMainForm : public QMainWindow, public FrameServices, public ProbeObserver, public SendProgressObserver
 {
 public:
     explicit TMainForm(TDM& dm, QWidget* parent = nullptr);
@@ -41,11 +46,19 @@ public:
     void ReloadApp(const QString& getTahunAktif, bool ChangeRegistrasi);
     void InitLoginPanel();
 
-    // Services of the frame.
-    void updateStatusBar(const QString& getMessage);
-    using ChildFactory = std::function<QWidget*()>;
-    void OpenChildForm(const ChildFactory& create, QToolButton* button, QAction* sender, const QString& name);
-    void CloseForm(const QString& FormName);
+    // FrameServices
+    void updateStatusBar(const QString& getMessage) override;
+    void setProgress(int percent) override;
+    void CloseForm(const QString& FormName) override;
+    const TLoginInfo& loginInfo() const override { return m_LoginInfo; }
+    TDM& dm() override { return m_dm; }
+    const ServerSettings& server() const override { return m_server; }
+    Prompter& prompter() override;
+    BusyRunner& busy() override { return m_busy; }
+
+    // Feature windows: opened by component name through the registry, one instance each.
+    FeatureRegistry& registry() { return m_registry; }
+    void OpenChildForm(const QString& name, QAction* sender = nullptr, QToolButton* button = nullptr);
     void CloseAllForm();
     void CloseAllTabs();
     void MDIChildActive(QWidget* FormChild);
@@ -67,7 +80,6 @@ public:
     void updateActions();
 
     // State.
-    TDM& dm() { return m_dm; }
     const TLoginInfo& LoginInfo() const { return m_LoginInfo; }
     const std::vector<TMDIInfo>& MDIInfo() const { return m_MDIInfo; }
     TMDIInfo* mdiEntry(const QString& formName);
@@ -77,11 +89,10 @@ public:
     int lastSelectTahun() const { return m_lastSelectTahun; }
     bool stHasActive() const { return m_stHasActive; }
     bool DevMode() const { return m_server.DevMode; }
-    const ServerSettings& server() const { return m_server; }
     const QString& msgChangeLog() const { return m_msgChangeLog; }
 
-    TLoginPanel* loginPanel() const { return m_panel; }
-    TRibbon* ribbon() const { return m_ribbon; }
+    LoginPanel* loginPanel() const { return m_panel; }
+    Ribbon* ribbon() const { return m_ribbon; }
     QMdiArea* mdiArea() const { return m_mdi; }
     QAction* action(const QString& name) const { return m_actions->action(name); }
     QLabel* statusPanel(int number) const; // 1 to 3 and 7
@@ -89,6 +100,7 @@ public:
     QMdiSubWindow* subWindow(const QString& formName) const;
     QTimer& timerInternet() { return m_timerInternet; }
     QTimer& timerSendTracker() { return m_timerSendTracker; }
+    QTimer& timerUpdateConfig() { return m_timerUpdateConfig; }
 
     // Test seams: a fixed server instead of the deployment's (kept across mode changes), what ending the
     // program does, and the waits of the forgotten-password results and of the program's end.
@@ -103,6 +115,9 @@ public:
     // The program has to end (for example the installation lacks its template); set before the event loop
     // runs, the caller ends the program itself.
     bool quitRequested() const { return m_quitRequested; }
+    // Sends the tracker queue now (the 5-minute timer does it otherwise).
+    void sendTrackerQueue();
+    bool trackerRunning() const { return m_trackerRunning.load(); }
 
     // ProbeObserver (any thread)
     void probeConnected() override;
@@ -121,39 +136,40 @@ private:
     void buildWindow();
     void buildStatusBar();
     void connectActions();
+    void registerCommands();
     void executeAction(const ActionEntry& entry);
     void FormShow();
     // The pictures are drawn once, while the year file is being opened.
     void applyPictures();
     void FormResize();
-    void applyServerMode(bool devMode);
     void applyStatusStyle();
-    void CompleteLogin(const QString& penggunaId);
-    bool CheckValidasiTahun();
+    void showSessionInStatusBar(const LoginResult& result);
+    void clearSessionStatus();
     void RegisterChildTab(QAction* sender, QToolButton* button, const QString& name, QMdiSubWindow* sub);
     void rebuildMDIInfo(const QString& removedForm);
     void setPressed(QToolButton* button, bool pressed);
     void openFeatureWindow(const ActionEntry& entry);
-    void showRemainingForm(const QString& name);
+    void notAvailableYet(const ActionEntry& entry);
     void startUpdateCheck();
     void checkUpdateNow();
-    void sendTrackerQueue();
     void toggleDevMode();
     void contextHelp();
-    void showPendingReset();
-    void setLoginButtonsEnabled(bool enabled);
+    void showAbout();
+    void updateVersionConfig();
     int selectedYear() const;
     void quitProgram();
     void waitMs(int ms);
-    // Runs work on a worker thread while the window's own events (not the user's) keep running.
-    void runBusy(const std::function<void()>& work);
-    // Hands a small job to the window's thread.
-    void later(std::function<void()> job);
+    // Runs a handler of a timer or an event; an error ends in the status bar, never in the event loop.
+    void guarded(const QString& context, const std::function<void()>& handler);
     bool dbReady() const;
 
     TDM& m_dm;
+    LoginService m_session;
+    FeatureRegistry m_registry;
+    BusyRunner m_busy;
     TLoginInfo m_LoginInfo;
     std::vector<TMDIInfo> m_MDIInfo;
+    QHash<QString, std::function<void()>> m_commands;
     QString m_tahunAktif;
     QString m_DBLocation;
     QString m_fileDBBefore;
@@ -169,7 +185,6 @@ private:
     bool m_picturesApplied = false;
     int m_lastSelectTahun = -1;
     int m_lockCount = 0;
-    int m_busy = 0;
     int m_configFirstTicks = 0;
     int m_resultDelayMs = 500;
     int m_exitWaitMs = 1000;
@@ -179,12 +194,12 @@ private:
     static inline bool s_updateCheckAtStart = true;
 
     std::unique_ptr<ActionMain> m_actions;
-    TRibbon* m_ribbon = nullptr;
+    Ribbon* m_ribbon = nullptr;
     QWidget* m_client = nullptr;
     QLabel* m_image2 = nullptr;
     QLabel* m_versionLabel = nullptr;
     QMdiArea* m_mdi = nullptr;
-    TLoginPanel* m_panel = nullptr;
+    LoginPanel* m_panel = nullptr;
     QLabel* m_statusNpsn = nullptr;
     QLabel* m_statusSchool = nullptr;
     QLabel* m_statusYear = nullptr;

@@ -5,21 +5,21 @@
 #include "core/DeploymentSettings.h"
 #include "db/Database.h"
 #include "db/TDM.h"
+#include "gui/UiCall.h"
+#include "gui/app/FeatureWindows.h"
+#include "gui/app/LoginPanel.h"
 #include "gui/app/Prompter.h"
 #include "gui/app/ReleaseNotes.h"
+#include "gui/app/Ribbon.h"
 #include "gui/app/TFormAbout.h"
-#include "gui/app/TFormPlaceholder.h"
-#include "gui/app/TFormUbahPassword.h"
 #include "gui/app/THelpWindow.h"
-#include "gui/app/TLoginPanel.h"
-#include "gui/app/TRibbon.h"
 #include "gui/app/TUpdateWizard.h"
 #include "server/DUMAApi.h"
 #include "server/TrackerSender.h"
+#include "server/TrackerStatusObserver.h"
 #include "server/UpdateCheck.h"
 
 #include <QAction>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -30,8 +30,48 @@ void TMainForm::connectActions()
 {
     for (const ActionEntry& entry : ActionMain::table()) {
         QAction* a = m_actions->action(entry.name);
-        connect(a, &QAction::triggered, this, [this, &entry] { executeAction(entry); });
+        connect(a, &QAction::triggered, this,
+                [this, &entry] { guarded(entry.caption, [this, &entry] { executeAction(entry); }); });
     }
+}
+
+void TMainForm::registerCommands()
+{
+    registerFeatureWindows(m_registry);
+    // Commands that do something other than opening a window; the rest open theirs by name.
+    const auto add = [this](const char* name, std::function<void()> run) {
+        m_commands.insert(QString::fromLatin1(name), std::move(run));
+    };
+    add("Login", [this] {
+        if (!m_LoginInfo.Login && !m_panel->waiting())
+            m_panel->focusEmail();
+    });
+    add("Logout", [this] { LogoutClick(); });
+    add("FileExit1", [this] { close(); });
+    add("UtilityCheckUpdate", [this] { checkUpdateNow(); });
+    add("WindowArrange1", [this] { m_mdi->tileSubWindows(); });
+    add("WindowCascade1", [this] { m_mdi->cascadeSubWindows(); });
+    add("WindowTileHorizontal1", [this] { m_mdi->tileSubWindows(); });
+    add("WindowTileVertical1", [this] { m_mdi->tileSubWindows(); });
+    add("WindowsNext1", [this] { m_mdi->activateNextSubWindow(); });
+    add("WindowPrevious1", [this] { m_mdi->activatePreviousSubWindow(); });
+    add("HelpContents1",
+        [] { THelpWindow::showHelp(AppPaths::installFolder() + QStringLiteral("help/DUMA.html")); });
+    add("HelpAbout1", [this] { showAbout(); });
+    add("actDev", [this] { toggleDevMode(); });
+    // Submission and status check rewrite the plan: its windows close first.
+    const auto closePlanWindows = [this] {
+        for (const char* form : {"Formaktivasikertaskerja", "FormBelanja", "FormBelanja2021"})
+            CloseForm(QString::fromLatin1(form));
+    };
+    add("actPengesahan", [this, closePlanWindows] {
+        closePlanWindows();
+        notAvailableYet(*ActionMain::entry(QStringLiteral("actPengesahan")));
+    });
+    add("actCekStatus", [this, closePlanWindows] {
+        closePlanWindows();
+        notAvailableYet(*ActionMain::entry(QStringLiteral("actCekStatus")));
+    });
 }
 
 void TMainForm::updateActions()
@@ -54,68 +94,38 @@ void TMainForm::updateActions()
 
 void TMainForm::openFeatureWindow(const ActionEntry& entry)
 {
-    QAction* a = action(entry.name);
-    QToolButton* button = m_ribbon->button(entry.name);
-    QString form = entry.form;
     const int sessionYear = m_LoginInfo.tahun_anggaran.toInt();
-    // Budget years up to 2020 have the earlier dashboard and work paper.
-    if (entry.name == QLatin1String("actDashboard") && sessionYear > 0 && sessionYear <= 2020)
-        form = QStringLiteral("FormDashboard");
-    if (entry.name == QLatin1String("actBelanja") && sessionYear > 0 && sessionYear <= 2020)
-        form = QStringLiteral("FormBelanja");
-    const QString caption = a->text();
-    if (form == QLatin1String("FormUbahPassword")) {
-        OpenChildForm([this] { return new TFormUbahPassword(m_dm, m_LoginInfo.Username); }, button, a, form);
-        return;
-    }
-    OpenChildForm([form, caption] { return new TFormPlaceholder(form, caption); }, button, a, form);
+    OpenChildForm(featureWindowForYear(entry.form, sessionYear), action(entry.name), m_ribbon->button(entry.name));
+}
+
+void TMainForm::notAvailableYet(const ActionEntry& entry)
+{
+    const QString caption = QString(entry.caption).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    prompter().dialogApp(tdInfo, caption, QStringLiteral("Fitur belum tersedia"), QStringLiteral("OK"), QString(), 1,
+                         QStringLiteral("Fitur \"%1\" belum tersedia pada versi aplikasi ini.").arg(caption));
 }
 
 void TMainForm::executeAction(const ActionEntry& entry)
 {
-    const QString& n = entry.name;
     if (!entry.form.isEmpty()) {
         openFeatureWindow(entry);
         return;
     }
-    if (n == QLatin1String("Login")) {
-        if (!m_LoginInfo.Login && !m_panel->pWait->isVisible())
-            m_panel->tUsername->setFocus();
-    } else if (n == QLatin1String("Logout")) {
-        LogoutClick();
-    } else if (n == QLatin1String("FileExit1")) {
-        close();
-    } else if (n == QLatin1String("actPengesahan") || n == QLatin1String("actCekStatus")) {
-        // Submission and status check rewrite the plan: its windows close first.
-        for (const char* form : {"Formaktivasikertaskerja", "FormBelanja", "FormBelanja2021"})
-            CloseForm(QString::fromLatin1(form));
-    } else if (n == QLatin1String("UtilityCheckUpdate")) {
-        checkUpdateNow();
-    } else if (n == QLatin1String("WindowArrange1")) {
-        m_mdi->tileSubWindows();
-    } else if (n == QLatin1String("WindowCascade1")) {
-        m_mdi->cascadeSubWindows();
-    } else if (n == QLatin1String("WindowTileHorizontal1") || n == QLatin1String("WindowTileVertical1")) {
-        m_mdi->tileSubWindows();
-    } else if (n == QLatin1String("WindowsNext1")) {
-        m_mdi->activateNextSubWindow();
-    } else if (n == QLatin1String("WindowPrevious1")) {
-        m_mdi->activatePreviousSubWindow();
-    } else if (n == QLatin1String("HelpContents1")) {
-        THelpWindow::showHelp(AppPaths::installFolder() + QStringLiteral("help/DUMA.html"));
-    } else if (n == QLatin1String("HelpAbout1")) {
-        if (m_msgChangeLog.isEmpty())
-            m_msgChangeLog = ReleaseNotes::changeLogHtml(AppVersion());
-        TFormAbout about(m_msgChangeLog, this);
-        about.exec();
-    } else if (n == QLatin1String("actDev")) {
-        toggleDevMode();
-    }
-    // The synchronisation, the first configuration and the reports have their own windows; their buttons
-    // are released here until then.
-    if (QToolButton* button = m_ribbon->button(n))
+    if (const auto command = m_commands.constFind(entry.name); command != m_commands.constEnd())
+        (*command)();
+    else
+        notAvailableYet(entry);
+    if (QToolButton* button = m_ribbon->button(entry.name))
         button->setDown(false);
     updateActions();
+}
+
+void TMainForm::showAbout()
+{
+    if (m_msgChangeLog.isEmpty())
+        m_msgChangeLog = ReleaseNotes::changeLogHtml(AppVersion());
+    TFormAbout about(m_msgChangeLog, this);
+    about.exec();
 }
 
 void TMainForm::contextHelp()
@@ -136,7 +146,7 @@ void TMainForm::toggleDevMode()
         return;
     setConfigIni(QStringLiteral("App"), QStringLiteral("DevMode"), toDev ? QStringLiteral("1") : QStringLiteral("0"));
     ServerSettings chosen;
-    runBusy([&] {
+    m_busy.run([&] {
         chosen = ServerSettings::choose(DeploymentSettings::current(), toDev,
                                         [](const QString& url) { return IsServerReachable(url, 3000, 10000); });
     });
@@ -156,6 +166,21 @@ void showUpdateWizard(QWidget* parent, const UpdateInfo& info)
     wizard.exec();
 }
 
+// The tracker's status texts, from the sending thread to the status bar.
+class StatusBarTrackerObserver : public TrackerStatusObserver
+{
+public:
+    explicit StatusBarTrackerObserver(QPointer<TMainForm> form) : m_form(std::move(form)) {}
+    void trackerStatus(const QString& text) override
+    {
+        if (TMainForm* form = m_form.data())
+            runOnUi(form, [form, text] { form->updateStatusBar(text); });
+    }
+
+private:
+    QPointer<TMainForm> m_form;
+};
+
 } // namespace
 
 void TMainForm::startUpdateCheck()
@@ -171,13 +196,7 @@ void TMainForm::startUpdateCheck()
         }
         if (!info.newer || !self)
             return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, info] {
-                if (self)
-                    showUpdateWizard(self, info);
-            },
-            Qt::QueuedConnection);
+        runOnUi(self.data(), [self, info] { showUpdateWizard(self, info); });
     });
 }
 
@@ -185,7 +204,7 @@ void TMainForm::checkUpdateNow()
 {
     UpdateInfo info;
     try {
-        runBusy([&] { info = CheckForUpdate(m_server, AppVersion()); });
+        m_busy.run([&] { info = CheckForUpdate(m_server, AppVersion()); });
     } catch (const std::exception& e) {
         prompter().dialogApp(tdError, QStringLiteral("Update Terbaru"),
                              QStringLiteral("Pembaharuan aplikasi tidak dapat diperiksa"), QStringLiteral("OK"),
@@ -197,19 +216,22 @@ void TMainForm::checkUpdateNow()
 
 void TMainForm::sendTrackerQueue()
 {
-    if (m_trackerRunning.exchange(true))
+    if (m_DBLocation.isEmpty() || m_trackerRunning.exchange(true))
         return;
     const ServerSettings server = m_server;
     const QString path = m_DBLocation;
     const QString key = TDM::dbKey();
+    QPointer<TMainForm> self(this);
     // The queue is sent over a connection of its own, so the windows keep theirs.
-    QThreadPool::globalInstance()->start([this, server, path, key] {
+    QThreadPool::globalInstance()->start([this, self, server, path, key] {
+        StatusBarTrackerObserver observer(self);
         try {
             Database db;
             db.open(path, key, true);
-            TrackerSender sender(server);
+            TrackerSender sender(server, &observer);
             sender.sendQueue(db);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            observer.trackerStatus(QStringLiteral("Send Tracker gagal: ") + QString::fromUtf8(e.what()));
         }
         m_trackerRunning = false;
     });

@@ -1,38 +1,26 @@
 // The main window's start, the login panel, login and logout, the year switch and the forgotten-password
-// requests.
+// requests. The work is the session service's; this file asks the questions and shows the outcomes.
 #include "gui/app/TMainForm.h"
 
 #include "core/AppPaths.h"
 #include "core/DeploymentSettings.h"
-#include "core/TolipError.h"
-#include "db/AppReload.h"
-#include "db/Statement.h"
 #include "db/TDM.h"
 #include "db/YearDatabase.h"
-#include "db/YearUpgrade.h"
+#include "gui/UiCall.h"
+#include "gui/app/LoginPanel.h"
 #include "gui/app/Prompter.h"
-#include "gui/app/TLoginPanel.h"
-#include "gui/app/TRibbon.h"
+#include "gui/app/Ribbon.h"
 #include "server/DUMAApi.h"
 #include "server/PasswordReset.h"
 #include "server/PasswordResetObserver.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
-#include <QPointer>
-#include <QProgressBar>
-#include <QPushButton>
 
 namespace {
-
-const QString PendingResetText =
-    QStringLiteral("Dalam Pengajuan Lupa Password\rSilahkan lapor ke dinas\r\rLakukan Cek Status secara berlaka");
 
 class OverrideCursor
 {
@@ -45,33 +33,33 @@ public:
 class PanelResetObserver : public PasswordResetObserver
 {
 public:
-    PanelResetObserver(TMainForm* form, QLabel* panelText) : m_form(form), m_panelText(panelText) {}
+    PanelResetObserver(TMainForm* form, LoginPanel* panel) : m_form(form), m_panel(panel) {}
     void statusBar(const QString& text) override
     {
-        QPointer<TMainForm> form(m_form);
-        QMetaObject::invokeMethod(
-            m_form,
-            [form, text] {
-                if (form)
-                    form->updateStatusBar(text);
-            },
-            Qt::QueuedConnection);
+        runOnUi(m_form, [form = m_form, text] { form->updateStatusBar(text); });
     }
     void panelText(const QString& text) override
     {
-        QPointer<QLabel> label(m_panelText);
-        QMetaObject::invokeMethod(
-            m_panelText,
-            [label, text] {
-                if (label)
-                    label->setText(text);
-            },
-            Qt::QueuedConnection);
+        runOnUi(m_panel, [panel = m_panel, text] { panel->setWaitText(text); });
     }
 
 private:
     TMainForm* m_form;
-    QLabel* m_panelText;
+    LoginPanel* m_panel;
+};
+
+// The session service's status texts, from the worker thread to the status bar.
+class StatusBarObserver : public SessionObserver
+{
+public:
+    explicit StatusBarObserver(TMainForm* form) : m_form(form) {}
+    void statusText(const QString& text) override
+    {
+        runOnUi(m_form, [form = m_form, text] { form->updateStatusBar(text); });
+    }
+
+private:
+    TMainForm* m_form;
 };
 
 } // namespace
@@ -98,11 +86,12 @@ void TMainForm::ReloadApp(const QString& getTahunAktif, bool ChangeRegistrasi)
     const bool devMode = ServerSettings::devModeFromConfig();
     TReloadResult result;
     ServerSettings chosen;
+    bool opened = true;
     // The window's own thread draws the pictures while the worker opens the year file.
-    later([this] { applyPictures(); });
+    runOnUi(this, [this] { applyPictures(); });
     try {
-        runBusy([&] {
-            result = ReloadYearData(m_dm, year, !ChangeRegistrasi);
+        m_busy.run([&] {
+            result = m_session.start(year, !ChangeRegistrasi);
             chosen = ServerSettings::choose(DeploymentSettings::current(), devMode,
                                             [](const QString& url) { return IsServerReachable(url, 3000, 10000); });
         });
@@ -111,10 +100,17 @@ void TMainForm::ReloadApp(const QString& getTahunAktif, bool ChangeRegistrasi)
         quitProgram();
         return;
     } catch (const std::exception& e) {
+        opened = false;
         prompter().dialogApp(tdError, QStringLiteral("Aplikasi Error"),
                              QStringLiteral("Database tahun %1 tidak dapat dibuka").arg(getTahunAktif),
                              QStringLiteral("OK"), QString(), 1, QString::fromUtf8(e.what()));
-        result = TReloadResult();
+        chosen = ServerSettings::choose(DeploymentSettings::current(), devMode, {});
+    }
+    if (!result.upgradeError.isEmpty()) {
+        // The file is open and readable; what the upgrade could not do is said as it is.
+        prompter().dialogApp(tdError, QStringLiteral("Aplikasi Error"),
+                             QStringLiteral("Upgrade database tahun %1 gagal").arg(getTahunAktif),
+                             QStringLiteral("OK"), QString(), 1, result.upgradeError);
     }
 
     m_server = chosen;
@@ -131,11 +127,15 @@ void TMainForm::ReloadApp(const QString& getTahunAktif, bool ChangeRegistrasi)
 
     m_tahunAktif = getTahunAktif;
     m_versionLabel->setText(QStringLiteral("Versi ") + AppVersion());
-    m_DBLocation = result.connect.dbLocation;
-    m_fileDBBefore = result.fileDBBefore;
-    m_LoginInfo.CompName = result.connect.compName;
-    m_LoginInfo.IPAddr = result.connect.ipAddr;
-    m_LoginInfo.TempLoc = result.connect.tempLoc;
+    if (opened) {
+        m_DBLocation = result.connect.dbLocation;
+        m_fileDBBefore = result.fileDBBefore;
+        m_LoginInfo.CompName = result.connect.compName;
+        m_LoginInfo.IPAddr = result.connect.ipAddr;
+        m_LoginInfo.TempLoc = result.connect.tempLoc;
+    } else {
+        m_DBLocation.clear();
+    }
     m_stHasActive = result.connect.configured;
     if (result.connect.startFirstConfiguration && !ChangeRegistrasi) {
         m_configFirstTicks = 0;
@@ -153,135 +153,98 @@ void TMainForm::ReloadApp(const QString& getTahunAktif, bool ChangeRegistrasi)
 
 int TMainForm::selectedYear() const
 {
-    const QVariant value = m_panel->RzComboBox1->currentData();
-    return value.isValid() ? value.toInt() : m_tahunAktif.toInt();
-}
-
-void TMainForm::setLoginButtonsEnabled(bool enabled)
-{
-    m_panel->bOK->setEnabled(enabled);
-    m_panel->bForgot->setEnabled(enabled);
-}
-
-void TMainForm::showPendingReset()
-{
-    m_panel->pWait->show();
-    m_panel->pWilProg->hide();
-    m_panel->cxCheckStatus->show();
-    m_panel->LabelInfoPass->setText(PendingResetText);
+    const int year = m_panel->selectedYear();
+    return year > 0 ? year : m_tahunAktif.toInt();
 }
 
 void TMainForm::InitLoginPanel()
 {
     m_timerInternet.start();
     m_timerSendTracker.stop();
-    if (!m_panel->RzCheckBox1->isChecked()) {
-        m_panel->tUsername->clear();
-        m_panel->tPassword->clear();
-    }
-    bool pending = false;
-    bool configured = false;
-    int firstYear = AppPaths::FirstYear;
-    if (dbReady()) {
-        try {
-            pending = m_dm.getConfig(QStringLiteral("requestReset")) == QLatin1String("1");
-            configured = m_dm.getConfig(QStringLiteral("active")) == QLatin1String("1");
-            bool ok = false;
-            const int min = m_dm.getConfig(QStringLiteral("tahun_min")).toInt(&ok);
-            if (ok)
-                firstYear = min;
-        } catch (const std::exception&) {
-            configured = false;
-        }
-    }
-    m_stHasActive = configured;
-    if (pending) {
-        // Until the district office decides, the old password may not be used.
-        showPendingReset();
-        setLoginButtonsEnabled(false);
-    } else {
-        m_panel->pWait->hide();
-        m_panel->bOK->setEnabled(true);
-    }
-    m_panel->setVisible(configured);
+    m_panel->clearUnlessRemembered();
+    const LoginPanelState state = dbReady() ? m_session.panelState() : LoginPanelState{};
+    m_stHasActive = state.configured;
+    // A pending request shows its panel with "Cek Status"; the old password may still be used meanwhile.
+    if (state.resetPending)
+        m_panel->showPendingReset();
+    else
+        m_panel->hideWait();
+    m_panel->setLoginEnabled(true);
+    m_panel->setVisible(state.configured);
     m_image2->show();
     m_versionLabel->show();
     FormResize();
-    if (configured) {
-        QComboBox* years = m_panel->RzComboBox1;
-        const QSignalBlocker block(years);
-        years->clear();
+    if (state.configured) {
+        const int firstYear = state.firstYear > 0 ? state.firstYear : AppPaths::FirstYear;
+        QList<int> years;
         for (int year = AppPaths::FirstYear; year <= AppPaths::LastYear; ++year) {
             if (year >= firstYear)
-                years->addItem(QStringLiteral("Tahun ") + QString::number(year), year);
+                years.append(year);
         }
-        const int index = years->findData(m_tahunAktif.toInt());
-        years->setCurrentIndex(index);
-        m_lastSelectTahun = index;
-        if (!m_panel->pWait->isVisible())
-            m_panel->tUsername->setFocus();
+        m_lastSelectTahun = m_panel->setYears(years, m_tahunAktif.toInt());
+        if (!m_panel->waiting())
+            m_panel->focusEmail();
     }
     updateActions();
 }
 
 void TMainForm::bOKClick()
 {
-    TLoginPanel* p = m_panel;
-    const QString email = p->tUsername->text();
-    const QString password = p->tPassword->text();
-    if (email.isEmpty()) {
+    const QString email = m_panel->email();
+    const QString password = m_panel->password();
+    StatusBarObserver observer(this);
+    m_session.setObserver(&observer);
+    LoginResult result;
+    try {
+        result = m_session.login(email, password, selectedYear(), m_LoginInfo);
+    } catch (const std::exception& e) {
+        m_session.setObserver(nullptr);
+        m_LoginInfo.Login = false;
+        prompter().dialogApp(tdError, QStringLiteral("Error Login"), QStringLiteral("Login gagal"),
+                             QStringLiteral("OK"), QString(), 1, QString::fromUtf8(e.what()));
+        return;
+    }
+    m_session.setObserver(nullptr);
+
+    using O = LoginResult::Outcome;
+    switch (result.outcome) {
+    case O::EmptyUsername:
         prompter().dialogApp(tdInfo, QStringLiteral("Isian Username"), QStringLiteral("Username harus diisi"),
                              QStringLiteral("OK"));
-        p->tUsername->setFocus();
+        m_panel->focusEmail();
         return;
-    }
-    if (password.isEmpty()) {
+    case O::EmptyPassword:
         prompter().dialogApp(tdInfo, QStringLiteral("Isian Password"), QStringLiteral("Password harus diisi"),
                              QStringLiteral("OK"));
-        p->tPassword->setFocus();
+        m_panel->focusPassword();
         return;
-    }
-    QString penggunaId;
-    try {
-        penggunaId = m_dm.checkLogin(email, password);
-    } catch (const std::exception&) {
-        penggunaId.clear();
-    }
-    if (penggunaId.isEmpty()) {
+    case O::WrongPassword:
         prompter().messageBox(MessageKind::Error, QStringLiteral("Error Login"),
                               QStringLiteral("Username atau Password salah !!!"));
-        p->tPassword->selectAll();
-        p->tPassword->setFocus();
+        m_panel->selectPassword();
+        return;
+    case O::Refused:
+        prompter().dialogApp(tdError, QStringLiteral("Error Login"), QStringLiteral("Login ditolak"),
+                             QStringLiteral("OK"), QString(), 1, result.message);
+        return;
+    case O::CopiedYearFile: {
+        const TYearFileCheck& check = result.yearCheck;
+        prompter().dialogApp(
+            tdError, QStringLiteral("Validasi Database"),
+            QStringLiteral("Database tahun %1 adalah salinan database tahun %2").arg(check.year).arg(check.previousYear),
+            QStringLiteral("OK"), QString(), 1,
+            QStringLiteral("Database tahun %1 memuat %2 anggaran yang sama dengan database tahun %3. Login "
+                           "dibatalkan; mohon gunakan database tahun %1 yang benar atau minta file ke Dinas.")
+                .arg(check.year)
+                .arg(check.sharedBudgets)
+                .arg(check.previousYear));
         return;
     }
-    m_LoginInfo.SessionID = m_dm.createSession(email, m_LoginInfo.CompName, m_LoginInfo.IPAddr);
-    m_dm.CommitCon();
-    if (!CheckValidasiTahun())
-        return;
+    case O::LoggedIn:
+        break;
+    }
+
     m_sessionPassword = password;
-    CompleteLogin(penggunaId);
-    m_dm.CommitCon();
-}
-
-bool TMainForm::CheckValidasiTahun()
-{
-    const TYearFileCheck check = ::CheckValidasiTahun(m_dm, selectedYear());
-    if (check.ok)
-        return true;
-    prompter().dialogApp(
-        tdError, QStringLiteral("Validasi Database"),
-        QStringLiteral("Database tahun %1 adalah salinan database tahun %2").arg(check.year).arg(check.previousYear),
-        QStringLiteral("OK"), QString(), 1,
-        QStringLiteral("Database tahun %1 memuat %2 anggaran yang sama dengan database tahun %3. Login dibatalkan; "
-                       "mohon gunakan database tahun %1 yang benar atau minta file ke Dinas.")
-            .arg(check.year)
-            .arg(check.sharedBudgets)
-            .arg(check.previousYear));
-    return false;
-}
-
-void TMainForm::CompleteLogin(const QString& penggunaId)
-{
     m_timerInternet.stop();
     m_timerSendTracker.start();
     LockClientWindowUpdate();
@@ -290,49 +253,36 @@ void TMainForm::CompleteLogin(const QString& penggunaId)
     m_image2->hide();
     m_versionLabel->hide();
     FormResize();
-    m_lastSelectTahun = m_panel->RzComboBox1->currentIndex();
-    const QString year = QString::number(selectedYear());
-
-    try {
-        UpgradeYearFile(m_dm, year.toInt());
-    } catch (const std::exception& e) {
-        updateStatusBar(QStringLiteral("Upgrade database gagal: ") + QString::fromUtf8(e.what()));
-    }
-    if (m_dm.getConfig(QStringLiteral("tahun_aktif")) != year)
-        m_dm.setConfig(QStringLiteral("tahun_aktif"), year);
-    if (m_dm.getConfig(QStringLiteral("tahun_anggaran")) != year)
-        m_dm.setConfig(QStringLiteral("tahun_anggaran"), year);
-
-    m_LoginInfo.Username = m_panel->tUsername->text();
-    m_LoginInfo.email = m_LoginInfo.Username;
-    m_LoginInfo.Login = true;
-    m_LoginInfo.AppActive = m_dm.getConfig(QStringLiteral("active")) == QLatin1String("1");
-    m_LoginInfo.sekolah_id = m_dm.getConfig(QStringLiteral("sekolah_id"));
-    m_LoginInfo.id_anggaran = m_dm.getConfig(QStringLiteral("id_anggaran"));
-    m_LoginInfo.tahun_anggaran = year;
-    m_LoginInfo.tahun_aktif = year;
-    m_LoginInfo.pengguna_id = penggunaId;
-
-    // Tax rows of a deleted payment go with it.
-    DeleteTaxRowsOfDeletedPayments(m_dm);
-    if (const auto school = SessionSchool(m_dm, m_LoginInfo.sekolah_id)) {
-        m_LoginInfo.NPSN = school->npsn;
-        m_LoginInfo.bentuk_pendidikan = school->bentukPendidikan;
-        m_statusNpsn->setText(QStringLiteral("NPSN : ") + school->npsn);
-        m_statusSchool->setText(school->nama);
-        m_statusYear->setText(QStringLiteral("Tahun Anggaran : ") + m_dm.getConfig(QStringLiteral("tahun_anggaran")));
-    }
-    m_dm.CommitCon();
-
-    const TUnitCostFix fix = Fix2020UnitCost(m_dm, year.toInt(), static_cast<int>(m_LoginInfo.bentuk_pendidikan));
-    if (fix.warningDue)
-        prompter().messageBox(MessageKind::Warning, fix.title, fix.text);
+    m_lastSelectTahun = m_panel->currentYearIndex();
+    showSessionInStatusBar(result);
+    if (!result.upgradeError.isEmpty())
+        updateStatusBar(QStringLiteral("Upgrade database gagal: ") + result.upgradeError);
+    if (result.unitCostFix.warningDue)
+        prompter().messageBox(MessageKind::Warning, result.unitCostFix.title, result.unitCostFix.text);
 
     updateActions();
     action(QStringLiteral("actDashboard"))->trigger();
     UnlockClientWindowUpdate();
     if (m_probe)
         m_probe->threadAPICon();
+}
+
+void TMainForm::showSessionInStatusBar(const LoginResult& result)
+{
+    if (!result.school)
+        return;
+    m_statusNpsn->setText(QStringLiteral("NPSN : ") + result.school->npsn);
+    m_statusSchool->setText(result.school->nama);
+    m_statusSchool->setToolTip(result.school->nama);
+    m_statusYear->setText(QStringLiteral("Tahun Anggaran : ") + result.yearText);
+}
+
+void TMainForm::clearSessionStatus()
+{
+    m_statusNpsn->clear();
+    m_statusSchool->clear();
+    m_statusSchool->setToolTip(QString());
+    m_statusYear->clear();
 }
 
 void TMainForm::LogoutClick()
@@ -345,36 +295,32 @@ void TMainForm::LogoutClick()
                               QStringLiteral("Logout"), QStringLiteral("Batal"), 2))
         return;
     OverrideCursor hourglass;
-    m_dm.expiredSession(m_LoginInfo.SessionID);
-    m_dm.CommitCon();
     CloseAllTabs();
     CloseAllForm();
-    m_LoginInfo.clearSession();
+    try {
+        m_session.logout(m_LoginInfo);
+    } catch (const std::exception& e) {
+        // The session ends here whatever the file says; the row keeps its open end.
+        m_LoginInfo.clearSession();
+        updateStatusBar(QStringLiteral("Logout: ") + QString::fromUtf8(e.what()));
+    }
     m_sessionPassword.clear();
-    m_statusNpsn->clear();
-    m_statusSchool->clear();
-    m_statusYear->clear();
+    clearSessionStatus();
     InitLoginPanel();
 }
 
 void TMainForm::SwitchBudgetYear(int index)
 {
-    QComboBox* years = m_panel->RzComboBox1;
-    if (index < 0 || index >= years->count())
+    if (index < 0 || index >= m_panel->yearCount())
         return;
-    const int year = years->itemData(index).toInt();
+    const int year = m_panel->yearAt(index);
     const QString y = QString::number(year);
-    const QString listText = years->itemText(index);
-    const QString dataFolder = AppPaths::dataFolder();
-    const QString path = dataFolder + AppPaths::yearFileName(year);
+    const QString listText = QStringLiteral("Tahun ") + y;
+    const QString path = AppPaths::dataFolder() + AppPaths::yearFileName(year);
 
     if (QFileInfo::exists(path)) {
-        m_dm.Con1.close();
-        m_dm.errorLogFolder = dataFolder;
         try {
-            if (!QFileInfo::exists(path))
-                throw TolipError(QStringLiteral("file removed"));
-            YearDatabase(m_dm).OpenYearFile(year);
+            m_session.openExistingYear(year);
         } catch (const std::exception&) {
             prompter().messageBox(MessageKind::Information, QStringLiteral("Informasi Aplikasi"),
                                   QStringLiteral("Aplikasi akan ditutup secara otomatis !!!"));
@@ -384,7 +330,6 @@ void TMainForm::SwitchBudgetYear(int index)
         m_DBLocation = path;
         m_tahunAktif = y;
         m_lastSelectTahun = index;
-        m_dm.CommitCon();
         return;
     }
 
@@ -397,18 +342,18 @@ void TMainForm::SwitchBudgetYear(int index)
                              QString(), 1,
                              QStringLiteral("Tidak pernah menggarkan tahun anggaran ") + listText +
                                  QStringLiteral(", Mohon minta file ke ") + listText + QStringLiteral(" ke Dinas"));
-        const QSignalBlocker block(years);
-        years->setCurrentIndex(m_lastSelectTahun);
+        m_panel->selectYearIndex(m_lastSelectTahun);
         return;
     }
 
-    const bool okWas = m_panel->bOK->isEnabled();
-    const bool forgotWas = m_panel->bForgot->isEnabled();
-    setLoginButtonsEnabled(false);
-    const int previousYear = m_lastSelectTahun >= 0 ? years->itemData(m_lastSelectTahun).toInt() : m_tahunAktif.toInt();
+    const bool okWas = m_panel->loginEnabled();
+    const bool forgotWas = m_panel->forgotEnabled();
+    m_panel->setLoginEnabled(false);
+    m_panel->setForgotEnabled(false);
+    const int previousYear = m_lastSelectTahun >= 0 ? m_panel->yearAt(m_lastSelectTahun) : m_tahunAktif.toInt();
     try {
         OverrideCursor hourglass;
-        runBusy([&] { YearDatabase(m_dm).CreateYearFileFrom(year, previousYear); });
+        m_busy.run([&] { m_session.createYear(year, previousYear); });
     } catch (const MissingTemplateError&) {
         prompter().messageBox(MessageKind::Error, MissingTemplateError::caption(), MissingTemplateError::text());
         quitProgram();
@@ -417,30 +362,22 @@ void TMainForm::SwitchBudgetYear(int index)
         prompter().dialogApp(tdError, QStringLiteral("Konfirmasi Database"),
                              QStringLiteral("Database tahun ") + y + QStringLiteral(" gagal dibuat"),
                              QStringLiteral("OK"), QString(), 1, QString::fromUtf8(e.what()));
-        // Back to the file that was open.
-        try {
-            YearDatabase(m_dm).OpenYearFile(previousYear);
-        } catch (const std::exception&) {
-        }
-        const QSignalBlocker block(years);
-        years->setCurrentIndex(m_lastSelectTahun);
-        m_panel->bOK->setEnabled(okWas);
-        m_panel->bForgot->setEnabled(forgotWas);
+        m_panel->selectYearIndex(m_lastSelectTahun);
+        m_panel->setLoginEnabled(okWas);
+        m_panel->setForgotEnabled(forgotWas);
         return;
     }
     ReloadApp(y, false);
     m_tahunAktif = y;
     m_dm.CommitCon();
     InitLoginPanel();
-    m_lastSelectTahun = years->findData(year);
-    m_panel->bOK->setEnabled(okWas && !m_panel->pWait->isVisible());
-    m_panel->bForgot->setEnabled(forgotWas && !m_panel->pWait->isVisible());
+    m_panel->setForgotEnabled(forgotWas && !m_panel->waiting());
 }
 
 void TMainForm::bForgotClick()
 {
-    SwitchBudgetYear(m_panel->RzComboBox1->currentIndex());
-    const QString email = m_panel->tUsername->text();
+    SwitchBudgetYear(m_panel->currentYearIndex());
+    const QString email = m_panel->email();
     if (email.isEmpty()) {
         prompter().messageBox(MessageKind::Error, QStringLiteral("Peringatan lupa password"),
                               QStringLiteral("Email harus diisi"));
@@ -458,14 +395,12 @@ void TMainForm::bForgotClick()
                            "(enable).")))
         return;
 
-    m_panel->pWait->show();
-    m_panel->pWilProg->show();
-    m_panel->cxCheckStatus->hide();
-    PanelResetObserver observer(this, m_panel->LabelInfoPass);
+    m_panel->showResetBusy();
+    PanelResetObserver observer(this, m_panel);
     ResetRequestResult result;
     try {
         const SchoolAccountSource account = ConfiguredSchoolAccount(m_dm, m_tahunAktif);
-        runBusy([&] { result = RequestPasswordReset(m_dm, m_server, account, email, observer); });
+        m_busy.run([&] { result = RequestPasswordReset(m_dm, m_server, account, email, observer); });
     } catch (const std::exception& e) {
         result.outcome = ResetRequestResult::Outcome::Error;
         updateStatusBar(QStringLiteral("Error Request Reset Password: ") + QString::fromUtf8(e.what()));
@@ -473,11 +408,12 @@ void TMainForm::bForgotClick()
 
     using O = ResetRequestResult::Outcome;
     if (result.outcome == O::Filed) {
-        setLoginButtonsEnabled(false);
+        m_panel->setLoginEnabled(false);
+        m_panel->setForgotEnabled(false);
         prompter().dialogApp(tdInfo, QStringLiteral("Informasi lupa password"),
                              QStringLiteral("Pengajuan lupa password behasil"), QStringLiteral("OK"), QString(), 1,
                              QStringLiteral("Silahkan lapor ke dinas agar bisa dilakukan reset oleh dinas"));
-        showPendingReset();
+        m_panel->showPendingReset();
         return;
     }
     if (result.outcome == O::Refused)
@@ -485,20 +421,17 @@ void TMainForm::bForgotClick()
                              QStringLiteral("Pengajuan lupa password gagal"), QStringLiteral("OK"), QString(), 1,
                              QStringLiteral("Silahkan ulang kembali dan dipastikan koneksi internet bejalan dengan "
                                             "baik"));
-    m_panel->pWilProg->hide();
-    m_panel->pWait->hide();
+    m_panel->hideWait();
 }
 
 void TMainForm::cxCheckStatusClick()
 {
-    TLoginPanel* p = m_panel;
-    p->cxCheckStatus->hide();
-    p->pWilProg->show();
-    PanelResetObserver observer(this, p->LabelInfoPass);
+    m_panel->showResetBusy();
+    PanelResetObserver observer(this, m_panel);
     ResetStatusResult result;
     try {
         const SchoolAccountSource account = ConfiguredSchoolAccount(m_dm, m_tahunAktif);
-        runBusy([&] { result = CheckResetStatus(m_dm, m_server, account, observer); });
+        m_busy.run([&] { result = CheckResetStatus(m_dm, m_server, account, observer); });
     } catch (const std::exception& e) {
         result.outcome = ResetStatusResult::Outcome::Error;
         updateStatusBar(QStringLiteral("Error Request Get Reset Password: ") + QString::fromUtf8(e.what()));
@@ -506,43 +439,44 @@ void TMainForm::cxCheckStatusClick()
 
     const QString caption = QStringLiteral("Informasi Reset Password");
     const QString ok = QStringLiteral("OK");
+    auto enableLogin = [this] {
+        m_panel->setLoginEnabled(true);
+        m_panel->setForgotEnabled(true);
+    };
     using O = ResetStatusResult::Outcome;
     switch (result.outcome) {
     case O::Pending:
         waitMs(m_resultDelayMs);
-        showPendingReset();
+        m_panel->showPendingReset();
         prompter().dialogApp(tdInfo, caption, QStringLiteral("Reset password belum disetujui"), ok, QString(), 1,
                              QStringLiteral("Silahkan hubungi Dinas untuk pengesahan reset password"));
         break;
     case O::Approved:
-        setLoginButtonsEnabled(true);
+        enableLogin();
         waitMs(m_resultDelayMs);
         prompter().dialogApp(tdInfo, caption, QStringLiteral("Reset password berhasil"), ok, QString(), 1,
                              QStringLiteral("Reset password berhasil silahkan masuk kembali menggunakan email dan "
                                             "password yang sudah ditentukan oleh dinas, setelah itu disarankan untuk "
                                             "ganti password"));
-        p->pWilProg->hide();
-        p->pWait->hide();
+        m_panel->hideWait();
         break;
     case O::Rejected:
-        setLoginButtonsEnabled(true);
+        enableLogin();
         prompter().dialogApp(tdInfo, caption, QStringLiteral("Reset password ditolak"), ok);
-        p->pWilProg->hide();
-        p->pWait->hide();
+        m_panel->hideWait();
         break;
     case O::Failed:
-        setLoginButtonsEnabled(true);
+        enableLogin();
         prompter().dialogApp(tdInfo, caption, QStringLiteral("Reset password gagal"), ok, QString(), 1,
                              QStringLiteral("Silahkan ulang kembali pengajuan password"));
         // The panel keeps the failure's text until the next start of the login panel.
-        p->pWilProg->hide();
+        m_panel->hideWaitAnimation();
         break;
     case O::TokenFailed:
     case O::Error:
         // The request is still pending at the district office: the panel stays, so that the status can be
         // asked again.
-        p->pWilProg->hide();
-        p->cxCheckStatus->show();
+        m_panel->showCheckAgain();
         break;
     }
     m_dm.CommitCon();
@@ -551,22 +485,12 @@ void TMainForm::cxCheckStatusClick()
 
 void TMainForm::probeConnected()
 {
-    later([this] {
-        m_panel->Label6->setText(QStringLiteral("Terhubung dengan server"));
-        m_panel->Image4->show();
-        m_panel->Image5->hide();
-        m_panel->bForgot->setEnabled(m_panel->bOK->isEnabled());
-    });
+    runOnUi(this, [this] { m_panel->setConnected(true); });
 }
 
 void TMainForm::probeNotConnected()
 {
-    later([this] {
-        m_panel->Label6->setText(QStringLiteral("Tidak terhubung dengan server"));
-        m_panel->Image4->hide();
-        m_panel->Image5->show();
-        m_panel->bForgot->setEnabled(false);
-    });
+    runOnUi(this, [this] { m_panel->setConnected(false); });
 }
 
 void TMainForm::setServerOverride(const QString& baseUrl)

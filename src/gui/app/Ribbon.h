@@ -8,10 +8,10 @@ class QToolButton;
 
 // The ribbon: one page per command page, groups of large buttons (icon over caption) with the group's
 // caption below them; commands with sub-commands drop down a menu.
-class TRibbon : public QTabWidget
+class Ribbon : public QTabWidget
 {
 public:
-    TRibbon(const ActionMain& actions, QWidget* parent = nullptr);
+    Ribbon(const ActionMain& actions, QWidget* parent = nullptr);
 
     QToolButton* button(const QString& actionName) const { return m_buttons.value(actionName); }
     const QMap<QString, QToolButton*>& buttons() const { return m_buttons; }

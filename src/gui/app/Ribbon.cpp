@@ -1,4 +1,4 @@
-#include "gui/app/TRibbon.h"
+#include "gui/app/Ribbon.h"
 
 #include "gui/app/ActionMain.h"
 
@@ -39,7 +39,7 @@ QFrame* separator(QWidget* page)
 
 } // namespace
 
-TRibbon::TRibbon(const ActionMain& actions, QWidget* parent) : QTabWidget(parent)
+Ribbon::Ribbon(const ActionMain& actions, QWidget* parent) : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("AdvToolBarPager1"));
     setDocumentMode(true);
@@ -88,7 +88,7 @@ TRibbon::TRibbon(const ActionMain& actions, QWidget* parent) : QTabWidget(parent
     }
 }
 
-void TRibbon::applyHeight(int logicalDpi)
+void Ribbon::applyHeight(int logicalDpi)
 {
     setFixedHeight(heightForDpi(logicalDpi));
     const QToolButton* reference = button(QStringLiteral("actPenjab"));

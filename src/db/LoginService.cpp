@@ -1,0 +1,145 @@
+#include "db/LoginService.h"
+
+#include "core/AppPaths.h"
+#include "db/TDM.h"
+#include "db/YearDatabase.h"
+#include "db/YearUpgrade.h"
+
+LoginService::LoginService(TDM& dm, SessionObserver* observer) : m_dm(dm), m_observer(observer) {}
+
+void LoginService::status(const QString& text)
+{
+    if (m_observer)
+        m_observer->statusText(text);
+}
+
+TReloadResult LoginService::start(int year, bool search)
+{
+    m_upgradedPath.clear();
+    TReloadResult result = ReloadYearData(m_dm, year, search);
+    if (result.connect.configured && result.upgradeError.isEmpty())
+        m_upgradedPath = result.connect.dbLocation;
+    if (!result.upgradeError.isEmpty())
+        status(QStringLiteral("Upgrade database gagal: ") + result.upgradeError);
+    return result;
+}
+
+LoginPanelState LoginService::panelState()
+{
+    LoginPanelState state;
+    state.firstYear = AppPaths::FirstYear;
+    if (!m_dm.Con1.isOpen())
+        return state;
+    try {
+        state.resetPending = m_dm.getConfig(QStringLiteral("requestReset")) == QLatin1String("1");
+        state.configured = m_dm.getConfig(QStringLiteral("active")) == QLatin1String("1");
+        bool ok = false;
+        const int min = m_dm.getConfig(QStringLiteral("tahun_min")).toInt(&ok);
+        if (ok)
+            state.firstYear = min;
+    } catch (const std::exception&) {
+        state.configured = false;
+    }
+    return state;
+}
+
+LoginResult LoginService::login(const QString& email, const QString& password, int year, TLoginInfo& session)
+{
+    LoginResult result;
+    using O = LoginResult::Outcome;
+    if (email.isEmpty()) {
+        result.outcome = O::EmptyUsername;
+        return result;
+    }
+    if (password.isEmpty()) {
+        result.outcome = O::EmptyPassword;
+        return result;
+    }
+    QString penggunaId;
+    try {
+        penggunaId = m_dm.checkLogin(email, password);
+    } catch (const std::exception&) {
+        penggunaId.clear();
+    }
+    if (penggunaId.isEmpty()) {
+        result.outcome = O::WrongPassword;
+        return result;
+    }
+    session.SessionID = m_dm.createSession(email, session.CompName, session.IPAddr);
+    m_dm.CommitCon();
+    result.yearCheck = CheckValidasiTahun(m_dm, year);
+    if (!result.yearCheck.ok) {
+        result.outcome = O::CopiedYearFile;
+        return result;
+    }
+
+    // The start has brought this very file up to date; a file opened since (a year switch) gets it now.
+    if (m_upgradedPath.isEmpty() || m_upgradedPath != m_dm.Con1.path()) {
+        try {
+            UpgradeYearFile(m_dm, year);
+            m_upgradedPath = m_dm.Con1.path();
+        } catch (const std::exception& e) {
+            result.upgradeError = QString::fromUtf8(e.what());
+            status(QStringLiteral("Upgrade database gagal: ") + result.upgradeError);
+        }
+    }
+    const QString y = QString::number(year);
+    if (m_dm.getConfig(QStringLiteral("tahun_aktif")) != y)
+        m_dm.setConfig(QStringLiteral("tahun_aktif"), y);
+    if (m_dm.getConfig(QStringLiteral("tahun_anggaran")) != y)
+        m_dm.setConfig(QStringLiteral("tahun_anggaran"), y);
+
+    session.Username = email;
+    session.email = email;
+    session.Login = true;
+    session.AppActive = m_dm.getConfig(QStringLiteral("active")) == QLatin1String("1");
+    session.sekolah_id = m_dm.getConfig(QStringLiteral("sekolah_id"));
+    session.id_anggaran = m_dm.getConfig(QStringLiteral("id_anggaran"));
+    session.tahun_anggaran = y;
+    session.tahun_aktif = y;
+    session.pengguna_id = penggunaId;
+
+    // Tax rows of a deleted payment go with it.
+    DeleteTaxRowsOfDeletedPayments(m_dm);
+    result.school = SessionSchool(m_dm, session.sekolah_id);
+    if (result.school) {
+        session.NPSN = result.school->npsn;
+        session.bentuk_pendidikan = result.school->bentukPendidikan;
+    }
+    result.yearText = m_dm.getConfig(QStringLiteral("tahun_anggaran"));
+    m_dm.CommitCon();
+
+    result.unitCostFix = Fix2020UnitCost(m_dm, year, static_cast<int>(session.bentuk_pendidikan));
+    m_dm.CommitCon();
+    result.outcome = O::LoggedIn;
+    return result;
+}
+
+void LoginService::logout(TLoginInfo& session)
+{
+    m_dm.expiredSession(session.SessionID);
+    m_dm.CommitCon();
+    session.clearSession();
+}
+
+void LoginService::openExistingYear(int year)
+{
+    m_dm.Con1.close();
+    m_dm.errorLogFolder = AppPaths::dataFolder();
+    YearDatabase(m_dm).OpenYearFile(year);
+    m_dm.CommitCon();
+}
+
+void LoginService::createYear(int year, int previousYear)
+{
+    try {
+        YearDatabase(m_dm).CreateYearFileFrom(year, previousYear);
+    } catch (...) {
+        try {
+            YearDatabase(m_dm).OpenYearFile(previousYear);
+        } catch (const std::exception&) {
+            // The caller reports the first failure; the file that was open may be gone too.
+        }
+        throw;
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+// Runs long work on a worker thread while the calling (window) thread keeps painting and running its
+// timers; the user's clicks and keys wait until the work is done. An exception of the work is thrown
+// again on the calling thread.
+class BusyRunner
+{
+public:
+    void run(const std::function<void()>& work);
+    // Work is running (possibly nested).
+    bool busy() const { return m_depth > 0; }
+
+private:
+    int m_depth = 0;
+};

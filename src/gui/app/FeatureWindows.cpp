@@ -1,0 +1,36 @@
+#include "gui/app/FeatureWindows.h"
+
+#include "db/TLoginInfo.h"
+#include "gui/FeatureRegistry.h"
+#include "gui/FrameServices.h"
+#include "gui/app/ActionMain.h"
+#include "gui/app/TFormPlaceholder.h"
+#include "gui/app/TFormUbahPassword.h"
+
+QString featureWindowForYear(const QString& componentName, int budgetYear)
+{
+    const bool older = budgetYear > 0 && budgetYear <= 2020;
+    if (older && componentName == QLatin1String("FormDashboardNew"))
+        return QStringLiteral("FormDashboard");
+    if (older && componentName == QLatin1String("FormBelanja2021"))
+        return QStringLiteral("FormBelanja");
+    return componentName;
+}
+
+void registerFeatureWindows(FeatureRegistry& registry)
+{
+    // Windows of later versions stand in as placeholders, captioned after their command.
+    for (const ActionEntry& entry : ActionMain::table()) {
+        if (entry.form.isEmpty())
+            continue;
+        for (const QString& name : {entry.form, featureWindowForYear(entry.form, 2020)}) {
+            const QString caption = QString(entry.caption).replace(QStringLiteral("&&"), QStringLiteral("&"));
+            registry.add(name, [name, caption](FrameServices& frame) {
+                return new TFormPlaceholder(frame, name, caption);
+            });
+        }
+    }
+    registry.add(QStringLiteral("FormUbahPassword"), [](FrameServices& frame) {
+        return new TFormUbahPassword(frame, frame.loginInfo().Username);
+    });
+}
