@@ -1,5 +1,7 @@
 #include "GuiTestSupport.h"
+#include "gui/app/ActionMain.h"
 #include "gui/app/AppPictures.h"
+#include "gui/app/CommandIcons.h"
 #include "gui/app/TFormAbout.h"
 #include "gui/app/TFormSplash.h"
 #include "gui/app/THelpWindow.h"
@@ -32,7 +34,6 @@
 #include <vector>
 
 namespace {
-
 
 // Whether a widget freed by deleteLater() is gone.
 bool deleted(const QPointer<QWidget>& widget)
@@ -207,17 +208,6 @@ TEST(TFormSplash, DraggingAnywhereMovesIt)
 
 // ------------------------------------------------------------------------------------------- pictures
 
-// Object names of the main window's commands.
-QStringList commandNames()
-{
-    return QStringLiteral(
-               "Login Logout actDashboard actSyncRef FileExit1 actPenjab actBelanja actkertaskerja actPengesahan "
-               "actCekStatus actPrintAPBS actPrintDPA actPrintRAPBS actPrintRKA actAktivasiBKU actBKU actBKUSisa "
-               "actPrintBKU actPrintBHM actPrintBKUK7a actPrintSPTJM actPrintRincianObject DataUbahpsswd "
-               "UtilityConfigFirst UtilityCheckUpdate WindowCascade1 HelpContents1 HelpAbout1 ")
-        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
 TEST(AppPictures, SizesAndDrawnOnce)
 {
     const struct
@@ -243,8 +233,6 @@ TEST(AppPictures, SizesAndDrawnOnce)
         EXPECT_TRUE(icon().availableSizes().contains(QSize(16, 16)));
         EXPECT_TRUE(icon().availableSizes().contains(QSize(32, 32)));
     }
-    EXPECT_EQ(AppPictures::commandIcon("actBKU").cacheKey(), AppPictures::commandIcon("actBKU").cacheKey());
-    EXPECT_NE(AppPictures::commandIcon("actBKU").cacheKey(), AppPictures::commandIcon("actBKUSisa").cacheKey());
 }
 
 TEST(AppPictures, PictureContents)
@@ -277,51 +265,12 @@ TEST(AppPictures, PictureContents)
     EXPECT_LT(std::abs(offline.green() - offline.blue()), 30);
 }
 
-TEST(AppPictures, CommandIconsKeepTheirColourAndLetters)
-{
-    // Pinned: the colour must not depend on a per-process hash seed.
-    const struct
-    {
-        const char* name;
-        QColor colour;
-    } colours[] = {
-        {"Login", QColor(214, 39, 40)}, {"actBKU", QColor(44, 160, 44)}, {"Kertas Kerja", QColor(0, 151, 167)}};
-    for (const auto& c : colours) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(AppPictures::commandColor(c.name), c.colour);
-        const QImage icon = AppPictures::commandIcon(c.name).pixmap(32, 32).toImage();
-        ASSERT_EQ(icon.size(), QSize(32, 32));
-        EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0); // rounded corner
-        const QColor bottom = icon.pixelColor(16, 29);
-        EXPECT_LE(std::abs(bottom.red() - c.colour.red()), 12);
-        EXPECT_LE(std::abs(bottom.green() - c.colour.green()), 12);
-        EXPECT_LE(std::abs(bottom.blue() - c.colour.blue()), 12);
-    }
-
-    QSet<QRgb> used;
-    for (const QString& name : commandNames())
-        used.insert(AppPictures::commandColor(name).rgb());
-    EXPECT_GE(used.size(), 7);
-
-    const struct
-    {
-        const char* name;
-        const char* glyph;
-    } glyphs[] = {
-        {"actPrintAPBS", "PA"}, {"Kertas Kerja", "KK"}, {"FileExit1", "FE"}, {"actkertaskerja", "K"},
-        {"actBKUSisa", "BS"},   {"BKU SiLPA", "BS"},    {"Login", "L"},      {"HelpContents1", "?"},
-        {"HelpAbout1", "i"},    {"act", "A"},           {"12 - 3", ""},      {"", ""},
-    };
-    for (const auto& g : glyphs)
-        EXPECT_EQ(AppPictures::commandGlyph(g.name), QString::fromUtf8(g.glyph)) << g.name;
-}
-
 TEST(AppPictures, DrawingTimeIsReported)
 {
     AppPictures::clearCache();
     const auto commands = [] {
-        for (const QString& name : commandNames())
-            AppPictures::commandIcon(name);
+        for (const ActionEntry& e : ActionMain::table())
+            CommandIcons::commandIcon(e.name).pixmap(32, 32);
     };
     const struct
     {

@@ -1,6 +1,6 @@
 #include "gui/app/ActionMain.h"
 
-#include "gui/app/AppPictures.h"
+#include "gui/app/CommandIcons.h"
 
 #include <QAction>
 
@@ -157,9 +157,7 @@ ActionMain::ActionMain(QObject* owner)
     for (const ActionEntry& s : table()) {
         auto* action = new QAction(s.caption, owner);
         action->setObjectName(s.name);
-        // The icon shows the caption's initials; the help commands have their own signs.
-        action->setIcon(AppPictures::commandIcon(
-            s.name.startsWith(QLatin1String("Help")) ? s.name : QString(s.caption).remove(QLatin1Char('&'))));
+        action->setIcon(CommandIcons::commandIcon(s.name));
         if (!s.hint.isEmpty()) {
             action->setToolTip(s.hint);
             action->setStatusTip(s.hint);

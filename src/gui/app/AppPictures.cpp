@@ -2,16 +2,13 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QHash>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QStringList>
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace AppPictures {
@@ -32,7 +29,6 @@ struct Cache
     QIcon online;
     QIcon offline;
     QIcon app;
-    QHash<QString, QIcon> commands;
 };
 
 Cache*& cacheSlot()
@@ -320,28 +316,6 @@ QPixmap drawAppIcon(int size)
     return QPixmap::fromImage(std::move(image));
 }
 
-QPixmap drawCommand(const QString& actionName)
-{
-    constexpr int size = 32;
-    const QColor colour = commandColor(actionName);
-    QImage image = transparentImage(size, size);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF square(1, 1, size - 2, size - 2);
-    QLinearGradient fill(square.topLeft(), square.bottomLeft());
-    fill.setColorAt(0, colour.lighter(118));
-    fill.setColorAt(1, colour);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(square, 6, 6);
-    const QString glyph = commandGlyph(actionName);
-    p.setPen(Qt::white);
-    p.setFont(font(glyph.size() > 1 ? 13 : 17, true));
-    p.drawText(square, Qt::AlignCenter, glyph);
-    p.end();
-    return QPixmap::fromImage(std::move(image));
-}
-
 } // namespace
 
 void clearCache()
@@ -403,78 +377,6 @@ QIcon appIcon()
             c.app.addPixmap(drawAppIcon(size));
     }
     return c.app;
-}
-
-QColor commandColor(const QString& actionName)
-{
-    // Dark enough for white letters.
-    static const std::array<QColor, 10> palette = {
-        QColor(31, 119, 180), QColor(44, 160, 44), QColor(214, 39, 40), QColor(148, 103, 189), QColor(140, 86, 75),
-        QColor(194, 24, 91),  QColor(0, 151, 167), QColor(239, 108, 0), QColor(63, 81, 181),   QColor(0, 137, 123),
-    };
-    // FNV-1a: qHash is seeded per process, and the colours must not change between runs.
-    quint32 hash = 2166136261u;
-    for (QChar ch : actionName) {
-        hash ^= ch.unicode();
-        hash *= 16777619u;
-    }
-    return palette[hash % palette.size()];
-}
-
-QString commandGlyph(const QString& actionName)
-{
-    static const QStringList help{QStringLiteral("HelpContents1"), QStringLiteral("Bantuan")};
-    static const QStringList about{QStringLiteral("HelpAbout1"), QStringLiteral("About"), QStringLiteral("Tentang")};
-    if (help.contains(actionName))
-        return QStringLiteral("?");
-    if (about.contains(actionName))
-        return QStringLiteral("i");
-
-    // Words of a caption ("Kertas Kerja") or of an object name ("actPrintAPBS", "FileExit1").
-    QStringList words;
-    QString word;
-    const auto flush = [&words, &word] {
-        if (!word.isEmpty())
-            words.append(word);
-        word.clear();
-    };
-    for (qsizetype i = 0; i < actionName.size(); ++i) {
-        const QChar ch = actionName.at(i);
-        if (!ch.isLetter()) {
-            flush();
-            continue;
-        }
-        if (!word.isEmpty() && ch.isUpper()) {
-            const bool afterLower = word.back().isLower();
-            const bool acronymEnds =
-                word.back().isUpper() && i + 1 < actionName.size() && actionName.at(i + 1).isLower();
-            if (afterLower || acronymEnds)
-                flush();
-        }
-        word += ch;
-    }
-    flush();
-    // The "act" prefix of action names says nothing about the command.
-    if (!words.isEmpty() && words.front().startsWith(QLatin1String("act"))) {
-        if (words.front().size() > 3)
-            words.front().remove(0, 3);
-        else if (words.size() > 1)
-            words.removeFirst();
-    }
-
-    QString glyph;
-    for (const QString& w : words.mid(0, 2))
-        glyph += w.at(0).toUpper();
-    return glyph;
-}
-
-QIcon commandIcon(const QString& actionName)
-{
-    Cache& c = cache();
-    auto it = c.commands.find(actionName);
-    if (it == c.commands.end())
-        it = c.commands.insert(actionName, QIcon(drawCommand(actionName)));
-    return *it;
 }
 
 } // namespace AppPictures

@@ -27,14 +27,6 @@ QIcon onlineIcon();
 QIcon offlineIcon();
 QIcon appIcon();
 
-// 32x32 rounded square with one or two letters (or a sign) of the command, in a colour that depends
-// only on the name, so a command keeps its colour from run to run. actionName: the action's object
-// name ("actPrintAPBS") or its caption ("Kertas Kerja").
-QIcon commandIcon(const QString& actionName);
-QColor commandColor(const QString& actionName);
-// The letters or sign drawn on a command's icon: initials of the name's first two words.
-QString commandGlyph(const QString& actionName);
-
 // Forgets every drawn picture; the next use draws it again (to measure the drawing).
 void clearCache();
 

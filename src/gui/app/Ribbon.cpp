@@ -44,11 +44,17 @@ Ribbon::Ribbon(const ActionMain& actions, QWidget* parent) : QTabWidget(parent)
     setObjectName(QStringLiteral("AdvToolBarPager1"));
     setDocumentMode(true);
     setUsesScrollButtons(false);
-    setStyleSheet(QStringLiteral("QToolButton { padding: 0px 4px; } QToolButton:checked { background: #cfe3f7; }"));
+    // The height is fixed by the screen's dpi (86 pixels at 96): slim tabs and no vertical page margins leave
+    // room for a 32-pixel icon, its caption and the group's caption.
+    setStyleSheet(QStringLiteral(
+        "QTabBar::tab { padding: 1px 10px 2px 10px; border: 1px solid transparent; border-bottom: none; }"
+        "QTabBar::tab:selected { background: #ffffff; border-color: #b9c9dc; color: #1d4f91; }"
+        "QTabBar::tab:hover:!selected { background: #e3eef9; }"
+        "QToolButton { padding: 0px 4px; } QToolButton:checked { background: #cfe3f7; }"));
     for (const QString& pageCaption : ActionMain::pages()) {
         auto* page = new QWidget(this);
         auto* row = new QHBoxLayout(page);
-        row->setContentsMargins(2, 1, 2, 1);
+        row->setContentsMargins(2, 0, 2, 0);
         row->setSpacing(2);
         bool first = true;
         for (const QString& groupCaption : ActionMain::groups(pageCaption)) {
@@ -63,7 +69,7 @@ Ribbon::Ribbon(const ActionMain& actions, QWidget* parent) : QTabWidget(parent)
                 auto* button = new QToolButton(page);
                 button->setObjectName(QStringLiteral("btn") + entry.name);
                 button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-                button->setIconSize(QSize(24, 24));
+                button->setIconSize(QSize(32, 32));
                 button->setAutoRaise(true);
                 button->setDefaultAction(actions.action(entry.name));
                 // Sub-commands drop down under their command's button.

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+// The icons of the main window's commands: outline SVGs compiled into the program (data/icons), drawn at
+// whatever size the ribbon or a menu asks for.
+namespace CommandIcons {
+
+// Icon of a command by its action's object name ("actPrintAPBS"); an unknown name gets the fallback.
+QIcon commandIcon(const QString& actionName);
+// Resource path of that icon's file (":/icons/book.svg").
+QString commandIconFile(const QString& actionName);
+// The plain icon of a command that has none of its own.
+QString fallbackIconFile();
+
+} // namespace CommandIcons
