@@ -2,7 +2,7 @@
 // and the ribbon's large buttons show them at 32 pixels without clipping their captions.
 #include "gui/app/ActionMain.h"
 #include "gui/app/CommandIcons.h"
-#include "gui/app/TRibbon.h"
+#include "gui/app/Ribbon.h"
 
 #include <QAction>
 #include <QDir>
@@ -127,7 +127,7 @@ TEST(CommandIcons, RibbonButtonsShowLargeIconsAndWholeCaptions)
 
     for (int dpi : {96, 120}) {
         SCOPED_TRACE(dpi);
-        TRibbon ribbon(actions);
+        Ribbon ribbon(actions);
         ribbon.resize(1400, 100);
         ribbon.applyHeight(dpi);
         ribbon.show();

@@ -2,7 +2,7 @@
 
 #include <QLatin1StringView>
 
-// The resources live in the static tolipgui library; without this call the linker may drop them. Outside
+// The resources live in the static tolip_gui library; without this call the linker may drop them. Outside
 // any namespace, as Q_INIT_RESOURCE declares the generated function where it stands.
 static void initIconResources()
 {
