@@ -14,7 +14,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Waits are cut into slices so that a stopping server does not wait for its slowest client.
+// Read waits are cut into slices so that a stopping server does not wait for its slowest client.
 constexpr milliseconds StopCheckInterval{100};
 
 void addressOf(int (*query)(int, sockaddr*, socklen_t*), socket_t sock, std::string& ip, int& port)
@@ -115,7 +115,8 @@ private:
     bool waitFor(short events, SteadyClock::time_point until) const
     {
         for (;;) {
-            if (m_listener == INVALID_SOCKET)
+            // A stopping server reads no more, but finishes the answers it is writing.
+            if (events == POLLIN && m_listener == INVALID_SOCKET)
                 return false;
             const auto left = std::chrono::duration_cast<milliseconds>(until - SteadyClock::now());
             if (left.count() <= 0)
