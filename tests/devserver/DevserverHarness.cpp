@@ -33,7 +33,7 @@ void DevserverTest::SetUp()
         DevStore store(m_dir.path());
         ASSERT_TRUE(DemoSeeder(store, installDir(), settings().dbKey).seed());
     }
-    startServer(DevServer::DefaultMaxBody);
+    startServer(DevServer::DefaultMaxBody, DevServer::DefaultRequestTimeout);
 }
 
 void DevserverTest::TearDown()
@@ -44,15 +44,22 @@ void DevserverTest::TearDown()
 void DevserverTest::restart(std::size_t maxBody)
 {
     m_server.reset();
-    startServer(maxBody);
+    startServer(maxBody, DevServer::DefaultRequestTimeout);
 }
 
-void DevserverTest::startServer(std::size_t maxBody)
+void DevserverTest::restart(std::chrono::milliseconds requestTimeout)
+{
+    m_server.reset();
+    startServer(DevServer::DefaultMaxBody, requestTimeout);
+}
+
+void DevserverTest::startServer(std::size_t maxBody, std::chrono::milliseconds requestTimeout)
 {
     DevServer::Options o;
     o.dataFolder = m_dir.path();
     o.port = 0;
     o.maxBody = maxBody;
+    o.requestTimeout = requestTimeout;
     o.accounts = ServerAccounts::fromSettings(settings());
     m_server = std::make_unique<DevServer>(o);
     m_port = m_server->start();

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -40,8 +41,9 @@ protected:
     ~DevserverTest() override;
     void SetUp() override;
     void TearDown() override;
-    // Restarts the server with another body limit.
+    // Restarts the server with another body limit, or another time for each request.
     void restart(std::size_t maxBody);
+    void restart(std::chrono::milliseconds requestTimeout);
 
     QString dataDir() const { return m_dir.path(); }
     QString url(const QString& path) const;
@@ -68,7 +70,7 @@ protected:
     int port() const { return m_port; }
 
 private:
-    void startServer(std::size_t maxBody);
+    void startServer(std::size_t maxBody, std::chrono::milliseconds requestTimeout);
 
     QTemporaryDir m_dir;
     std::unique_ptr<DevServer> m_server;

@@ -2,6 +2,7 @@
 
 #include "ApiError.h"
 #include "FormText.h"
+#include "JsonDepth.h"
 
 #include <httplib.h>
 
@@ -61,6 +62,9 @@ Json ApiExchange::jsonBody() const
     requireNoQuery();
     if (mediaType() != QLatin1String("application/json"))
         throw ApiError(415, QStringLiteral("the body must be \"application/json\""));
+    if (!JsonDepth::within(m_request.body))
+        throw ApiError::badRequest(
+            QStringLiteral("the body nests arrays and objects deeper than %1 levels").arg(JsonDepth::Limit));
     try {
         return Json::parse(m_request.body);
     } catch (const Json::exception& e) {

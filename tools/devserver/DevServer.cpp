@@ -4,6 +4,7 @@
 #include "CashBookEndpoints.h"
 #include "DevStore.h"
 #include "FaultInjector.h"
+#include "HttpServer.h"
 #include "ReferenceEndpoints.h"
 #include "ReportEndpoints.h"
 #include "RequestLog.h"
@@ -52,12 +53,14 @@ DevServer::DevServer(Options options)
     : m_options(std::move(options)), m_store(std::make_unique<DevStore>(m_options.dataFolder)),
       m_log(std::make_unique<RequestLog>(m_store->folder() + RequestLog::fileName())),
       m_tokens(std::make_unique<TokenBook>(*m_store, m_options.accounts)),
-      m_faults(std::make_unique<FaultInjector>(*m_store)), m_http(std::make_unique<httplib::Server>()),
+      m_faults(std::make_unique<FaultInjector>(*m_store)),
+      m_http(std::make_unique<HttpServer>(m_options.requestTimeout)),
       m_router(std::make_unique<Router>(*m_http, *m_store, *m_tokens, *m_faults))
 {
     // A dropped connection (fault injection) or a client that goes away must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     m_http->set_payload_max_length(m_options.maxBody);
+    m_http->new_task_queue = [] { return new httplib::ThreadPool(WorkerThreads); };
     // cpp-httplib's default adds SO_REUSEPORT, with which a second server would share a busy port silently.
     m_http->set_socket_options([](int socket) {
         const int yes = 1;
@@ -122,6 +125,7 @@ int DevServer::bind()
                                  .arg(m_options.port));
         m_port = m_options.port;
     }
+    m_http->widenBacklog();
     return m_port;
 }
 

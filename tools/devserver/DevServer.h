@@ -3,15 +3,13 @@
 #include "ServerAccounts.h"
 
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <thread>
 
-namespace httplib {
-class Server;
-}
-
 class DevStore;
 class FaultInjector;
+class HttpServer;
 class RequestLog;
 class Router;
 class TokenBook;
@@ -23,12 +21,17 @@ class DevServer
 public:
     static constexpr int DefaultPort = 56869;
     static constexpr std::size_t DefaultMaxBody = 1024 * 1024;
+    // The time a client has to send one request, from its first byte to its last.
+    static constexpr std::chrono::milliseconds DefaultRequestTimeout{5000};
+    // Enough that the program's parallel calls and the tests never queue behind one another.
+    static constexpr int WorkerThreads = 32;
 
     struct Options
     {
         QString dataFolder;
         int port = DefaultPort; // 0 takes a free port
         std::size_t maxBody = DefaultMaxBody;
+        std::chrono::milliseconds requestTimeout = DefaultRequestTimeout;
         ServerAccounts accounts;
     };
 
@@ -55,7 +58,7 @@ private:
     std::unique_ptr<RequestLog> m_log;
     std::unique_ptr<TokenBook> m_tokens;
     std::unique_ptr<FaultInjector> m_faults;
-    std::unique_ptr<httplib::Server> m_http;
+    std::unique_ptr<HttpServer> m_http;
     std::unique_ptr<Router> m_router;
     std::thread m_thread;
 };

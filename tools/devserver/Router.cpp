@@ -7,6 +7,35 @@
 
 #include <httplib.h>
 
+namespace {
+
+using PlainHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+// The library refuses form bodies over 8 KiB when it reads a body itself, a limit compiled into it; a handler
+// that reads the body through the content reader is held to the server's own body limit only.
+httplib::Server::HandlerWithContentReader readingBody(PlainHandler handler)
+{
+    return [handler = std::move(handler)](const httplib::Request& req, httplib::Response& res,
+                                          const httplib::ContentReader& reader) {
+        httplib::Request full = req;
+        const bool read = req.is_multipart_form_data() ? reader([](const httplib::MultipartFormData&) { return true; },
+                                                                [](const char*, size_t) { return true; })
+                                                       : reader([&full](const char* data, size_t size) {
+                                                             full.body.append(data, size);
+                                                             return true;
+                                                         });
+        if (!read) {
+            // The library has set 413 for a body over the limit, else 400; the error handler writes the answer.
+            if (res.status < 400)
+                res.status = 400;
+            return;
+        }
+        handler(full, res);
+    };
+}
+
+} // namespace
+
 Router::Router(httplib::Server& http, DevStore& store, TokenBook& tokens, FaultInjector& faults)
     : m_http(http), m_store(store), m_tokens(tokens), m_faults(faults)
 {
@@ -19,12 +48,17 @@ void Router::get(const char* path, Access access, Handler handler)
 
 void Router::post(const char* path, Access access, Handler handler)
 {
-    m_http.Post(path, wrap(access, std::move(handler)));
+    auto wrapped = wrap(access, std::move(handler));
+    m_http.Post(path, readingBody(wrapped));
+    m_http.Post(path, std::move(wrapped));
 }
 
 void Router::del(const char* path, Access access, Handler handler)
 {
-    m_http.Delete(path, wrap(access, std::move(handler)));
+    // A DELETE without a body skips the content readers.
+    auto wrapped = wrap(access, std::move(handler));
+    m_http.Delete(path, readingBody(wrapped));
+    m_http.Delete(path, std::move(wrapped));
 }
 
 std::function<void(const httplib::Request&, httplib::Response&)> Router::wrap(Access access, Handler handler)

@@ -1,6 +1,7 @@
 #include "TrackerEndpoint.h"
 
 #include "DevStore.h"
+#include "JsonDepth.h"
 #include "PasswordHash.h"
 #include "Router.h"
 #include "ServerAccounts.h"
@@ -47,7 +48,12 @@ Event readEnvelope(const Json& envelope, QString* error)
         *error = QStringLiteral("an envelope is an object with the strings \"event_name\" and \"data\"");
         return {};
     }
-    const Json event = Json::parse(envelope["data"].get<std::string>(), nullptr, false);
+    const std::string& data = envelope["data"].get_ref<const std::string&>();
+    if (!JsonDepth::within(data)) {
+        *error = QStringLiteral("\"data\" nests arrays and objects deeper than %1 levels").arg(JsonDepth::Limit);
+        return {};
+    }
+    const Json event = Json::parse(data, nullptr, false);
     if (!event.is_object()) {
         *error = QStringLiteral("\"data\" must hold a JSON object as text");
         return {};
@@ -70,6 +76,9 @@ void publish(DevStore& store, const ServerAccounts& accounts, ApiExchange& ex)
         return refuse(ex, 415, QStringLiteral("Content-Type must be application/json"));
     if (ex.request().target.find('?') != std::string::npos)
         return refuse(ex, 400, QStringLiteral("no query parameters are taken"));
+    if (!JsonDepth::within(ex.request().body))
+        return refuse(ex, 400,
+                      QStringLiteral("the body nests arrays and objects deeper than %1 levels").arg(JsonDepth::Limit));
     const Json body = Json::parse(ex.request().body, nullptr, false);
     if (!body.is_object() && !body.is_array())
         return refuse(ex, 400, QStringLiteral("the body must be an envelope or an array of envelopes"));
