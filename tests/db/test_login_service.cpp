@@ -90,7 +90,7 @@ TEST_F(LoginServiceTest, LoginRefusesWhatItMustAndFillsTheSession)
                   c.outcome);
         EXPECT_FALSE(session.Login);
     }
-    EXPECT_EQ(value(QStringLiteral("select count(*) from sessions")), QStringLiteral("0"))
+    EXPECT_EQ(value(QStringLiteral("select count(*) from token")), QStringLiteral("0"))
         << "no session row for a refused login";
 
     session.CompName = QStringLiteral("pc-tu");
@@ -112,7 +112,7 @@ TEST_F(LoginServiceTest, LoginRefusesWhatItMustAndFillsTheSession)
     EXPECT_FALSE(session.Login);
     EXPECT_TRUE(session.Username.isEmpty());
     EXPECT_EQ(session.CompName, QStringLiteral("pc-tu")) << "the machine's data stay";
-    EXPECT_NE(value(QStringLiteral("select count(*) from sessions where expired_date is not null")),
+    EXPECT_NE(value(QStringLiteral("select count(*) from token where expired_date is not null")),
               QStringLiteral("0"));
 }
 
@@ -123,7 +123,11 @@ TEST_F(LoginServiceTest, CopyOfLastYearsFileIsRefusedWithTheSessionRowWritten)
     {
         Database db;
         db.open(yearFile(2022), dbKey(), true);
-        db.exec(QStringLiteral("insert into anggaran (id_anggaran, soft_delete) values ('AnggaranSama0000000000', 0)"));
+        db.exec(QStringLiteral(
+            "insert into anggaran (id_anggaran, id_ref_sumber_dana, sekolah_id, volume, harga_satuan, jumlah, "
+            "is_pengesahan, is_approve, is_revisi, is_aktif, soft_delete, create_date, last_update, updater_id) "
+            "values ('AnggaranSamaAAAAAAAAAA', 1, 'SekolahAAAAAAAAAAAAAAA', 1, 1, 1, 0, 0, 0, 1, 0, '2022-01-01', "
+            "'2022-01-01', 'PenggunaAAAAAAAAAAAAAA')"));
     }
     QFile::remove(yearFile(2023));
     QFile::copy(yearFile(2022), yearFile(2023));
@@ -133,7 +137,7 @@ TEST_F(LoginServiceTest, CopyOfLastYearsFileIsRefusedWithTheSessionRowWritten)
     EXPECT_EQ(r.yearCheck.previousYear, 2022);
     EXPECT_GE(r.yearCheck.sharedBudgets, 1);
     EXPECT_FALSE(session.Login);
-    EXPECT_NE(value(QStringLiteral("select count(*) from sessions")), QStringLiteral("0"));
+    EXPECT_NE(value(QStringLiteral("select count(*) from token")), QStringLiteral("0"));
 }
 
 TEST_F(LoginServiceTest, FailedUpgradeAtStartIsReportedAndTheFileStaysOpen)
@@ -160,7 +164,8 @@ TEST_F(LoginServiceTest, YearSwitchReopensAnExistingFileAndGoesBackWhenANewOneFa
     EXPECT_EQ(dm.Con1.path(), yearFile(2022));
 
     // No template: the new year cannot be made, and the file that was open is open again.
-    qputenv("TOLIP_INSTALL_DIR", scratch("empty-install").toUtf8());
+    qputenv("TOLIP_INSTALL_DIR", scratch("no-template").toUtf8());
+    QFile::copy(installDir() + QStringLiteral("deployment.ini"), scratch("no-template") + QStringLiteral("/deployment.ini"));
     EXPECT_ANY_THROW(service.createYear(2021, 2022));
     qputenv("TOLIP_INSTALL_DIR", installDir().toUtf8());
     EXPECT_TRUE(dm.Con1.isOpen());

@@ -879,8 +879,11 @@ TEST_F(MainFormServerTest, ForgottenPasswordRequestIsFiledAndApproved)
     EXPECT_TRUE(ctl<QFrame>("pWait")->isVisible());
     EXPECT_TRUE(ctl<QPushButton>("cxCheckStatus")->isVisible());
     EXPECT_FALSE(ctl<QProgressBar>("pWilProg")->isVisible());
-    EXPECT_EQ(ctl<QLabel>("LabelInfoPass")->text(), QStringLiteral("Dalam Pengajuan Lupa Password\rSilahkan lapor ke dinas"
-                                                            "\r\rLakukan Cek Status secara berlaka"));
+    // The three lines show as lines (the text separates them with carriage returns).
+    EXPECT_EQ(ctl<QLabel>("LabelInfoPass")->text(), QStringLiteral("Dalam Pengajuan Lupa Password\nSilahkan lapor ke dinas"
+                                                            "\n\nLakukan Cek Status secara berlaka"));
+    // Login stays possible for a treasurer who still knows the password.
+    EXPECT_TRUE(ctl<QPushButton>("bOK")->isEnabled());
 
     form->cxCheckStatusClick();
     EXPECT_EQ(lastPrompt()->title, QStringLiteral("Reset password belum disetujui"));
