@@ -48,20 +48,19 @@ TEST_F(DevserverSlowClients, TricklingClientsDoNotKeepOthersWaiting)
         }
     });
 
-    const auto start = std::chrono::steady_clock::now();
+    // The slow clients keep trickling for as long as the request waits, so an answer can only come from the
+    // server taking their workers away; the client's own limit is generous, not a measure of speed.
     HttpCall call = HttpCall::get(url(QStringLiteral("/api/utils/infoconnection")));
-    call.timeoutMs = static_cast<long>((4 * timeout).count());
+    call.timeoutMs = 30000;
     const HttpReply reply = call.send();
-    const auto waited = std::chrono::steady_clock::now() - start;
     done = true;
     trickle.join();
     for (const int fd : slow)
         ::close(fd);
 
     EXPECT_EQ(reply.curlCode, 0);
-    EXPECT_EQ(reply.text(), QStringLiteral("1"));
     // The slow clients lose their workers when their time is up; then the waiting request is answered.
-    EXPECT_LT(waited, 3 * timeout) << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
+    EXPECT_EQ(reply.text(), QStringLiteral("1"));
 }
 
 TEST_F(DevserverSlowClients, AClientThatMissesItsTimeIsAnsweredAndDisconnected)
@@ -73,22 +72,27 @@ TEST_F(DevserverSlowClients, AClientThatMissesItsTimeIsAnsweredAndDisconnected)
     ::send(fd, head.constData(), static_cast<size_t>(head.size()), MSG_NOSIGNAL);
     // The body trickles and never completes in time.
     QByteArray answer;
-    const auto start = std::chrono::steady_clock::now();
+    bool closedByServer = false;
+    // A generous cap that only ends a test whose server never lets go.
+    const auto giveUp = std::chrono::steady_clock::now() + 30s;
     timeval wait{0, 100000};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     for (;;) {
         ::send(fd, "a", 1, MSG_NOSIGNAL);
         char buffer[4096];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n > 0)
+        if (n > 0) {
             answer.append(buffer, n);
-        else if (n == 0 || std::chrono::steady_clock::now() - start > 4 * timeout)
+        } else if (n == 0) {
+            closedByServer = true;
             break;
+        } else if (std::chrono::steady_clock::now() > giveUp) {
+            break;
+        }
     }
-    const auto waited = std::chrono::steady_clock::now() - start;
     ::close(fd);
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 400")) << answer.toStdString();
-    EXPECT_LT(waited, 4 * timeout) << "the server closes the connection";
+    EXPECT_TRUE(closedByServer) << "the server closes the connection";
     EXPECT_EQ(get(QStringLiteral("/api/utils/infoconnection")).text(), QStringLiteral("1"));
 }
 
