@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 
 namespace {
 
@@ -55,7 +56,14 @@ TFormSplash::TFormSplash(const QImage& picture, QWidget* parent)
     qApp->installEventFilter(this);
 
     m_fadeTimer.setInterval(kFadeIntervalMs);
-    connect(&m_fadeTimer, &QTimer::timeout, this, [this] { fadeStep(); });
+    connect(&m_fadeTimer, &QTimer::timeout, this, [this] {
+        // The splash is decoration: a failure to draw a step ends the fade, never the program.
+        try {
+            fadeStep();
+        } catch (const std::exception&) {
+            m_fadeTimer.stop();
+        }
+    });
     m_holdTimer.setSingleShot(true);
     m_holdTimer.setInterval(kHoldMs);
     applyOpacity();

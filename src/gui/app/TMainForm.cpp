@@ -57,6 +57,7 @@ TMainForm::TMainForm(TDM& dm, QWidget* parent) : QMainWindow(parent), m_dm(dm), 
             [this] { guarded(QStringLiteral("Update konfigurasi"), [this] { updateVersionConfig(); }); });
     m_tmrConfigFirst.setInterval(1000);
     connect(&m_tmrConfigFirst, &QTimer::timeout, this, [this] {
+        // Only counting happens here; the command it triggers reports its own failures (guarded below).
         if (m_configFirstTicks == 3) {
             m_configFirstTicks = 0;
             m_tmrConfigFirst.stop();
@@ -67,8 +68,10 @@ TMainForm::TMainForm(TDM& dm, QWidget* parent) : QMainWindow(parent), m_dm(dm), 
     });
     m_timerLocks.setInterval(500);
     connect(&m_timerLocks, &QTimer::timeout, this, [this] {
-        m_statusCaps->setText(KeyLocks::capsLock() ? QStringLiteral("CAPS") : QString());
-        m_statusNum->setText(KeyLocks::numLock() ? QStringLiteral("NUM") : QString());
+        guarded(QStringLiteral("Status keyboard"), [this] {
+            m_statusCaps->setText(KeyLocks::capsLock() ? QStringLiteral("CAPS") : QString());
+            m_statusNum->setText(KeyLocks::numLock() ? QStringLiteral("NUM") : QString());
+        });
     });
     m_timerLocks.start();
     registerCommands();
