@@ -41,15 +41,6 @@ void print(const ordered_json& j)
     CliContext::out() << QString::fromStdString(j.dump(2)) << '\n';
 }
 
-int sourceOfBudget(CliContext& c, const QString& id)
-{
-    Statement st(c.dm.Con1, QStringLiteral("select id_ref_sumber_dana from anggaran where id_anggaran=?1"));
-    st.bind(1, id);
-    if (!st.step())
-        throw UsageError{QStringLiteral("anggaran %1 tidak ada").arg(id)};
-    return st.integer(0);
-}
-
 } // namespace
 
 int cmdBalance(CliContext& c)
@@ -57,6 +48,8 @@ int cmdBalance(CliContext& c)
     const QString sub = c.arg(1, "balance command (period, before-day, year, spending, carry)");
     const QString budget = c.requiredOption("budget");
     c.openYear();
+    // An unknown budget would give zeros that look like a real answer.
+    const int source = c.budgetSource(budget);
     DUMAHelper helper(c.dm.Con1, c.year, c.option("user", QString()));
     if (sub == QLatin1String("period")) {
         print(toJson(helper.PeriodBalance(budget, c.year, c.requiredIntOption("month"), c.intOption("day", 1),
@@ -80,7 +73,7 @@ int cmdBalance(CliContext& c)
         j["pajak_nontunai"] = amount(t.pajak_nontunai);
         print(j);
     } else if (sub == QLatin1String("carry")) {
-        helper.CarryPeriodBalances(budget, sourceOfBudget(c, budget));
+        helper.CarryPeriodBalances(budget, source);
         ordered_json months = ordered_json::array();
         Statement st(c.dm.Con1, QStringLiteral(
                                     "select id_periode, saldo_awal_bank, saldo_awal_tunai, saldo_akhir_bank, "

@@ -5,6 +5,7 @@
 #include "core/AppFolders.h"
 #include "core/AppPaths.h"
 #include "core/Ids.h"
+#include "core/IniFile.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
 #include "db/YearDatabase.h"
@@ -45,7 +46,7 @@ const char* usageText()
            "  balance year|spending|carry --budget ID\n"
            "  budget latest --source N [--not-rejected]\n"
            "  upgrade                    brings the year file up to date\n"
-           "  dev generate-school --year Y --items N --ledger-rows M [--seed S]\n"
+           "  dev generate-school --year Y --items N --ledger-rows M [--seed S] [--force]\n"
            "  docs TABLE [--source N] [--budget ID] (--count | --pages | --page K) [--per-page N]\n"
            "  server probe               probes the server\n"
            "  server token [--registration | --school [--npsn N]]  obtains a token; prints only its kind and type\n"
@@ -145,16 +146,35 @@ int cmdYearShow(TDM& dm, int year)
     return 0;
 }
 
+// "SECTION/KEY" names a value of config.ini: split at the first slash, both parts valid ini names.
+struct IniKey
+{
+    QString section;
+    QString key;
+};
+
+IniKey iniKey(const QString& text)
+{
+    const int slash = text.indexOf(QLatin1Char('/'));
+    const IniKey k{text.left(slash), text.mid(slash + 1)};
+    if (!IniFile::isValidName(k.section) || !IniFile::isValidName(k.key))
+        throw UsageError{QStringLiteral("\"%1\" is not a valid config.ini key: SECTION/KEY, both parts not empty, "
+                                        "without blanks at either end, line breaks or any of = ; # [ ] / \\")
+                             .arg(text)};
+    return k;
+}
+
 int cmdConfig(TDM& dm, const Options& o)
 {
     const QStringList& a = o.args;
     const QString sub = need(a, 1, "config command");
     const QString key = need(a, 2, "key");
-    const int slash = key.indexOf(QLatin1Char('/'));
+    const bool inIni = key.contains(QLatin1Char('/'));
     if (sub == QLatin1String("get")) {
         const bool raw = a.contains(QStringLiteral("--raw"));
-        if (slash > 0) {
-            out() << getConfigIni(key.left(slash), key.mid(slash + 1)) << '\n';
+        if (inIni) {
+            const IniKey k = iniKey(key);
+            out() << getConfigIni(k.section, k.key) << '\n';
         } else {
             openYear(dm, o.year);
             out() << (raw ? dm.getConfig2(key) : dm.getConfig(key)) << '\n';
@@ -163,15 +183,24 @@ int cmdConfig(TDM& dm, const Options& o)
     }
     if (sub == QLatin1String("set")) {
         const QString value = need(a, 3, "value");
-        bool ok;
-        if (slash > 0) {
-            ok = setConfigIni(key.left(slash), key.mid(slash + 1), value);
-        } else {
-            openYear(dm, o.year);
-            ok = dm.setConfig(key, value);
+        if (inIni) {
+            const IniKey k = iniKey(key);
+            IniFile ini(AppPaths::configIniPath());
+            if (!ini.setValue(k.section, k.key, value)) {
+                err() << "gagal menyimpan " << key << ": config.ini cannot be written: " << ini.errorString() << '\n';
+                return 1;
+            }
+            return 0;
         }
-        if (!ok) {
-            err() << "gagal menyimpan " << key << " (lihat err-setConfig.log)\n";
+        openYear(dm, o.year);
+        QString cause;
+        bool logged = false;
+        if (!dm.setConfig(key, value, &cause, &logged)) {
+            // The log is named only when the line really reached it.
+            err() << "gagal menyimpan " << key << ": " << cause;
+            if (logged)
+                err() << " (lihat " << QDir::toNativeSeparators(AppPaths::dataFolder() + "err-setConfig.log") << ')';
+            err() << '\n';
             return 1;
         }
         return 0;
@@ -187,7 +216,8 @@ int cmdLogin(TDM& dm, const Options& o)
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     openYear(dm, o.year);
-    const QString id = dm.checkLogin(email, QString::fromStdString(line));
+    // The bytes as typed: a password that is not UTF-8 must not lose its bytes before the digest.
+    const QString id = dm.checkLoginDigest(email, Md5Hex(QByteArray::fromStdString(line)));
     if (id.isEmpty()) {
         err() << "Username atau Password salah !!!\n";
         return 1;

@@ -1,6 +1,7 @@
 #include "cli/CliContext.h"
 
 #include "core/AppPaths.h"
+#include "db/Statement.h"
 
 #include <QFileInfo>
 
@@ -70,6 +71,15 @@ bool CliContext::flag(const char* name) const
 void CliContext::openYear()
 {
     openYearFile(dm, year);
+}
+
+int CliContext::budgetSource(const QString& id, const QString& given)
+{
+    Statement st(dm.Con1, QStringLiteral("select id_ref_sumber_dana from anggaran where id_anggaran=?1"));
+    st.bind(1, id);
+    if (!st.step())
+        throw UsageError{QStringLiteral("anggaran %1 tidak ada").arg(given.isNull() ? id : given)};
+    return st.integer(0);
 }
 
 void openYearFile(TDM& dm, int year)

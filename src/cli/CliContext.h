@@ -38,6 +38,9 @@ public:
 
     // Opens the year file of `year` on Con1; a UsageError when it does not exist.
     void openYear();
+    // The fund source of a budget of the open year file; a UsageError naming the budget as given when
+    // the file has no such budget.
+    int budgetSource(const QString& id, const QString& given = QString());
 };
 
 // Opens the year file on Con1; a UsageError naming the missing file and how to make it.

@@ -5,15 +5,22 @@
 #include "core/TolipError.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <nlohmann/json.hpp>
 
 using nlohmann::ordered_json;
 
 namespace {
 
-// dev generate-school --year Y --items N --ledger-rows M [--seed S]; --year is the global option.
+// dev generate-school --year Y --items N --ledger-rows M [--seed S] [--force]; --year is the global option.
 int generateSchool(CliContext& c)
 {
+    // A year file may hold a school's real books: only --force replaces it.
+    const QString existing = AppPaths::yearFilePath(c.year);
+    if (QFileInfo::exists(existing) && !c.flag("force"))
+        throw UsageError{QStringLiteral("%1 already exists; dev generate-school --force replaces it")
+                             .arg(QDir::toNativeSeparators(existing))};
+
     SyntheticSchoolOptions options;
     options.year = c.year;
     options.items = c.requiredIntOption("items");

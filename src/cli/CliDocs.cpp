@@ -82,9 +82,12 @@ int cmdDocs(CliContext& c)
         throw UsageError{QStringLiteral("--page counts from 1")};
 
     c.openYear();
+    const QString id = budget.isNull() ? QString() : budgetId(budget);
+    if (!budget.isNull())
+        c.budgetSource(id, budget); // an unknown budget would look like one without rows
     std::unique_ptr<DocPages> doc = kind.make(c.dm.Con1, source);
     if (!budget.isNull())
-        static_cast<DocBudgetTable&>(*doc).SetIdAnggaran(budgetId(budget));
+        static_cast<DocBudgetTable&>(*doc).SetIdAnggaran(id);
 
     if (c.flag("count")) {
         CliContext::out() << doc->Count() << '\n';

@@ -110,11 +110,14 @@ int cmdTracker(CliContext& c)
     c.openYear();
     PrintStatus print;
     TrackerSender sender(server, &print);
-    sender.SendTracker(c.dm.Con1);
-    sender.waitForDone();
+    const QString failure = sender.sendQueue(c.dm.Con1);
     Statement left(c.dm.Con1, QStringLiteral("select count(*) from tracker where last_sync is null"));
     left.step();
     CliContext::out() << "queued: " << left.int64(0) << '\n';
+    if (!failure.isEmpty()) {
+        CliContext::err() << "tracker send failed: " << failure << '\n';
+        return 1;
+    }
     return 0;
 }
 

@@ -111,11 +111,77 @@ QString GuidTextToId(const QString& guidText)
     return GuidToId(guid);
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at s (no overlong forms, no surrogates, nothing past
+// U+10FFFF); 0 when none starts there.
+int utf8SequenceLength(const unsigned char* s, qsizetype available)
+{
+    const unsigned char lead = s[0];
+    if (lead < 0x80)
+        return 1;
+    int length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (available < length || s[1] < low || s[1] > high)
+        return 0;
+    for (int k = 2; k < length; ++k) {
+        if (s[k] < 0x80 || s[k] > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+QString md5HexOf(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+}
+
+} // namespace
+
+QString Md5Hex(const QByteArray& bytes)
+{
+    // Mirrors the text form: one question mark per UTF-16 unit of a character above 127.
+    QByteArray digested;
+    digested.reserve(bytes.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
+    // QString::fromUtf8 drops a leading byte order mark, so the text form never saw one.
+    const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (qsizetype i = start; i < bytes.size();) {
+        const int length = utf8SequenceLength(s + i, bytes.size() - i);
+        if (length <= 1) {
+            digested.append(static_cast<char>(s[i]));
+            ++i;
+        } else {
+            digested.append(length == 4 ? "??" : "?");
+            i += length;
+        }
+    }
+    return md5HexOf(digested);
+}
+
 QString Md5Hex(const QString& text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
     for (QChar c : text)
         bytes.append(c.unicode() < 128 ? static_cast<char>(c.unicode()) : '?');
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+    return md5HexOf(bytes);
 }

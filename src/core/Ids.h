@@ -30,3 +30,10 @@ QUuid ParseBracedGuid(const QString& text, bool* ok);
 // MD5 of the text as 32 upper-case hexadecimal digits. Each UTF-16 unit becomes one byte: below 128
 // the unit itself, anything else a question mark.
 QString Md5Hex(const QString& text);
+inline QString Md5Hex(const char* text)
+{
+    return Md5Hex(QString::fromUtf8(text));
+}
+// The same digest of raw bytes, such as a password read from a terminal: valid UTF-8 gives the digest
+// of its text, and a byte that is not part of valid UTF-8 is digested as it stands.
+QString Md5Hex(const QByteArray& bytes);

@@ -37,10 +37,7 @@ std::vector<IniFile::Line> IniFile::load() const
             const int eq = t.indexOf(QLatin1Char('='));
             if (eq > 0) {
                 line.key = t.left(eq).trimmed().toLower();
-                QString v = t.mid(eq + 1).trimmed();
-                if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
-                    v = v.mid(1, v.size() - 2);
-                line.value = v;
+                line.value = decodeValue(t.mid(eq + 1).trimmed());
             }
         }
         lines.push_back(line);
@@ -86,12 +83,77 @@ QStringList IniFile::keys(const QString& section) const
     return result;
 }
 
+bool IniFile::isValidName(const QString& name)
+{
+    if (name.isEmpty() || name.front().isSpace() || name.back().isSpace())
+        return false;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control || QStringView(u"=;#[]/\\").contains(c))
+            return false;
+    }
+    return true;
+}
+
+QString IniFile::encodeValue(const QString& value)
+{
+    const bool looksQuoted =
+        value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'));
+    const bool blankAtEnd = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
+    if (!looksQuoted && !blankAtEnd && !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')))
+        return value;
+    QString text = QStringLiteral("\"");
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+            text += QLatin1Char('\\') + c;
+        else if (c == QLatin1Char('\n'))
+            text += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            text += QStringLiteral("\\r");
+        else
+            text += c;
+    }
+    return text + QLatin1Char('"');
+}
+
+QString IniFile::decodeValue(const QString& text)
+{
+    if (text.size() < 2 || !text.startsWith(QLatin1Char('"')) || !text.endsWith(QLatin1Char('"')))
+        return text;
+    const QString inner = text.mid(1, text.size() - 2);
+    QString value;
+    value.reserve(inner.size());
+    for (int i = 0; i < inner.size(); ++i) {
+        const QChar c = inner[i];
+        const QChar next = i + 1 < inner.size() ? inner[i + 1] : QChar();
+        if (c != QLatin1Char('\\')) {
+            value += c;
+        } else if (next == QLatin1Char('\\') || next == QLatin1Char('"')) {
+            value += next;
+            ++i;
+        } else if (next == QLatin1Char('n') || next == QLatin1Char('r')) {
+            value += next == QLatin1Char('n') ? QLatin1Char('\n') : QLatin1Char('\r');
+            ++i;
+        } else {
+            value += c; // a backslash of an older file, e.g. in a Windows path
+        }
+    }
+    return value;
+}
+
 bool IniFile::setValue(const QString& section, const QString& key, const QString& value)
 {
+    m_error.clear();
+    if (!isValidName(section) || !isValidName(key)) {
+        m_error = QStringLiteral("\"%1\" is not a valid %2 name")
+                      .arg(isValidName(section) ? key : section,
+                           isValidName(section) ? QStringLiteral("key") : QStringLiteral("section"));
+        return false;
+    }
     auto lines = load();
-    const QString s = section.trimmed().toLower();
-    const QString k = key.trimmed().toLower();
-    const QString newLine = key.trimmed() + QLatin1Char('=') + value;
+    const QString s = section.toLower();
+    const QString k = key.toLower();
+    const QString encoded = encodeValue(value);
+    const QString newLine = key + QLatin1Char('=') + encoded;
     bool done = false;
     int lastOfSection = -1;
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
@@ -101,7 +163,7 @@ bool IniFile::setValue(const QString& section, const QString& key, const QString
         if (!lines[i].key.isEmpty() && lines[i].key == k) {
             // keep the key as the file spells it
             const QString existing = lines[i].text.left(lines[i].text.indexOf(QLatin1Char('='))).trimmed();
-            lines[i].text = existing + QLatin1Char('=') + value;
+            lines[i].text = existing + QLatin1Char('=') + encoded;
             done = true;
             break;
         }
@@ -114,18 +176,18 @@ bool IniFile::setValue(const QString& section, const QString& key, const QString
                 --at;
             lines.insert(lines.begin() + at + 1, Line{newLine, s, k, value});
         } else {
-            lines.push_back(Line{QLatin1Char('[') + section.trimmed() + QLatin1Char(']'), s, QString(), QString()});
+            lines.push_back(Line{QLatin1Char('[') + section + QLatin1Char(']'), s, QString(), QString()});
             lines.push_back(Line{newLine, s, k, value});
         }
     }
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
     QByteArray data;
     for (const Line& line : lines)
         data += line.text.toUtf8() + '\n';
-    if (out.write(data) != data.size())
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text) || out.write(data) != data.size() || !out.commit()) {
+        m_error = out.errorString();
         return false;
-    return out.commit();
+    }
+    return true;
 }

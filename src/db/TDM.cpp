@@ -79,14 +79,22 @@ QString TDM::getConfig2(const QString& varName)
     return value;
 }
 
-void TDM::logConfigError(const QString& line)
+bool TDM::logConfigError(const QString& line)
 {
     const QString folder = errorLogFolder.isEmpty() ? AppPaths::dataFolder() : errorLogFolder;
-    AppendLogLine(folder + QStringLiteral("err-setConfig.log"), line);
+    return AppendLogLine(folder + QStringLiteral("err-setConfig.log"), line);
 }
 
-bool TDM::setConfig(const QString& varName, const QString& varValue)
+bool TDM::setConfig(const QString& varName, const QString& varValue, QString* cause, bool* logged)
 {
+    const auto fail = [&](const QString& line, const char* error) {
+        const bool written = logConfigError(line);
+        if (cause)
+            *cause = QString::fromUtf8(error);
+        if (logged)
+            *logged = written;
+        return false;
+    };
     static const QString selectSql = QStringLiteral("select varValue from app_config where varName=?1");
     static const QString insertSql = QStringLiteral("insert into app_config (varName,varValue) values (?1,?2)");
     static const QString updateSql = QStringLiteral("update app_config set varValue=?2 where varName=?1");
@@ -98,8 +106,7 @@ bool TDM::setConfig(const QString& varName, const QString& varValue)
         exists = st.step();
         st.reset();
     } catch (const std::exception& e) {
-        logConfigError(QStringLiteral("Error Connection :") + QString::fromUtf8(e.what()));
-        return false;
+        return fail(QStringLiteral("Error Connection :") + QString::fromUtf8(e.what()), e.what());
     }
     const QString& sql = exists ? updateSql : insertSql;
     try {
@@ -109,9 +116,9 @@ bool TDM::setConfig(const QString& varName, const QString& varValue)
         return true;
     } catch (const std::exception& e) {
         // The value itself is not logged: some keys hold account passwords.
-        logConfigError(QStringLiteral("Error Exec :") + sql + QStringLiteral(" [varName=") + varName +
-                       QStringLiteral("] ") + QString::fromUtf8(e.what()));
-        return false;
+        return fail(QStringLiteral("Error Exec :") + sql + QStringLiteral(" [varName=") + varName +
+                        QStringLiteral("] ") + QString::fromUtf8(e.what()),
+                    e.what());
     }
 }
 
@@ -124,6 +131,11 @@ void TDM::delConfig(const QString& varName)
 }
 
 QString TDM::checkLogin(const QString& inpUser, const QString& inpPass)
+{
+    return checkLoginDigest(inpUser, Md5Hex(inpPass));
+}
+
+QString TDM::checkLoginDigest(const QString& inpUser, const QString& passwordDigest)
 {
     requireOpen();
     Statement& st = Con1.cached(QStringLiteral(
@@ -138,7 +150,7 @@ QString TDM::checkLogin(const QString& inpUser, const QString& inpPass)
         "      and r.app_id = ?3"
         "      and p.email = ?1"
         "      and ?2 = p.password"));
-    st.bind(1, inpUser).bind(2, Md5Hex(inpPass)).bind(3, AppId);
+    st.bind(1, inpUser).bind(2, passwordDigest).bind(3, AppId);
     const QString id = st.step() ? st.text(1) : QString();
     st.reset();
     return id;

@@ -34,13 +34,16 @@ public:
     // Configuration table app_config. getConfig removes every double quote from the value.
     QString getConfig(const QString& varName);
     QString getConfig2(const QString& varName);
-    // Never raises: failures are appended to err-setConfig.log. Returns whether the value was written.
-    bool setConfig(const QString& varName, const QString& varValue);
+    // Never raises: failures are appended to err-setConfig.log. Returns whether the value was written;
+    // on a failure, cause (when given) receives the error text and logged whether the log line was written.
+    bool setConfig(const QString& varName, const QString& varValue, QString* cause = nullptr, bool* logged = nullptr);
     void delConfig(const QString& varName);
 
     // The pengguna_id of a live user with a live link to a role of this application and that
     // password; empty when there is none.
     QString checkLogin(const QString& inpUser, const QString& inpPass);
+    // The same with the password's digest (Md5Hex) already made, e.g. from raw bytes.
+    QString checkLoginDigest(const QString& inpUser, const QString& passwordDigest);
     bool checkUserPass(const QString& inpUser, const QString& inpPass);
     bool changePassword(const QString& inpUser, const QString& inpPass);
     // Writes a session row; a null GUID when no user role was found or the row could not be written.
@@ -70,5 +73,5 @@ private:
     QString firstText(const QString& sql);
     qint64 firstCount(const QString& sql);
     void requireOpen();
-    void logConfigError(const QString& line);
+    bool logConfigError(const QString& line);
 };

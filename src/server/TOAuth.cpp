@@ -47,6 +47,9 @@ QString TOAuth::authorizationFromAnswer(const HttpResponse& answer, QString* tok
         throw OAuthError(QStringLiteral("OAuth response is not JSON"), QString(), answer.status);
     if (!json.is_object())
         throw OAuthError(QStringLiteral("OAuth JSON response is invalid"), QString(), answer.status);
+    const auto token = json.find("access_token");
+    if (token != json.end() && !token->is_null() && !token->is_string())
+        throw OAuthError(QStringLiteral("OAuth JSON response has an invalid access token"), QString(), answer.status);
     const QString accessToken = textMember(json, "access_token");
     const QString type = textMember(json, "token_type");
     if (accessToken.isEmpty())

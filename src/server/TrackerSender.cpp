@@ -94,9 +94,10 @@ void deleteSent(Database& db, const QStringList& ids)
 
 } // namespace
 
-void TrackerSender::sendQueue(Database& db)
+QString TrackerSender::sendQueue(Database& db)
 {
     QStringList sent;
+    QString failure;
     try {
         HttpClient client;
         TFTracker queue(db);
@@ -107,16 +108,24 @@ void TrackerSender::sendQueue(Database& db)
         for (int page = 1; page <= pages; ++page) {
             const QString json = queue.ToJsonList(m_server.ChunkSize, page);
             status(QStringLiteral("Send Tracker ..."));
-            if (post(client, json.toUtf8()) == batchAccepted())
+            const QString answer = post(client, json.toUtf8());
+            if (answer == batchAccepted())
                 sent << queue.ToListArray(m_server.ChunkSize, page);
+            else if (failure.isEmpty())
+                failure = QStringLiteral("page %1 of %2 was not accepted: %3")
+                              .arg(page)
+                              .arg(pages)
+                              .arg(withoutCredential(answer).left(300));
         }
         deleteSent(db, sent);
         status(QStringLiteral("Valid"));
-    } catch (const std::exception&) {
+        return failure;
+    } catch (const std::exception& e) {
         // Pages the tracker already accepted must not be sent twice by the next run.
         try {
             deleteSent(db, sent);
         } catch (const std::exception&) {
         }
+        return withoutCredential(QString::fromUtf8(e.what()));
     }
 }

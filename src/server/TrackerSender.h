@@ -28,9 +28,10 @@ public:
     void waitForDone();
 
     // The sends on the calling thread. A raised error ends them without a status text; the batch still
-    // removes the rows of the pages that were accepted before it.
+    // removes the rows of the pages that were accepted before it. sendQueue returns why rows stay
+    // queued (a refused page, the error that ended the run), or an empty text when every page went.
     void sendEvent(const TrackerEvent& event);
-    void sendQueue(Database& db);
+    QString sendQueue(Database& db);
 
     static QString singleAccepted()
     {

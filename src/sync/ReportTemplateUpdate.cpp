@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -104,8 +105,12 @@ ReportTemplateUpdate::Result ReportTemplateUpdate::run()
         return result;
     }
     QList<QPair<QString, QString>> serverList;
-    for (const auto& nv : ApiAnswer::nameValueList(listBody, QStringLiteral("/api/report/list")))
+    QHash<QString, QString> listedDigest;
+    for (const auto& nv : ApiAnswer::nameValueList(listBody, QStringLiteral("/api/report/list"))) {
         serverList.append({nv.name, nv.value});
+        if (!listedDigest.contains(nv.name))
+            listedDigest.insert(nv.name, nv.value.trimmed());
+    }
     const QStringList names = namesToFetch(serverList);
     if (names.isEmpty())
         return result;
@@ -122,6 +127,12 @@ ReportTemplateUpdate::Result ReportTemplateUpdate::run()
             throw TolipError(
                 QStringLiteral("download of %1: %2 %3").arg(name, QString::number(answer.status), answer.statusText));
         const QByteArray& bytes = answer.body;
+        // Bytes other than the listed ones (a proxy's page, a cut transfer) must not replace a
+        // template, neither now nor from download/ at the next start.
+        const QString digest = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+        if (digest.compare(listedDigest.value(name), Qt::CaseInsensitive) != 0)
+            throw TolipError(QStringLiteral("download of %1: MD5 %2 differs from the listed %3")
+                                 .arg(name, digest, listedDigest.value(name)));
         QSaveFile file(download + name);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw TolipError(QStringLiteral("cannot save %1: %2")

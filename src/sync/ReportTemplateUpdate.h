@@ -10,7 +10,8 @@ class ReportUpdateObserver;
 // Brings the data folder's report templates (report/*.fr3) and query files (query/*.sql) in line with
 // the server's: lists the server's files with their MD5 digests, downloads those missing or different
 // into download/, and copies the downloads into place. Runs on the caller's client, which already
-// carries the token. A failing request or file operation raises TolipError; what was saved stays.
+// carries the token. A failing request or file operation, or a download whose MD5 is not the listed
+// one, raises TolipError; what was saved stays, and the failed file is saved nowhere.
 class ReportTemplateUpdate
 {
 public:

@@ -26,7 +26,7 @@ protected:
                 "('c', 4, 'REG', '2023-03-03', 'x', 0.3, '2023-03-03', '2023-03-03')");
     }
 
-    QJsonObject run(const QStringList& args, int* status = nullptr)
+    QJsonObject run(const QStringList& args, int* status = nullptr, QString* out = nullptr, QString* err = nullptr)
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -36,7 +36,12 @@ protected:
         p.waitForFinished(60000);
         if (status)
             *status = p.exitCode();
-        return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        const QByteArray text = p.readAllStandardOutput();
+        if (out)
+            *out = QString::fromUtf8(text);
+        if (err)
+            *err = QString::fromUtf8(p.readAllStandardError());
+        return QJsonDocument::fromJson(text).object();
     }
 };
 
@@ -59,6 +64,42 @@ TEST_F(CliCashbookTest, BalancesAreExactDecimalTexts)
     EXPECT_EQ(status, 1);
     run({"balance", "period", "--budget", "REG"}, &status);
     EXPECT_NE(status, 0); // --month is required
+}
+
+TEST_F(CliCashbookTest, AnUnknownBudgetIsAnErrorNotZeros)
+{
+    const QString guid = "{00112233-4455-6677-8899-AABBCCDDEEFF}";
+    const QList<QStringList> commands = {
+        {"balance", "period", "--budget", "NOPE", "--month", "3"},
+        {"balance", "before-day", "--budget", "NOPE", "--month", "3", "--day", "2"},
+        {"balance", "next-deposit", "--budget", "NOPE", "--month", "3", "--day", "2"},
+        {"balance", "year", "--budget", "NOPE"},
+        {"balance", "spending", "--budget", "NOPE"},
+        {"balance", "carry", "--budget", "NOPE"},
+        {"docs", "kas_umum", "--budget", "NOPE", "--count"},
+        {"docs", "aktivasi_bku", "--budget", guid, "--pages"},
+        {"docs", "kas_umum_nota", "--budget", "NOPE", "--page", "1"},
+    };
+    for (const QStringList& command : commands) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        int status = 0;
+        QString out;
+        QString err;
+        run(command, &status, &out, &err);
+        EXPECT_NE(status, 0);
+        EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+        const QString given = command[command.indexOf("--budget") + 1];
+        EXPECT_EQ(err, QStringLiteral("anggaran %1 tidak ada\n").arg(given));
+    }
+    // a known budget still answers
+    int status = 1;
+    QString out;
+    run({"balance", "year", "--budget", "REG"}, &status, &out);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(out.contains("\"saldo\"")) << out.toStdString();
+    run({"docs", "aktivasi_bku", "--budget", "REG", "--count"}, &status, &out);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, QStringLiteral("0\n"));
 }
 
 } // namespace

@@ -32,6 +32,76 @@ TEST_F(ConfigIniTest, ReadsAndWritesLikeTheProfileFunctions)
     EXPECT_TRUE(text.contains("x=1,2\ny=2\n")) << text.toStdString();
 }
 
+TEST_F(ConfigIniTest, ValuesReadBackExactlyAndStayOnTheirLine)
+{
+    ASSERT_TRUE(setConfigIni("config", "debug", "false"));
+    const QString values[] = {
+        "0\n[config]\ndebug=true",
+        "a\r\nb",
+        "\r",
+        "[config]",
+        "debug=true",
+        "=",
+        ";",
+        "# not a comment",
+        "  leading and trailing  ",
+        "\t",
+        "\"quoted\"",
+        "\"",
+        "\"\"",
+        "say \"hi\"",
+        "C:\\DUMA\\new",
+        "ends with \\",
+        "\\\"",
+        "\\n",
+        "sekolah \u00e9\u20ac \U0001F600",
+        "",
+    };
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        ASSERT_TRUE(setConfigIni("App", "Value", value));
+        EXPECT_EQ(getConfigIni("App", "Value"), value);
+        EXPECT_EQ(getConfigIni("config", "debug"), QStringLiteral("false"));
+        EXPECT_EQ(IniFile(AppPaths::configIniPath()).keys("config"), QStringList{"debug"});
+        EXPECT_EQ(IniFile(AppPaths::configIniPath()).keys("App"), QStringList{"Value"});
+    }
+    EXPECT_EQ(AppPaths::dataFolder(), home());
+    // Files written before keep their meaning: a backslash in quotes that is no escape stays.
+    writeTextFile(AppPaths::configIniPath(), "[App]\npath=\"C:\\Program Files\\DUMA\\\"\nplain=a\\nb\n");
+    EXPECT_EQ(getConfigIni("App", "path"), QStringLiteral("C:\\Program Files\\DUMA\\"));
+    EXPECT_EQ(getConfigIni("App", "plain"), QStringLiteral("a\\nb"));
+}
+
+TEST_F(ConfigIniTest, NamesThatCannotBeReadBackAreRefused)
+{
+    writeTextFile(AppPaths::configIniPath(), "[App]\nDevMode=0\n");
+    const QByteArray before = readFileBytes(AppPaths::configIniPath());
+    const struct
+    {
+        const char* section;
+        const char* key;
+    } cases[] = {
+        {"App", ""},       {"", "k"},      {"App", "Dev=Mode"}, {"App", ";k"},    {"App", "#k"},
+        {"App", "[k]"},    {"App", "a/b"}, {"App", "a\\b"},     {"App", " k"},    {"App", "k "},
+        {"App", "a\nb=1"}, {"App]", "k"},  {"[App", "k"},       {"App\n[x", "k"}, {"App", "k\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        IniFile ini(AppPaths::configIniPath());
+        EXPECT_FALSE(ini.setValue(QString::fromUtf8(c.section), QString::fromUtf8(c.key), "1"));
+        EXPECT_TRUE(ini.errorString().contains("not a valid")) << ini.errorString().toStdString();
+    }
+    EXPECT_EQ(readFileBytes(AppPaths::configIniPath()), before);
+    for (const char* good : {"DevMode", "dev.mode", "Dev Mode", "Kunci_2", "k\u00e9y"})
+        EXPECT_TRUE(IniFile::isValidName(QString::fromUtf8(good))) << good;
+
+    // A file that cannot be written says why.
+    IniFile folder(home() + "a-folder");
+    QDir().mkpath(home() + "a-folder");
+    EXPECT_FALSE(folder.setValue("App", "DevMode", "1"));
+    EXPECT_FALSE(folder.errorString().isEmpty());
+}
+
 TEST_F(ConfigIniTest, DebugTrueMovesTheDataFolderBesideTheExecutable)
 {
     EXPECT_EQ(AppPaths::dataFolder(), home());

@@ -1,6 +1,7 @@
 #include "core/Ids.h"
 #include "core/TolipError.h"
 
+#include <QCryptographicHash>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +82,42 @@ TEST(Md5Hex, CharactersOutsideAsciiCountAsQuestionMarks)
     // Outside the basic plane a character is two UTF-16 units, so two question marks.
     EXPECT_EQ(Md5Hex(QString::fromUtf8("a\xF0\x9F\x98\x80" "b")), Md5Hex(QStringLiteral("a??b")));
     EXPECT_NE(Md5Hex(QString::fromUtf8("a\xF0\x9F\x98\x80" "b")), Md5Hex(QStringLiteral("a?b")));
+}
+
+TEST(Md5Hex, RawBytesKeepWhatIsNotUtf8)
+{
+    // UTF-8 gives the digest of its text; a byte outside well-formed UTF-8 is digested as it stands.
+    const struct
+    {
+        QByteArray input;
+        QByteArray digested; // empty: the same as the text digest of the UTF-8
+    } cases[] = {
+        {"", ""},
+        {"abc", ""},
+        {"pa's w\xC3\xB6rd", ""},
+        {"\xE2\x82\xAC 100", ""},
+        {"a\xF0\x9F\x98\x80z", ""},
+        {"\xEF\xBB\xBFtop", ""},                  // a leading byte order mark
+        {"a\xEF\xBB\xBFtop", ""},                 // and one inside
+        {"\xED\x9F\xBF\xF4\x8F\xBF\xBF", ""},     // U+D7FF and U+10FFFF
+        {"p\xE4ss", "p\xE4ss"},                   // Latin-1
+        {"\xC3\xA4\xE4", "?\xE4"},                // one of each
+        {"ab\xC3", "ab\xC3"},                     // cut short
+        {"\xE2\x82x", "\xE2\x82x"},               // cut short
+        {"\x80xyz", "\x80xyz"},                   // a lone continuation byte
+        {"\xC0\xAF", "\xC0\xAF"},                 // overlong
+        {"\xED\xA0\x80", "\xED\xA0\x80"},         // a surrogate
+        {"\xF4\x90\x80\x80", "\xF4\x90\x80\x80"}, // past U+10FFFF
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.toHex().toStdString());
+        const QString expected =
+            c.digested.isEmpty()
+                ? Md5Hex(QString::fromUtf8(c.input))
+                : QString::fromLatin1(QCryptographicHash::hash(c.digested, QCryptographicHash::Md5).toHex().toUpper());
+        EXPECT_EQ(Md5Hex(c.input), expected);
+    }
+    EXPECT_EQ(Md5Hex(QByteArray()), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 // tolip-cli's server and document commands, run as a user runs them, against tolip-devserver.
+#include "SchoolFixture.h"
+#include "db/Database.h"
 #include "test_http_devserver.h"
 
 #include <QJsonArray>
@@ -63,6 +65,41 @@ TEST_F(CliServerTest, DocumentsOfAGeneratedSchoolPageBy25)
     EXPECT_TRUE(page[0].toObject()["id_ref_bku"].isString());
     EXPECT_TRUE(cli({"docs", "kas_umum", "--page", "99"}).out.trimmed().isEmpty());
     EXPECT_NE(cli({"docs", "no_such_table", "--count"}).status, 0);
+}
+
+TEST_F(CliServerTest, TrackerSendExitsNonZeroWhenEventsStayQueued)
+{
+    makeSchoolFile(home() + "DUMAClient2023.db", SchoolFixture());
+    {
+        Database db;
+        db.open(home() + "DUMAClient2023.db", dbKey(), true);
+        db.exec("insert into tracker (id, timestamp, app_version, npsn, os_version, stage, screen_name, event_name, "
+                "attributes) values ('e1', '2023-03-16T09:00:00.000Z', '3.4.288', '20301234', 'Linux', 1, 1, "
+                "'CLICK_CLOSE', 'x'), ('e2', '2023-03-16T09:00:01.000Z', '3.4.288', '20301234', 'Linux', 1, 1, "
+                "'CLICK_CLOSE', 'x')");
+    }
+    const QString tracker = ServerSettings::trackerPath();
+    const QStringList send{"--server", server().url(), "tracker", "send"};
+
+    server().setFault(tracker, 503, "{\"message\":\"tracker down\"}");
+    const Run refused = cli(send);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.out.contains("queued: 2")) << refused.out.toStdString();
+    EXPECT_TRUE(refused.err.startsWith("tracker send failed: ")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("tracker down")) << refused.err.toStdString();
+
+    server().clearFaults();
+    server().setDrop(tracker);
+    const Run dropped = cli(send);
+    EXPECT_EQ(dropped.status, 1);
+    EXPECT_TRUE(dropped.err.startsWith("tracker send failed: ")) << dropped.err.toStdString();
+    EXPECT_GT(dropped.err.trimmed().size(), QString("tracker send failed: ").size());
+
+    server().clearFaults();
+    const Run sent = cli(send);
+    EXPECT_EQ(sent.status, 0) << sent.err.toStdString();
+    EXPECT_TRUE(sent.out.contains("queued: 0")) << sent.out.toStdString();
+    EXPECT_TRUE(sent.err.isEmpty()) << sent.err.toStdString();
 }
 
 } // namespace

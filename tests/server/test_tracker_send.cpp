@@ -137,7 +137,7 @@ TEST_F(TrackerSendTest, EmptyQueueSendsNothing)
 {
     StatusRecorder status;
     const int before = server().requestCount("POST", TrackerPath);
-    TrackerSender(settings(), &status).sendQueue(db);
+    EXPECT_EQ(TrackerSender(settings(), &status).sendQueue(db), QString());
     EXPECT_EQ(status.texts, (QStringList{"Send Tracker", "Valid"}));
     EXPECT_EQ(server().requestCount("POST", TrackerPath), before);
 }
@@ -159,7 +159,7 @@ TEST_F(TrackerSendTest, OnlyTheRowsOfAcceptedPagesLeaveTheQueue)
     EXPECT_EQ(queued(), ids(1, 25));
 
     // The next run sends what is left, in one page.
-    TrackerSender(settings(), &status).sendQueue(db);
+    EXPECT_EQ(TrackerSender(settings(), &status).sendQueue(db), QString());
     EXPECT_EQ(queued(), QStringList());
     EXPECT_EQ(server().requestCount("POST", TrackerPath, before + 3), before + 3);
 }
@@ -173,9 +173,19 @@ TEST_F(TrackerSendTest, AnErrorAfterAnAcceptedPageStillRemovesThatPage)
         if (text == QLatin1String("Send Tracker ...") && ++pages == 2)
             server().setDrop(TrackerPath);
     };
-    TrackerSender(settings(), &status).sendQueue(db);
+    EXPECT_FALSE(TrackerSender(settings(), &status).sendQueue(db).isEmpty());
     EXPECT_EQ(status.texts, (QStringList{"Send Tracker", "Send Tracker ...", "Send Tracker ..."}));
     EXPECT_EQ(queued(), ids(26, 30));
+}
+
+TEST_F(TrackerSendTest, ARefusedPageIsTheBatchsFailure)
+{
+    queue(30);
+    server().setFault(TrackerPath, 200, "{\"message\":\"quota exceeded\"}", 1);
+    StatusRecorder status;
+    EXPECT_EQ(TrackerSender(settings(), &status).sendQueue(db),
+              QStringLiteral("page 1 of 2 was not accepted: {\"message\":\"quota exceeded\"}"));
+    EXPECT_EQ(queued(), ids(1, 25));
 }
 
 } // namespace

@@ -185,6 +185,30 @@ TEST_F(ReportUpdateTest, CancelStopsAfterTheListOrAfterAFile)
     EXPECT_FALSE(QFileInfo::exists(data + "download/b.fr3"));
 }
 
+TEST_F(ReportUpdateTest, BytesOtherThanTheListedOnesReplaceNothing)
+{
+    publish("b.sql", "select 1");
+    publish("a.fr3", "served bytes");
+    writeTextFile(data + "report/a.fr3", "old");
+    serverList({{"b.sql", md5("select 1")}, {"a.fr3", md5("listed bytes")}});
+    try {
+        run();
+        FAIL() << "a download whose MD5 is not the listed one must raise";
+    } catch (const TolipError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("download of a.fr3: MD5 %1 differs from the listed %2")
+                                   .arg(md5("served bytes"), md5("listed bytes")));
+    }
+    EXPECT_EQ(file("report/a.fr3"), QStringLiteral("old"));
+    // not in download/ either, where the next start would copy it from
+    EXPECT_FALSE(QFileInfo::exists(data + "download/a.fr3"));
+    EXPECT_EQ(file("download/b.sql"), QStringLiteral("select 1"));
+
+    // The listed digest in capitals names the same bytes.
+    serverList({{"a.fr3", md5("served bytes").toUpper()}});
+    EXPECT_EQ(run().downloaded, QStringList{"a.fr3"});
+    EXPECT_EQ(file("report/a.fr3"), QStringLiteral("served bytes"));
+}
+
 TEST_F(ReportUpdateTest, FailuresRaiseAndLeaveTheSavedFiles)
 {
     serverList({{"a.fr3", md5("a")}});

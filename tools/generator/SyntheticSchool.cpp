@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <filesystem>
 
 SyntheticSchoolResult GenerateSyntheticSchool(const SyntheticSchoolOptions& options, const QString& dataFolder)
 {
@@ -52,10 +53,13 @@ SyntheticSchoolResult GenerateSyntheticSchool(const SyntheticSchoolOptions& opti
         QFile::remove(temp);
         throw;
     }
-    QFile::remove(target);
-    if (!QFile::rename(temp, target)) {
+    // Renamed over the old file, never removing it first: a year file is there at every moment.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(temp.toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), error);
+    if (error) {
         QFile::remove(temp);
-        throw TolipError(QStringLiteral("cannot write %1").arg(target));
+        throw TolipError(QStringLiteral("cannot write %1: %2").arg(target, QString::fromStdString(error.message())));
     }
     result.path = target;
     return result;
