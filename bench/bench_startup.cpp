@@ -10,18 +10,23 @@
 //
 // The program runs offscreen with TOLIP_STARTUP_REPORT=1: it writes one line on standard error when the
 // login panel is up and ends there. The time is taken from the spawn to that line; the peak memory is the
-// child's maximum resident set size (wait4).
+// child's maximum resident set size (wait4). Linux counts into that figure the peak of the spawning process
+// as well (the child runs on its memory until exec), so the school is generated and first upgraded by
+// tolip-cli in processes of their own, and this process stays small.
 #include "BenchSupport.h"
 #include "SyntheticSchool.h"
+#include "db/Statement.h"
 #include "db/TDM.h"
 #include "db/YearUpgrade.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -43,6 +48,12 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t mid = values.size() / 2;
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+qint64 firstCountOf(Database& db, const QString& sql)
+{
+    Statement st(db, sql);
+    return st.step() ? st.int64(0) : 0;
 }
 
 double msSince(const QElapsedTimer& t)
@@ -117,6 +128,23 @@ ProgramRun runProgram(const QString& home, const QString& install)
     return run;
 }
 
+// Runs tolip-cli on the data folder; its output is returned, a failure ends the benchmark.
+QByteArray runCli(const QString& home, const QString& install, const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TOLIP_HOME"), home);
+    env.insert(QStringLiteral("TOLIP_INSTALL_DIR"), install);
+    p.setProcessEnvironment(env);
+    p.start(install + QStringLiteral("/tolip-cli"), QStringList{QStringLiteral("--data-dir"), home} + args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "tolip-cli %s failed: %s\n", qPrintable(args.join(QLatin1Char(' '))),
+                     p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return p.readAllStandardOutput();
+}
+
 struct SizeResult
 {
     int rows = 0;
@@ -131,19 +159,20 @@ struct SizeResult
 SizeResult measure(int requestedRows, const QString& install)
 {
     QTemporaryDir dir;
-    qputenv("TOLIP_HOME", dir.path().toUtf8());
-    SyntheticSchoolOptions options;
-    options.year = Year;
-    options.items = 400;
-    options.ledgerRows = requestedRows;
-    const SyntheticSchoolResult school = GenerateSyntheticSchool(options, dir.path() + QLatin1Char('/'));
+    const QString home = dir.path() + QLatin1Char('/');
+    qputenv("TOLIP_HOME", home.toUtf8());
+    runCli(home, install,
+           {QStringLiteral("dev"), QStringLiteral("generate-school"), QStringLiteral("--year"), QString::number(Year),
+            QStringLiteral("--items"), QStringLiteral("400"), QStringLiteral("--ledger-rows"),
+            QString::number(requestedRows)});
+    // A file as a second start finds it: upgraded once already.
+    runCli(home, install, {QStringLiteral("--year"), QString::number(Year), QStringLiteral("upgrade")});
+    const QString path = home + QStringLiteral("DUMAClient%1.db").arg(Year);
     SizeResult r;
-    r.rows = school.ledgerRows;
     {
-        // A file as a second start finds it: upgraded once already.
         TDM dm;
-        dm.openCon1(school.path);
-        UpgradeYearFile(dm, Year);
+        dm.openCon1(path);
+        r.rows = static_cast<int>(firstCountOf(dm.Con1, QStringLiteral("select count(*) from kas_umum")));
     }
     // The first start after the generator may compact the file once; the runs measured are the starts after
     // it, as on every later day.
@@ -154,7 +183,7 @@ SizeResult measure(int requestedRows, const QString& install)
         TDM dm;
         QElapsedTimer t;
         t.start();
-        dm.openCon1(school.path);
+        dm.openCon1(path);
         bare.push_back(msSince(t));
         t.restart();
         UpgradeYearFile(dm, Year);

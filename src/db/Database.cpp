@@ -43,7 +43,7 @@ void Database::open(const QString& path, const QString& key, bool mustExist)
     close();
     if (mustExist && !QFileInfo::exists(path))
         throw DbError(QStringLiteral("file not found: %1").arg(path), SQLITE_CANTOPEN, path);
-    if (!mustExist && !QFileInfo::exists(path))
+    if (!mustExist && !path.isEmpty() && !path.startsWith(QLatin1Char(':')) && !QFileInfo::exists(path))
         createPrivateFile(path);
     // A refusal to write belongs to the file it was given for.
     if (path != m_path)
