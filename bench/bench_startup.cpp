@@ -1,23 +1,32 @@
-// Start of the desktop program until its login panel is shown, against the bare work underneath it: opening
-// the same year file and running the year-file upgrade. The program may take at most 300 ms more than that
-// work, and its peak memory must stay under 150 MB.
+// Start of the desktop program until its login panel is shown, against the bare work underneath it, for
+// schools of 5,000, 50,000 and 200,000 cash-book rows in one run:
 //
-//   build/bin/bench_startup      (a 2023 school with 50,000 ledger rows; TOLIP_BENCH_ROWS changes the count)
+//   build/bin/bench_startup                  (TOLIP_BENCH_SIZES=5000,50000 to choose other sizes)
+//
+// For each size it prints the median of 5 runs of: the bare open of the year file (key derivation and the
+// schema), the upgrade of a file that is already current, the program's start to its login panel, and the
+// program's peak memory. Targets: the start takes at most 300 ms more than the bare open, grows at most 2x
+// from the smallest to the largest school, and stays under 150 MB.
 //
 // The program runs offscreen with TOLIP_STARTUP_REPORT=1: it writes one line on standard error when the
 // login panel is up and ends there. The time is taken from the spawn to that line; the peak memory is the
-// child's maximum resident set size.
+// child's maximum resident set size (wait4). Linux counts into that figure the peak of the spawning process
+// as well (the child runs on its memory until exec), so the school is generated and first upgraded by
+// tolip-cli in processes of their own, and this process stays small.
 #include "BenchSupport.h"
 #include "SyntheticSchool.h"
+#include "db/Statement.h"
 #include "db/TDM.h"
 #include "db/YearUpgrade.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -30,32 +39,26 @@ extern char** environ;
 namespace {
 
 constexpr int Year = 2023;
+constexpr int Runs = 5;
 
-struct Fixture
+double median(std::vector<double> values)
 {
-    QTemporaryDir dir;
-    QString install;
-    QString path;
-    int rows = 50000;
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
 
-    Fixture()
-    {
-        install = useBenchInstallDir();
-        qputenv("TOLIP_HOME", dir.path().toUtf8());
-        const SyntheticSchoolResult school = generateBenchSchool(dir.path(), rows);
-        rows = school.ledgerRows;
-        path = school.path;
-        // A file as a second start finds it: upgraded once already.
-        TDM dm;
-        dm.openCon1(path);
-        UpgradeYearFile(dm, Year);
-    }
-};
-
-Fixture& fixture()
+qint64 firstCountOf(Database& db, const QString& sql)
 {
-    static Fixture f;
-    return f;
+    Statement st(db, sql);
+    return st.step() ? st.int64(0) : 0;
+}
+
+double msSince(const QElapsedTimer& t)
+{
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
 struct ProgramRun
@@ -65,7 +68,7 @@ struct ProgramRun
     bool panelShown = false;
 };
 
-ProgramRun runProgram(const Fixture& f)
+ProgramRun runProgram(const QString& home, const QString& install)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -73,8 +76,8 @@ ProgramRun runProgram(const Fixture& f)
         if (entry.rfind("TOLIP_", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
             env.push_back(entry);
     }
-    env.push_back("TOLIP_HOME=" + f.dir.path().toStdString());
-    env.push_back("TOLIP_INSTALL_DIR=" + f.install.toStdString());
+    env.push_back("TOLIP_HOME=" + home.toStdString());
+    env.push_back("TOLIP_INSTALL_DIR=" + install.toStdString());
     env.push_back("TOLIP_STARTUP_REPORT=1");
     env.push_back("QT_QPA_PLATFORM=offscreen");
     std::vector<char*> envp;
@@ -82,7 +85,7 @@ ProgramRun runProgram(const Fixture& f)
         envp.push_back(s.data());
     envp.push_back(nullptr);
 
-    const std::string program = (f.install + QStringLiteral("/tolip")).toStdString();
+    const std::string program = (install + QStringLiteral("/tolip")).toStdString();
     std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
 
     int pipeFds[2];
@@ -111,8 +114,8 @@ ProgramRun runProgram(const Fixture& f)
         if (n <= 0)
             break;
         output.append(buffer, static_cast<size_t>(n));
-        if (output.find("login panel shown") != std::string::npos && run.toLoginPanelMs == 0)
-            run.toLoginPanelMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        if (run.toLoginPanelMs == 0 && output.find("login panel shown") != std::string::npos)
+            run.toLoginPanelMs = msSince(timer);
     }
     close(pipeFds[0]);
     int status = 0;
@@ -120,68 +123,128 @@ ProgramRun runProgram(const Fixture& f)
     wait4(pid, &status, 0, &usage);
     run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
     run.panelShown = output.find("(visible: 1;") != std::string::npos;
+    if (!run.panelShown)
+        std::fprintf(stderr, "the program did not show its login panel:\n%s\n", output.c_str());
     return run;
 }
 
-double g_firstStartMs = 0;
-double g_bareMs = 0;
-double g_programMs = 0;
-double g_peakMb = 0;
-
-void BM_BareOpenAndUpgrade(benchmark::State& state)
+// Runs tolip-cli on the data folder; its output is returned, a failure ends the benchmark.
+QByteArray runCli(const QString& home, const QString& install, const QStringList& args)
 {
-    Fixture& f = fixture();
-    qint64 total = 0;
-    for (auto _ : state) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TOLIP_HOME"), home);
+    env.insert(QStringLiteral("TOLIP_INSTALL_DIR"), install);
+    p.setProcessEnvironment(env);
+    p.start(install + QStringLiteral("/tolip-cli"), QStringList{QStringLiteral("--data-dir"), home} + args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "tolip-cli %s failed: %s\n", qPrintable(args.join(QLatin1Char(' '))),
+                     p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return p.readAllStandardOutput();
+}
+
+struct SizeResult
+{
+    int rows = 0;
+    double bareOpenMs = 0;
+    double upgradeMs = 0;
+    double programMs = 0;
+    double peakMb = 0;
+    double firstStartMs = 0;
+    bool ok = true;
+};
+
+SizeResult measure(int requestedRows, const QString& install)
+{
+    QTemporaryDir dir;
+    const QString home = dir.path() + QLatin1Char('/');
+    qputenv("TOLIP_HOME", home.toUtf8());
+    runCli(home, install,
+           {QStringLiteral("dev"), QStringLiteral("generate-school"), QStringLiteral("--year"), QString::number(Year),
+            QStringLiteral("--items"), QStringLiteral("400"), QStringLiteral("--ledger-rows"),
+            QString::number(requestedRows)});
+    // A file as a second start finds it: upgraded once already.
+    runCli(home, install, {QStringLiteral("--year"), QString::number(Year), QStringLiteral("upgrade")});
+    const QString path = home + QStringLiteral("DUMAClient%1.db").arg(Year);
+    SizeResult r;
+    {
+        TDM dm;
+        dm.openCon1(path);
+        r.rows = static_cast<int>(firstCountOf(dm.Con1, QStringLiteral("select count(*) from kas_umum")));
+    }
+    // The first start after the generator may compact the file once; the runs measured are the starts after
+    // it, as on every later day.
+    r.firstStartMs = runProgram(dir.path(), install).toLoginPanelMs;
+
+    std::vector<double> bare, upgrade, program, peak;
+    for (int i = 0; i < Runs; ++i) {
+        TDM dm;
         QElapsedTimer t;
         t.start();
-        TDM dm;
-        dm.openCon1(f.path);
+        dm.openCon1(path);
+        bare.push_back(msSince(t));
+        t.restart();
         UpgradeYearFile(dm, Year);
+        upgrade.push_back(msSince(t));
         dm.Con1.close();
-        total += t.nsecsElapsed();
+
+        const ProgramRun run = runProgram(dir.path(), install);
+        r.ok = r.ok && run.panelShown;
+        program.push_back(run.toLoginPanelMs);
+        peak.push_back(run.peakMb);
     }
-    g_bareMs = static_cast<double>(total) / 1e6 / static_cast<double>(state.iterations());
-    state.counters["ms"] = g_bareMs;
+    r.bareOpenMs = median(bare);
+    r.upgradeMs = median(upgrade);
+    r.programMs = median(program);
+    r.peakMb = median(peak);
+    return r;
 }
 
-void BM_ProgramToLoginPanel(benchmark::State& state)
+QList<int> sizes()
 {
-    Fixture& f = fixture();
-    // The first start after the generator's upgrade may compact the file once; the runs measured are the
-    // starts after it, as on every later day.
-    if (g_firstStartMs == 0)
-        g_firstStartMs = runProgram(f).toLoginPanelMs;
-    double totalMs = 0;
-    double peak = 0;
-    for (auto _ : state) {
-        const ProgramRun run = runProgram(f);
-        if (!run.panelShown) {
-            state.SkipWithError("the program did not show its login panel");
-            return;
-        }
-        totalMs += run.toLoginPanelMs;
-        peak = std::max(peak, run.peakMb);
-    }
-    g_programMs = totalMs / static_cast<double>(state.iterations());
-    g_peakMb = peak;
-    state.counters["ms"] = g_programMs;
-    state.counters["peak_MB"] = peak;
+    const QString text = qEnvironmentVariable("TOLIP_BENCH_SIZES");
+    QList<int> list;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (part.trimmed().toInt() > 0)
+            list << part.trimmed().toInt();
+    return list.isEmpty() ? QList<int>{5000, 50000, 200000} : list;
 }
-
-BENCHMARK(BM_BareOpenAndUpgrade)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ProgramToLoginPanel)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("\n%d ledger rows: bare open + upgrade %.1f ms, program to login panel %.1f ms (%.1f ms more; "
-                "limit 300), peak memory %.1f MB (limit 150); the first start (compaction due) took %.1f ms\n",
-                fixture().rows, g_bareMs, g_programMs, g_programMs - g_bareMs, g_peakMb, g_firstStartMs);
+    const QString install = useBenchInstallDir();
+    std::vector<SizeResult> results;
+    for (int rows : sizes()) {
+        std::fprintf(stderr, "generating and measuring %d ledger rows...\n", rows);
+        results.push_back(measure(rows, install));
+    }
+
+    std::printf("\nmedian of %d runs       bare open   upgrade (current)   start to login   over bare   peak memory"
+                "   first start\n",
+                Runs);
+    bool ok = true;
+    for (const SizeResult& r : results) {
+        const double over = r.programMs - r.bareOpenMs;
+        std::printf("%8d ledger rows   %7.1f ms   %10.1f ms       %9.1f ms   %6.1f ms   %8.1f MB   %8.1f ms%s\n",
+                    r.rows, r.bareOpenMs, r.upgradeMs, r.programMs, over, r.peakMb, r.firstStartMs,
+                    r.ok ? "" : "   (login panel not shown)");
+        ok = ok && r.ok && over <= 300;
+    }
+    if (results.size() >= 2) {
+        const double growth = results.back().programMs / std::max(results.front().programMs, 1.0);
+        std::printf("growth of the start from %d to %d rows: %.2fx (limit 2x)\n", results.front().rows,
+                    results.back().rows, growth);
+        ok = ok && growth <= 2.0;
+    }
+    const double largestPeak = results.empty() ? 0 : results.back().peakMb;
+    std::printf("peak memory at %d rows: %.1f MB (limit 150 MB)\n", results.empty() ? 0 : results.back().rows,
+                largestPeak);
+    ok = ok && largestPeak < 150;
+    std::printf("%s\n", ok ? "all targets met" : "TARGETS MISSED");
     return 0;
 }

@@ -482,6 +482,15 @@ CREATE TABLE kas_umum_nota (
     PRIMARY KEY (id_kas_nota)
 );
 
+-- The start-up upgrade remembers in app_config (ledger_checked) that the cash book passed its checks; any
+-- write to the tables checked, by whichever program, forgets it so that the checks run again.
+CREATE TRIGGER trg_kas_umum_forget_checks_ins AFTER INSERT ON kas_umum BEGIN DELETE FROM app_config WHERE varName = 'ledger_checked'; END;
+CREATE TRIGGER trg_kas_umum_forget_checks_upd AFTER UPDATE ON kas_umum BEGIN DELETE FROM app_config WHERE varName = 'ledger_checked'; END;
+CREATE TRIGGER trg_kas_umum_forget_checks_del AFTER DELETE ON kas_umum BEGIN DELETE FROM app_config WHERE varName = 'ledger_checked'; END;
+CREATE TRIGGER trg_kas_umum_nota_forget_checks_ins AFTER INSERT ON kas_umum_nota BEGIN DELETE FROM app_config WHERE varName = 'ledger_checked'; END;
+CREATE TRIGGER trg_kas_umum_nota_forget_checks_upd AFTER UPDATE ON kas_umum_nota BEGIN DELETE FROM app_config WHERE varName = 'ledger_checked'; END;
+CREATE TRIGGER trg_kas_umum_nota_forget_checks_del AFTER DELETE ON kas_umum_nota BEGIN DELETE FROM app_config WHERE varName = 'ledger_checked'; END;
+
 CREATE TABLE [rpt_bku] (
     tanggal_transaksi date NOT NULL,
     id_rapbs_periode varchar(22) NULL,

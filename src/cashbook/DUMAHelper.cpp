@@ -1,6 +1,6 @@
 #include "cashbook/DUMAHelper.h"
 
-#include "cashbook/CashCodes.h"
+#include "core/CashCodes.h"
 #include "core/Clock.h"
 #include "core/DUMADBUtils.h"
 #include "core/Ids.h"
@@ -44,7 +44,8 @@ QDate dayOf(int year, int month, int day)
 // SQL of is_tunai from the code of the row a row hangs on.
 QString isTunaiSql(const QString& codeColumn)
 {
-    return QStringLiteral("case when %1 in (4,24) then 1 when %1 in (15,35) then 2 else 0 end").arg(codeColumn);
+    return QStringLiteral("case when %1 in (%2) then 1 when %1 in (%3) then 2 else 0 end")
+        .arg(codeColumn, joined(CashCodes::cashSpendingCodes()), joined(CashCodes::bankSpendingCodes()));
 }
 
 // "case when ... then <value> else 0 end" for one set.
@@ -179,13 +180,13 @@ QString DUMAHelper::BuildLedgerQuery()
         QStringList setColumns;
         for (const CodeSet& s : CashCodes::ledgerSets())
             setColumns << setColumnSql(s, s.column.startsWith(QLatin1String("flag_")) ? QStringLiteral("1")
-                                                                                       : QStringLiteral("k.saldo"));
+                                                                                      : QStringLiteral("k.saldo"));
         const QString own = QStringLiteral(
             "a.id_kas_umum, a.parent_id_kas_umum, a.id_ref_bku, a.tanggal_transaksi, a.id_rapbs_periode, "
             "a.kode_rekening, a.no_bukti, a.uraian, a.saldo, a.id_kas_nota, a.create_date");
-        const QString child = QStringLiteral(
-            "c.id_kas_umum, c.parent_id_kas_umum, c.id_ref_bku, p.tanggal_transaksi, null, "
-            "p.kode_rekening, p.no_bukti, c.uraian, c.saldo, p.id_kas_nota, p.create_date");
+        const QString child =
+            QStringLiteral("c.id_kas_umum, c.parent_id_kas_umum, c.id_ref_bku, p.tanggal_transaksi, null, "
+                           "p.kode_rekening, p.no_bukti, c.uraian, c.saldo, p.id_kas_nota, p.create_date");
         return QStringLiteral(
                    "select k.id_kas_umum, k.parent_id_kas_umum, k.id_ref_bku, k.tanggal_transaksi, "
                    "substr(rk.id_kode,1,3) as kd_pro, substr(rk.id_kode,4,3) as kd_sub, "
@@ -203,17 +204,21 @@ QString DUMAHelper::BuildLedgerQuery()
 
 QString DUMAHelper::BuildSpendingTaxQuery()
 {
-    return QStringLiteral(
-        "select k.id_anggaran, k.tanggal_transaksi, k.saldo + ifnull(t.pajak_bersih, 0) as saldo, "
-        "ifnull(t.pajak, 0) as pajak, case when k.id_ref_bku in (4,24) then 1 else 0 end as is_tunai "
-        "from kas_umum k left join ("
-        "  select parent_id_kas_umum, "
-        "    sum(case when id_ref_bku in (11,31) then saldo else 0 end) as pajak, "
-        "    sum(case when id_ref_bku in (11,31) then saldo else 0 end) - "
-        "    sum(case when id_ref_bku in (10,30) then saldo else 0 end) as pajak_bersih "
-        "  from kas_umum where soft_delete=0 and id_ref_bku in (10,11,30,31) and parent_id_kas_umum is not null "
-        "  group by parent_id_kas_umum) t on t.parent_id_kas_umum = k.id_kas_umum "
-        "where k.soft_delete=0 and k.id_anggaran=:id_anggaran and k.id_ref_bku in (4,15,24,35)");
+    static const QString sql =
+        QStringLiteral("select k.id_anggaran, k.tanggal_transaksi, k.saldo + ifnull(t.pajak_bersih, 0) as saldo, "
+                       "ifnull(t.pajak, 0) as pajak, case when k.id_ref_bku in (%1) then 1 else 0 end as is_tunai "
+                       "from kas_umum k left join ("
+                       "  select parent_id_kas_umum, "
+                       "    sum(case when id_ref_bku in (%2) then saldo else 0 end) as pajak, "
+                       "    sum(case when id_ref_bku in (%2) then saldo else 0 end) - "
+                       "    sum(case when id_ref_bku in (%3) then saldo else 0 end) as pajak_bersih "
+                       "  from kas_umum where soft_delete=0 and id_ref_bku in (%4) and parent_id_kas_umum is not null "
+                       "  group by parent_id_kas_umum) t on t.parent_id_kas_umum = k.id_kas_umum "
+                       "where k.soft_delete=0 and k.id_anggaran=:id_anggaran and k.id_ref_bku in (%5)")
+            .arg(joined(CashCodes::cashSpendingCodes()), joined(CashCodes::taxPaidCodes()),
+                 joined(CashCodes::taxWithheldCodes()), joined(CashCodes::taxChildCodes()),
+                 joined(CashCodes::spendingCodes()));
+    return sql;
 }
 
 TBalanceSummary DUMAHelper::runningBalance(const QString& idAnggaran, const QString& start, const QString& end,
@@ -257,8 +262,8 @@ TBalanceSummary DUMAHelper::PeriodBalance(const QString& idAnggaran, int year, i
 
 TBalanceSummary DUMAHelper::BalanceBeforeDay(const QString& idAnggaran, int year, int month, int day)
 {
-    TBalanceSummary s = runningBalance(idAnggaran, isoDate(monthStart(year, month)), isoDate(dayOf(year, month, day)),
-                                       true);
+    TBalanceSummary s =
+        runningBalance(idAnggaran, isoDate(monthStart(year, month)), isoDate(dayOf(year, month, day)), true);
     s.tanggal_terakhir = QDateTime();
     return s;
 }
@@ -267,10 +272,13 @@ int DUMAHelper::NextCashDepositDay(const QString& idAnggaran, int year, int mont
 {
     // Any deposit dated after the day counts, the next day included (dates carry no time of day).
     const QDate endMonth = monthStart(year, month).addMonths(1);
-    Statement& st = m_db.cached(QStringLiteral(
-        "select ifnull(min(tanggal_transaksi), :endMonth) as date_last from kas_umum "
-        "where id_anggaran=:id_anggaran and tanggal_transaksi >= :nextDay and tanggal_transaksi < :endMonth "
-        "and id_ref_bku in (5,25) and soft_delete=0"));
+    static const QString sql =
+        QStringLiteral(
+            "select ifnull(min(tanggal_transaksi), :endMonth) as date_last from kas_umum "
+            "where id_anggaran=:id_anggaran and tanggal_transaksi >= :nextDay and tanggal_transaksi < :endMonth "
+            "and id_ref_bku in (%1) and soft_delete=0")
+            .arg(joined(CashCodes::cashDepositCodes()));
+    Statement& st = m_db.cached(sql);
     st.bind(":endMonth", isoDate(endMonth))
         .bind(":id_anggaran", idAnggaran)
         .bind(":nextDay", isoDate(dayOf(year, month, day).addDays(1)));
@@ -288,23 +296,37 @@ TBalanceSummary DUMAHelper::YearBalance(const QString& idAnggaran)
             year = st.text(0).remove(QLatin1Char('"')).trimmed().toInt();
     }
     const QString jan1 = QStringLiteral("%1-01-01").arg(year, 4, 10, QLatin1Char('0'));
+    const QString jan2 = QStringLiteral("%1-01-02").arg(year, 4, 10, QLatin1Char('0'));
     const QString nextJan1 = QStringLiteral("%1-01-01").arg(year + 1, 4, 10, QLatin1Char('0'));
 
     TBalanceSummary s;
     // Opening: the opening rows of 1 January.
     {
-        Statement& st = m_db.cached(QStringLiteral(
-            "select id_ref_bku, saldo from kas_umum k where soft_delete=0 and id_anggaran=:id_anggaran "
-            "and id_ref_bku in (8,9,28,29) and date(k.tanggal_transaksi) = :jan1"));
-        st.bind(":id_anggaran", idAnggaran).bind(":jan1", jan1);
+        // The column holds plain dates: a range on the column itself lets the index on
+        // (id_anggaran, tanggal_transaksi) serve it, and a time of day written by an older version still
+        // counts as that day.
+        static const QString sql =
+            QStringLiteral("select id_ref_bku, saldo from kas_umum k where soft_delete=0 and id_anggaran=:id_anggaran "
+                           "and id_ref_bku in (%1) and k.tanggal_transaksi >= :jan1 and k.tanggal_transaksi < :jan2")
+                .arg(joined(CashCodes::openingCodes()));
+        Statement& st = m_db.cached(sql);
+        st.bind(":id_anggaran", idAnggaran).bind(":jan1", jan1).bind(":jan2", jan2);
         Money bankReg, cashReg, bankSilpa, cashSilpa;
         while (st.step()) {
             const Money m = st.money(1);
             switch (st.integer(0)) {
-            case 8: bankReg += m; break;
-            case 9: cashReg += m; break;
-            case 28: bankSilpa += m; break;
-            default: cashSilpa += m; break;
+            case CashCodes::Code::OpeningBank:
+                bankReg += m;
+                break;
+            case CashCodes::Code::OpeningCash:
+                cashReg += m;
+                break;
+            case CashCodes::Code::SilpaOpeningBank:
+                bankSilpa += m;
+                break;
+            default:
+                cashSilpa += m;
+                break;
             }
         }
         st.reset();
@@ -329,12 +351,15 @@ TBalanceSummary DUMAHelper::YearBalance(const QString& idAnggaran)
 TSpendingTotals DUMAHelper::SpendingTotals(const QString& idAnggaran)
 {
     // Each spending row with its live tax children, summed here so that the totals stay exact.
-    Statement& st = m_db.cached(QStringLiteral(
-        "select p.id_kas_umum, p.id_ref_bku, p.saldo, c.id_ref_bku, c.saldo "
-        "from kas_umum p left join kas_umum c on c.parent_id_kas_umum = p.id_kas_umum and c.soft_delete=0 "
-        "and c.id_ref_bku in (10,11,30,31) "
-        "where p.soft_delete=0 and p.id_anggaran=:id_anggaran and p.id_ref_bku in (4,15,24,35) "
-        "order by p.id_kas_umum"));
+    static const QString sql =
+        QStringLiteral(
+            "select p.id_kas_umum, p.id_ref_bku, p.saldo, c.id_ref_bku, c.saldo "
+            "from kas_umum p left join kas_umum c on c.parent_id_kas_umum = p.id_kas_umum and c.soft_delete=0 "
+            "and c.id_ref_bku in (%1) "
+            "where p.soft_delete=0 and p.id_anggaran=:id_anggaran and p.id_ref_bku in (%2) "
+            "order by p.id_kas_umum")
+            .arg(joined(CashCodes::taxChildCodes()), joined(CashCodes::spendingCodes()));
+    Statement& st = m_db.cached(sql);
     st.bind(":id_anggaran", idAnggaran);
     TSpendingTotals t;
     QString current;
@@ -348,14 +373,14 @@ TSpendingTotals DUMAHelper::SpendingTotals(const QString& idAnggaran)
         if (id != current) {
             current = id;
             const int code = st.integer(1);
-            cash = code == 4 || code == 24;
+            cash = CashCodes::cashSpendingCodes().contains(code);
             addSpending(st.money(2));
         }
         if (st.isNull(3))
             continue;
         const int childCode = st.integer(3);
         const Money tax = st.money(4);
-        if (childCode == 11 || childCode == 31) {
+        if (CashCodes::taxPaidCodes().contains(childCode)) {
             // tax paid over: part of the spending and of the tax
             addSpending(tax);
             (cash ? t.pajak_tunai : t.pajak_nontunai) += tax;
@@ -371,18 +396,18 @@ TSpendingTotals DUMAHelper::SpendingTotals(const QString& idAnggaran)
 bool DUMAHelper::LatestBudgetOfSource(int idRefSumberDana, bool onlyNotRejected, TBudgetInfo& info)
 {
     const QString notRejected = onlyNotRejected ? QStringLiteral(" and ifnull(alasan_penolakan,'')=''") : QString();
-    Statement st(m_db, QStringLiteral(
-                           "select a.id_anggaran, s.kode, s.nama_sumber_dana, a.jumlah, a.id_ref_sumber_dana, "
-                           "a.tanggal_pengajuan, a.tanggal_pengesahan, a.alasan_penolakan, a.is_revisi "
-                           "from anggaran a join ref_sumber_dana s on s.id_ref_sumber_dana = a.id_ref_sumber_dana "
-                           "join mst_sekolah m on m.sekolah_id = a.sekolah_id "
-                           "where a.id_ref_sumber_dana=:source and a.soft_delete=0 and a.is_aktif=1 %1 "
-                           "and a.is_revisi = (select max(is_revisi) from anggaran where id_ref_sumber_dana=:source "
-                           "and soft_delete=0 %2) "
-                           "order by a.id_ref_sumber_dana")
-                           .arg(QString(notRejected).replace(QLatin1String("alasan_penolakan"),
-                                                             QLatin1String("a.alasan_penolakan")),
-                                notRejected));
+    Statement st(
+        m_db,
+        QStringLiteral("select a.id_anggaran, s.kode, s.nama_sumber_dana, a.jumlah, a.id_ref_sumber_dana, "
+                       "a.tanggal_pengajuan, a.tanggal_pengesahan, a.alasan_penolakan, a.is_revisi "
+                       "from anggaran a join ref_sumber_dana s on s.id_ref_sumber_dana = a.id_ref_sumber_dana "
+                       "join mst_sekolah m on m.sekolah_id = a.sekolah_id "
+                       "where a.id_ref_sumber_dana=:source and a.soft_delete=0 and a.is_aktif=1 %1 "
+                       "and a.is_revisi = (select max(is_revisi) from anggaran where id_ref_sumber_dana=:source "
+                       "and soft_delete=0 %2) "
+                       "order by a.id_ref_sumber_dana")
+            .arg(QString(notRejected).replace(QLatin1String("alasan_penolakan"), QLatin1String("a.alasan_penolakan")),
+                 notRejected));
     st.bind(":source", idRefSumberDana);
     if (!st.step())
         return false;
@@ -433,18 +458,22 @@ void DUMAHelper::UpsertOpeningRow(const QString& idAnggaran, int code, const QSt
                                   const QString& monthName, const Money& amount, const QString& placeWord,
                                   const QString& yearText)
 {
+    // A range on the column itself, so that the index on (id_anggaran, tanggal_transaksi) serves it.
     Statement& find = m_db.cached(QStringLiteral(
         "select id_kas_umum, saldo from kas_umum where id_anggaran=:id and id_ref_bku=:code and soft_delete=0 "
-        "and date(tanggal_transaksi)=:date"));
-    find.bind(":id", idAnggaran).bind(":code", code).bind(":date", isoDateText);
+        "and tanggal_transaksi >= :date and tanggal_transaksi < :nextDate"));
+    find.bind(":id", idAnggaran)
+        .bind(":code", code)
+        .bind(":date", isoDateText)
+        .bind(":nextDate", isoDate(ParseIsoDate(isoDateText).addDays(1)));
     if (find.step()) {
         const QString id = find.text(0);
         const Money current = find.money(1);
         find.reset();
         // An unchanged amount is left alone, so that re-chaining an up-to-date book changes nothing.
         if (current != amount) {
-            Statement& upd = m_db.cached(
-                QStringLiteral("update kas_umum set saldo=:saldo, last_update=:now where id_kas_umum=:id"));
+            Statement& upd =
+                m_db.cached(QStringLiteral("update kas_umum set saldo=:saldo, last_update=:now where id_kas_umum=:id"));
             upd.bind(":saldo", amount).bind(":now", Clock::nowText()).bind(":id", id);
             upd.execute();
         }
@@ -483,10 +512,11 @@ void DUMAHelper::CarryPeriodBalances(const QString& idAnggaran, int idRefSumberD
         const int month = periode - 80;
         const QString start = isoDate(monthStart(m_year, month));
 
-        Statement row(m_db, QStringLiteral(
-                                "select saldo_awal_bank, saldo_awal_tunai, saldo_awal_bank_sisa, saldo_awal_tunai_sisa, "
-                                "saldo_akhir_bank, saldo_akhir_bank_sisa from aktivasi_bku "
-                                "where id_periode=:p and id_anggaran=:id and soft_delete=0"));
+        Statement row(
+            m_db,
+            QStringLiteral("select saldo_awal_bank, saldo_awal_tunai, saldo_awal_bank_sisa, saldo_awal_tunai_sisa, "
+                           "saldo_akhir_bank, saldo_akhir_bank_sisa from aktivasi_bku "
+                           "where id_periode=:p and id_anggaran=:id and soft_delete=0"));
         row.bind(":p", periode).bind(":id", idAnggaran);
         if (!row.step())
             continue;
@@ -498,10 +528,13 @@ void DUMAHelper::CarryPeriodBalances(const QString& idAnggaran, int idRefSumberD
         // The opening rows name the month they were carried from.
         const QString prevMonth = periode == 81 ? MonthName(12) : MonthName(periode - 81);
         const QString prevYear = QString::number(periode == 81 ? m_year - 1 : m_year);
-        UpsertOpeningRow(idAnggaran, 8, start, prevMonth, awalBank, QStringLiteral("Bank"), prevYear);
-        UpsertOpeningRow(idAnggaran, 9, start, prevMonth, awalTunai, QStringLiteral("Tunai"), prevYear);
-        UpsertOpeningRow(idAnggaran, 28, start, prevMonth, awalBankSisa, QStringLiteral("Bank"), prevYear);
-        UpsertOpeningRow(idAnggaran, 29, start, prevMonth, awalTunaiSisa, QStringLiteral("Tunai"), prevYear);
+        using namespace CashCodes::Code;
+        UpsertOpeningRow(idAnggaran, OpeningBank, start, prevMonth, awalBank, QStringLiteral("Bank"), prevYear);
+        UpsertOpeningRow(idAnggaran, OpeningCash, start, prevMonth, awalTunai, QStringLiteral("Tunai"), prevYear);
+        UpsertOpeningRow(idAnggaran, SilpaOpeningBank, start, prevMonth, awalBankSisa, QStringLiteral("Bank"),
+                         prevYear);
+        UpsertOpeningRow(idAnggaran, SilpaOpeningCash, start, prevMonth, awalTunaiSisa, QStringLiteral("Tunai"),
+                         prevYear);
 
         const TBalanceSummary b = PeriodBalance(idAnggaran, m_year, month, 1, 1);
         if (closed) {
@@ -513,7 +546,10 @@ void DUMAHelper::CarryPeriodBalances(const QString& idAnggaran, int idRefSumberD
                                                        "saldo_akhir_tunai_sisa=null,saldo_akhir_bank=:bank,"
                                                        "saldo_akhir_tunai=:cash where id_anggaran=:id and "
                                                        "id_periode=:p"));
-            upd.bind(":bank", b.saldo_nontunai).bind(":cash", b.saldo_tunai).bind(":id", idAnggaran).bind(":p", periode);
+            upd.bind(":bank", b.saldo_nontunai)
+                .bind(":cash", b.saldo_tunai)
+                .bind(":id", idAnggaran)
+                .bind(":p", periode);
             upd.execute();
         }
         if (i + 1 < periods.size()) {

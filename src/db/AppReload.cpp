@@ -2,6 +2,7 @@
 
 #include "core/AppFolders.h"
 #include "core/AppPaths.h"
+#include "core/CashCodes.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
 
@@ -80,7 +81,8 @@ int DeleteTaxRowsOfDeletedPayments(TDM& dm)
     try {
         Statement st(dm.Con1, QStringLiteral("update kas_umum set soft_delete=1 where parent_id_kas_umum in "
                                              "(select id_kas_umum from kas_umum where soft_delete = 1) "
-                                             "and soft_delete=0 and id_ref_bku in (10,11)"));
+                                             "and soft_delete=0 and id_ref_bku in (%1)")
+                                  .arg(CashCodes::joined(CashCodes::regTaxChildCodes())));
         st.execute();
         return dm.Con1.changes();
     } catch (const std::exception&) {

@@ -2,8 +2,34 @@
 
 #include "db/Statement.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <sqlcipher/sqlite3.h>
+
+namespace {
+std::atomic<int> g_busyTimeoutMs{5000};
+
+// SQLite makes new files with the umask's permissions; a year file holds a school's accounts and its
+// users' password hashes, so it is made readable by its owner only before SQLite writes to it.
+// SQLite's journal files take the permissions of the database file.
+void createPrivateFile(const QString& path)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        f.close();
+}
+} // namespace
+
+void Database::setDefaultBusyTimeoutMs(int ms)
+{
+    g_busyTimeoutMs = ms;
+}
+
+int Database::defaultBusyTimeoutMs()
+{
+    return g_busyTimeoutMs;
+}
 
 Database::Database() = default;
 
@@ -16,9 +42,15 @@ void Database::open(const QString& path, const QString& key, bool mustExist)
 {
     close();
     if (mustExist && !QFileInfo::exists(path))
-        throw DbError(QStringLiteral("file not found: %1").arg(path), SQLITE_CANTOPEN);
+        throw DbError(QStringLiteral("file not found: %1").arg(path), SQLITE_CANTOPEN, path);
+    if (!mustExist && !path.isEmpty() && !path.startsWith(QLatin1Char(':')) && !QFileInfo::exists(path))
+        createPrivateFile(path);
+    // A refusal to write belongs to the file it was given for.
+    if (path != m_path)
+        m_writeRefusal.clear();
     m_path = path;
     m_key = key;
+    m_cacheKiB = NormalCacheKiB;
     const int flags = SQLITE_OPEN_READWRITE | (mustExist ? 0 : SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
@@ -27,7 +59,7 @@ void Database::open(const QString& path, const QString& key, bool mustExist)
         const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close(db);
         m_db = nullptr;
-        throw DbError(QStringLiteral("cannot open %1: %2").arg(path, text), rc);
+        throw DbError(QStringLiteral("cannot open %1: %2").arg(path, text), rc, path);
     }
     try {
         applyKeyAndSettings();
@@ -46,16 +78,42 @@ void Database::applyKeyAndSettings()
         if (rc != SQLITE_OK)
             raise(QStringLiteral("cannot set the key of %1").arg(m_path), rc);
     }
+    // Set before the first read: a file another program holds locked is waited for, not taken for a
+    // file with another key.
+    const int timeoutMs = g_busyTimeoutMs;
+    sqlite3_busy_timeout(m_db, timeoutMs);
     // The key is only checked when the first page is read: do it now, so that a wrong key or a file
     // that is not a database fails here with a clear message.
     const int rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        throw DbError(QStringLiteral("%1 is in use by another program (still locked after %2 s); close the "
+                                     "other program and try again")
+                          .arg(m_path)
+                          .arg(timeoutMs / 1000.0, 0, 'f', 1),
+                      rc, m_path);
     if (rc != SQLITE_OK)
-        throw DbError(QStringLiteral("%1 is not a database of this program or has another key (%2)")
-                          .arg(m_path, lastErrorText()),
-                      rc);
-    // Decrypting pages is the main cost of a read; a larger page cache keeps bulk work fast.
-    exec(QStringLiteral("PRAGMA cache_size = -65536"));
-    sqlite3_busy_timeout(m_db, 5000);
+        throw DbError(
+            QStringLiteral("%1 is not a database of this program or has another key (%2)").arg(m_path, lastErrorText()),
+            rc, m_path);
+    setCacheKiB(m_cacheKiB);
+}
+
+void Database::setCacheKiB(int kib)
+{
+    // Decrypting pages is the main cost of a read; the cache decides how often a page is decrypted again.
+    exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
+    m_cacheKiB = kib;
+}
+
+void Database::refuseWrites(const QString& reason)
+{
+    m_writeRefusal = reason;
+}
+
+void Database::raiseWriteRefused(const QString& sql) const
+{
+    throw DbError(QStringLiteral("%1 is not written to: %2 (refused: %3)").arg(m_path, m_writeRefusal, sql.left(200)),
+                  SQLITE_READONLY, m_path);
 }
 
 void Database::close()
@@ -82,13 +140,32 @@ void Database::clearCache()
 void Database::exec(const QString& sql)
 {
     if (!m_db)
-        throw DbError(QStringLiteral("no open database"), SQLITE_MISUSE);
-    char* err = nullptr;
-    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) {
-        const QString text = err ? QString::fromUtf8(err) : lastErrorText();
-        sqlite3_free(err);
-        throw DbError(QStringLiteral("%1 (while running: %2)").arg(text, sql.left(200)), rc);
+        throw DbError(QStringLiteral("no open database"), SQLITE_MISUSE, m_path);
+    // Statement by statement, so that each one can be checked against a refusal to write.
+    const QByteArray utf8 = sql.toUtf8();
+    const char* next = utf8.constData();
+    const char* const end = next + utf8.size();
+    while (next < end) {
+        sqlite3_stmt* st = nullptr;
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, next, static_cast<int>(end - next), &st, &tail);
+        if (rc != SQLITE_OK)
+            throw DbError(QStringLiteral("%1 (while running: %2)").arg(lastErrorText(), sql.left(200)), rc, m_path);
+        next = tail;
+        if (!st)
+            continue; // white space or a comment
+        if (!m_writeRefusal.isEmpty() && !sqlite3_stmt_readonly(st)) {
+            sqlite3_finalize(st);
+            raiseWriteRefused(sql);
+        }
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            const QString text = lastErrorText();
+            sqlite3_finalize(st);
+            throw DbError(QStringLiteral("%1 (while running: %2)").arg(text, sql.left(200)), rc, m_path);
+        }
+        sqlite3_finalize(st);
     }
 }
 
@@ -171,5 +248,5 @@ QString Database::lastErrorText() const
 
 void Database::raise(const QString& context, int code) const
 {
-    throw DbError(QStringLiteral("%1: %2").arg(context, lastErrorText()), code);
+    throw DbError(QStringLiteral("%1: %2").arg(context, lastErrorText()), code, m_path);
 }

@@ -10,7 +10,7 @@ QString MaxLastUpdate(Database& db, const QString& table)
 {
     // The name goes into SQL text, so it must be one of the file's own tables.
     if (!db.tableExists(table))
-        throw DbError(QStringLiteral("MaxLastUpdate: no table %1").arg(table), 0);
+        throw db.error(QStringLiteral("MaxLastUpdate: no table %1").arg(table), 0);
     Statement st(db, QStringLiteral("select max(last_update) from \"%1\"").arg(table));
     if (!st.step() || st.isNull(0))
         return QStringLiteral("19010101000000");
@@ -23,7 +23,7 @@ QString MaxLastUpdate(Database& db, const QString& table)
                                            QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()))
                                : QDateTime();
     if (!when.isValid())
-        throw DbError(QStringLiteral("MaxLastUpdate: %1 holds the stamp \"%2\", which is not a date").arg(table, text),
-                      0);
+        throw db.error(QStringLiteral("MaxLastUpdate: %1 holds the stamp \"%2\", which is not a date").arg(table, text),
+                       0);
     return when.toString(QStringLiteral("yyyyMMddhhmmss"));
 }

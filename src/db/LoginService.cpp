@@ -15,10 +15,7 @@ void LoginService::status(const QString& text)
 
 TReloadResult LoginService::start(int year, bool search)
 {
-    m_upgradedPath.clear();
     TReloadResult result = ReloadYearData(m_dm, year, search);
-    if (result.connect.configured && result.upgradeError.isEmpty())
-        m_upgradedPath = result.connect.dbLocation;
     if (!result.upgradeError.isEmpty())
         status(QStringLiteral("Upgrade database gagal: ") + result.upgradeError);
     return result;
@@ -55,6 +52,12 @@ LoginResult LoginService::login(const QString& email, const QString& password, i
         result.outcome = O::EmptyPassword;
         return result;
     }
+    // A damaged file takes no session row nor repair: nothing more may be written to it.
+    if (m_dm.isDamaged()) {
+        result.outcome = O::Refused;
+        result.message = m_dm.damageMessage();
+        return result;
+    }
     QString penggunaId;
     try {
         penggunaId = m_dm.checkLogin(email, password);
@@ -74,14 +77,11 @@ LoginResult LoginService::login(const QString& email, const QString& password, i
     }
 
     // The start has brought this very file up to date; a file opened since (a year switch) gets it now.
-    if (m_upgradedPath.isEmpty() || m_upgradedPath != m_dm.Con1.path()) {
-        try {
-            UpgradeYearFile(m_dm, year);
-            m_upgradedPath = m_dm.Con1.path();
-        } catch (const std::exception& e) {
-            result.upgradeError = QString::fromUtf8(e.what());
-            status(QStringLiteral("Upgrade database gagal: ") + result.upgradeError);
-        }
+    try {
+        UpgradeYearFileIfDue(m_dm, year);
+    } catch (const std::exception& e) {
+        result.upgradeError = QString::fromUtf8(e.what());
+        status(QStringLiteral("Upgrade database gagal: ") + result.upgradeError);
     }
     const QString y = QString::number(year);
     if (m_dm.getConfig(QStringLiteral("tahun_aktif")) != y)

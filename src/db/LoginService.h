@@ -63,7 +63,8 @@ public:
 
     LoginPanelState panelState();
 
-    // Login as the panel's Login button does it. On success the session record is filled (machine data
+    // Login as the panel's Login button does it. A file found damaged refuses it (Refused, with the
+    // damage message) before anything is written. On success the session record is filled (machine data
     // kept) and the file's repairs have run. The session row stays written when the copied-file check
     // refuses the login.
     LoginResult login(const QString& email, const QString& password, int year, TLoginInfo& session);
@@ -81,5 +82,4 @@ private:
 
     TDM& m_dm;
     SessionObserver* m_observer;
-    QString m_upgradedPath; // the file the start brought up to date in this run
 };

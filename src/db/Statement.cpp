@@ -7,11 +7,13 @@
 Statement::Statement(Database& db, const QString& sql) : m_db(db), m_sql(sql)
 {
     if (!db.handle())
-        throw DbError(QStringLiteral("no open database (while preparing: %1)").arg(sql.left(200)), SQLITE_MISUSE);
+        throw DbError(QStringLiteral("no open database (while preparing: %1)").arg(sql.left(200)), SQLITE_MISUSE,
+                      db.path());
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), utf8.size(), &m_stmt, nullptr);
     if (rc != SQLITE_OK)
         db.raise(QStringLiteral("cannot prepare \"%1\"").arg(sql.left(200)), rc);
+    m_readOnly = sqlite3_stmt_readonly(m_stmt) != 0;
 }
 
 Statement::~Statement()
@@ -93,8 +95,8 @@ int Statement::parameterIndex(const char* name) const
 {
     const int index = sqlite3_bind_parameter_index(m_stmt, name);
     if (index == 0)
-        throw DbError(QStringLiteral("no parameter %1 in \"%2\"").arg(QLatin1String(name), m_sql.left(200)),
-                      SQLITE_RANGE);
+        throw m_db.error(QStringLiteral("no parameter %1 in \"%2\"").arg(QLatin1String(name), m_sql.left(200)),
+                         SQLITE_RANGE);
     return index;
 }
 
@@ -105,6 +107,9 @@ int Statement::parameterCount() const
 
 bool Statement::step()
 {
+    // Checked on every step: a cached statement may have been prepared before writes were refused.
+    if (!m_readOnly && !m_db.writeRefusal().isEmpty())
+        m_db.raiseWriteRefused(m_sql);
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -112,7 +117,7 @@ bool Statement::step()
         return false;
     const QString text = m_db.lastErrorText();
     sqlite3_reset(m_stmt);
-    throw DbError(QStringLiteral("%1 (while running: %2)").arg(text, m_sql.left(200)), rc);
+    throw m_db.error(QStringLiteral("%1 (while running: %2)").arg(text, m_sql.left(200)), rc);
 }
 
 void Statement::execute()
@@ -180,8 +185,9 @@ Money Statement::money(int column) const
             return Money();
         const auto parsed = Money::parse(t);
         if (!parsed)
-            throw DbError(QStringLiteral("column %1 holds \"%2\", which is not an amount").arg(columnName(column), t),
-                          SQLITE_MISMATCH);
+            throw m_db.error(
+                QStringLiteral("column %1 holds \"%2\", which is not an amount").arg(columnName(column), t),
+                SQLITE_MISMATCH);
         return *parsed;
     }
     }

@@ -30,8 +30,7 @@ public:
     Statement& bindVariant(int index, const QVariant& value);
     // Binds a column of another statement's current row as it is (same storage class, no conversion).
     Statement& bindColumnOf(int index, const Statement& source, int column);
-    template <typename T>
-    Statement& bind(const char* name, const T& value)
+    template <typename T> Statement& bind(const char* name, const T& value)
     {
         return bind(parameterIndex(name), value);
     }
@@ -66,4 +65,5 @@ private:
     Database& m_db;
     sqlite3_stmt* m_stmt = nullptr;
     QString m_sql;
+    bool m_readOnly = true;
 };

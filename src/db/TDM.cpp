@@ -7,7 +7,9 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 
+#include <QFile>
 #include <QSet>
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 // Table and column names that end up in SQL text must be plain identifiers of the schema.
@@ -34,14 +36,76 @@ QString TDM::dbKey()
     return DeploymentSettings::current().dbKey;
 }
 
+namespace {
+// Year files written by older versions took the umask's permissions.
+void makeOwnerOnly(const QString& path)
+{
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (QFile::permissions(path) & others)
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void openYearFile(Database& db, const QString& path)
+{
+    db.open(path, TDM::dbKey(), true);
+    try {
+        TDM::requireYearFile(db);
+    } catch (...) {
+        db.close();
+        throw;
+    }
+    makeOwnerOnly(path);
+}
+} // namespace
+
+void TDM::requireYearFile(Database& db)
+{
+    // SQLite takes an empty file for an empty database; a year file always holds the configuration table.
+    if (!db.tableExists(QStringLiteral("app_config")))
+        throw db.error(QStringLiteral("%1 is empty or is not a year file of this program (it holds no table "
+                                      "app_config)")
+                           .arg(db.path()),
+                       SQLITE_NOTADB);
+}
+
 void TDM::openCon1(const QString& path)
 {
-    Con1.open(path, dbKey(), true);
+    if (path != m_upgradedPath) {
+        m_upgradedPath.clear();
+        m_upgradedYear = 0;
+    }
+    openYearFile(Con1, path);
+    if (path == m_damagedPath)
+        Con1.refuseWrites(m_damageMessage);
+    else {
+        m_damagedPath.clear();
+        m_damageMessage.clear();
+    }
 }
 
 void TDM::openCon2(const QString& path)
 {
-    Con2.open(path, dbKey(), true);
+    openYearFile(Con2, path);
+}
+
+void TDM::markDamaged(const QString& message)
+{
+    m_damageMessage = message.isEmpty() ? QStringLiteral("the file is damaged") : message;
+    m_damagedPath = Con1.path();
+    Con1.refuseWrites(m_damageMessage);
+}
+
+bool TDM::upgradeDone(int year) const
+{
+    return Con1.isOpen() && year == m_upgradedYear && !m_upgradedPath.isEmpty() && Con1.path() == m_upgradedPath;
+}
+
+void TDM::setUpgradeDone(int year)
+{
+    m_upgradedPath = Con1.path();
+    m_upgradedYear = year;
 }
 
 void TDM::requireOpen()
@@ -186,10 +250,10 @@ QUuid TDM::createSession(const QString& emailPengguna, const QString& inpComp, c
     try {
         requireOpen();
         const QUuid guid = QUuid::createUuid();
-        Statement& find = Con1.cached(QStringLiteral(
-            "select ur.userrole_id from user_role ur join instansi_pengguna ip "
-            "on ur.instansi_pengguna_id = ip.instansi_pengguna_id join pengguna p "
-            "on ip.pengguna_id = p.pengguna_id where p.email=?1"));
+        Statement& find =
+            Con1.cached(QStringLiteral("select ur.userrole_id from user_role ur join instansi_pengguna ip "
+                                       "on ur.instansi_pengguna_id = ip.instansi_pengguna_id join pengguna p "
+                                       "on ip.pengguna_id = p.pengguna_id where p.email=?1"));
         find.bind(1, emailPengguna);
         if (!find.step()) {
             find.reset();
@@ -213,8 +277,8 @@ void TDM::expiredSession(const QUuid& sessionID)
 {
     try {
         requireOpen();
-        Statement& st = Con1.cached(
-            QStringLiteral("UPDATE token SET expired_date=datetime('now','localtime') WHERE token_id=?1"));
+        Statement& st =
+            Con1.cached(QStringLiteral("UPDATE token SET expired_date=datetime('now','localtime') WHERE token_id=?1"));
         st.bind(1, SessionTokenId(sessionID));
         st.execute();
         CommitCon();
@@ -274,16 +338,16 @@ int TDM::CopyTableRows(const QString& table, const QString& keyColumn)
 {
     requireOpen();
     if (!isIdentifier(table) || !isIdentifier(keyColumn))
-        throw DbError(QStringLiteral("not a table or column name: %1.%2").arg(table, keyColumn), 0);
+        throw Con1.error(QStringLiteral("not a table or column name: %1.%2").arg(table, keyColumn), 0);
     const QStringList targetColumns = Con1.tableColumns(table);
     if (targetColumns.isEmpty())
-        throw DbError(QStringLiteral("table %1 does not exist in %2").arg(table, Con1.path()), 0);
+        throw Con1.error(QStringLiteral("table %1 does not exist in %2").arg(table, Con1.path()), 0);
     int keyIndex = -1;
     for (int i = 0; i < targetColumns.size(); ++i)
         if (targetColumns[i].compare(keyColumn, Qt::CaseInsensitive) == 0)
             keyIndex = i;
     if (keyIndex < 0)
-        throw DbError(QStringLiteral("table %1 has no column %2").arg(table, keyColumn), 0);
+        throw Con1.error(QStringLiteral("table %1 has no column %2").arg(table, keyColumn), 0);
 
     Statement source(Con2, QStringLiteral("select * from ") + quoteIdent(table));
     const int n = std::min(source.columnCount(), static_cast<int>(targetColumns.size()));
@@ -334,9 +398,11 @@ qint64 TDM::CopyItemReferenceTable()
     for (const QString& c : columns)
         params << QLatin1Char(':') + c;
     // Without an open transaction every row would be a commit of its own; bulk copies need one.
+    const BulkCache bulk(Con1);
     Transaction tx(Con1);
     Con1.exec(QStringLiteral("delete from ref_acuan_barang"));
-    Statement insert(Con1, QStringLiteral("INSERT INTO ref_acuan_barang VALUES (%1)").arg(params.join(QLatin1Char(','))));
+    Statement insert(Con1,
+                     QStringLiteral("INSERT INTO ref_acuan_barang VALUES (%1)").arg(params.join(QLatin1Char(','))));
     Statement source(Con2, QStringLiteral("select * from ref_acuan_barang"));
     const int n = std::min(source.columnCount(), static_cast<int>(columns.size()));
     qint64 copied = 0;

@@ -26,8 +26,23 @@ public:
 
     // The installation's database key.
     static QString dbKey();
+    // Open a year file. A file that is empty or holds no tables of this program is refused with an
+    // error naming it; a year file readable by others is made readable by its owner only.
     void openCon1(const QString& path);
     void openCon2(const QString& path);
+    // The same check for any connection: throws DbError naming the file unless it holds app_config.
+    static void requireYearFile(Database& db);
+
+    // The file open on Con1 was found damaged: every write to it is refused from now on with an error
+    // naming the file and this message, until Con1 opens another file.
+    void markDamaged(const QString& message);
+    bool isDamaged() const { return !m_damageMessage.isEmpty(); }
+    const QString& damageMessage() const { return m_damageMessage; }
+
+    // The year-file upgrade ran on the file now open on Con1, for that budget year, in this process.
+    // Forgotten when Con1 opens another file.
+    bool upgradeDone(int year) const;
+    void setUpgradeDone(int year);
     // Commits the open transaction of Con1, if any, ignoring errors.
     void CommitCon() { Con1.commitIfOpen(); }
 
@@ -74,4 +89,9 @@ private:
     qint64 firstCount(const QString& sql);
     void requireOpen();
     bool logConfigError(const QString& line);
+
+    QString m_damageMessage;
+    QString m_damagedPath;
+    QString m_upgradedPath;
+    int m_upgradedYear = 0;
 };

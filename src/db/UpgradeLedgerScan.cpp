@@ -1,5 +1,6 @@
 #include "db/UpgradeLedgerScan.h"
 
+#include "core/CashCodes.h"
 #include "core/TolipError.h"
 #include "db/Database.h"
 #include "db/Statement.h"
@@ -19,28 +20,9 @@
 
 namespace {
 
-// Rank of a transaction code among the rows of one day with the same creation time; codes without a rank
-// come first.
-constexpr int CodeRanks[][2] = {{1, 1},   {21, 1},  {8, 2},   {28, 2},  {9, 3},  {29, 3},  {2, 4},   {22, 4},
-                                {3, 5},   {23, 5},  {12, 6},  {32, 6},  {15, 7}, {35, 7},  {4, 8},   {24, 8},
-                                {10, 9},  {30, 9},  {11, 10}, {31, 10}, {5, 11}, {25, 11}, {13, 12}, {33, 12},
-                                {14, 13}, {34, 13}, {6, 14},  {26, 14}, {7, 15}, {27, 15}};
-
-// Ranks by code, 0 for codes without one.
-struct RankTable
-{
-    int ranks[36] = {};
-    constexpr RankTable()
-    {
-        for (const auto& [code, rank] : CodeRanks)
-            ranks[code] = rank;
-    }
-};
-constexpr RankTable Ranks;
-
 int rankOf(qint64 code)
 {
-    return code >= 0 && code < 36 ? Ranks.ranks[code] : 0;
+    return code >= 0 && code < 64 ? CashCodes::ledgerRank(static_cast<int>(code)) : 0;
 }
 
 // One value of the sort key, compared the way SQLite's sorter compares with the binary collation:
@@ -340,9 +322,8 @@ void runPass(Database& db, const QString& table, const QString& arguments, ScanS
 // regional tax (a VAT row repeats the payment's text, which may mention "PPh").
 QString taxRowNotVat(const QString& a)
 {
-    return QStringLiteral("(%1.id_ref_bku = 10 or %1.id_ref_bku = 11) and %1.soft_delete=0 and %1.is_ppn=0 "
-                          "and %1.is_sspd=0")
-        .arg(a);
+    return QStringLiteral("%1.id_ref_bku in (%2) and %1.soft_delete=0 and %1.is_ppn=0 and %1.is_sspd=0")
+        .arg(a, CashCodes::joined(CashCodes::kenangaTaxCodes()));
 }
 
 // The CREATE statement of a table with another name.
@@ -389,7 +370,7 @@ void checkLedgerTable(const QString& table)
 QString ledgerOrderKey()
 {
     QString rank = QStringLiteral("case k.id_ref_bku");
-    for (const auto& [code, r] : CodeRanks)
+    for (const auto& [code, r] : CashCodes::ledgerRanks())
         rank += QStringLiteral(" when %1 then %2").arg(code).arg(r);
     rank += QStringLiteral(" end");
     return QStringLiteral("k.id_anggaran, date(k.tanggal_transaksi), datetime(k.create_date), ") + rank;
@@ -454,6 +435,7 @@ bool resortLedgerTable(Database& db, const QString& table, const LedgerScan* sca
     Transaction t(db);
     const bool rewrite = !(scan ? scan->inLedgerOrder : scanLedgerTable(db, table).inLedgerOrder);
     if (rewrite) {
+        const BulkCache bulk(db);
         // Dropping the table drops its indexes and triggers: they are made again from their own statements.
         QStringList dependents;
         {
@@ -485,4 +467,92 @@ bool resortLedgerTable(Database& db, const QString& table, const LedgerScan* sca
 bool ResortTable(Database& db, const QString& table)
 {
     return resortLedgerTable(db, table, nullptr);
+}
+
+namespace {
+
+// The tables whose content the checks read, and the name stem of their triggers.
+constexpr const char* CheckedTables[] = {"kas_umum", "kas_umum_nota"};
+
+QString markValue(int year)
+{
+    return QStringLiteral("%1:%2").arg(LedgerChecksVersion).arg(year);
+}
+
+QStringList triggerNames()
+{
+    QStringList names;
+    for (const char* table : CheckedTables)
+        for (const char* op : {"ins", "upd", "del"})
+            names << QStringLiteral("trg_%1_forget_checks_%2").arg(QLatin1String(table), QLatin1String(op));
+    return names;
+}
+
+} // namespace
+
+const QStringList& ledgerCheckTriggers()
+{
+    static const QStringList statements = [] {
+        QStringList list;
+        for (const char* table : CheckedTables)
+            for (const auto& [op, event] :
+                 {std::pair{"ins", "INSERT"}, std::pair{"upd", "UPDATE"}, std::pair{"del", "DELETE"}})
+                list << QStringLiteral("CREATE TRIGGER trg_%1_forget_checks_%2 AFTER %3 ON %1 "
+                                       "BEGIN DELETE FROM app_config WHERE varName = '%4'; END")
+                            .arg(QLatin1String(table), QLatin1String(op), QLatin1String(event),
+                                 QLatin1String(LedgerCheckedKey));
+        return list;
+    }();
+    return statements;
+}
+
+int ensureLedgerCheckTriggers(Database& db)
+{
+    const QStringList names = triggerNames();
+    QStringList present;
+    {
+        Statement st(db, QStringLiteral("select name from sqlite_master where type='trigger'"));
+        while (st.step())
+            present << st.text(0);
+    }
+    int made = 0;
+    Transaction t(db);
+    for (int i = 0; i < names.size(); ++i) {
+        if (present.contains(names[i], Qt::CaseInsensitive))
+            continue;
+        db.exec(ledgerCheckTriggers()[i]);
+        ++made;
+    }
+    // A mark written while a trigger was missing may have missed a write.
+    if (made > 0) {
+        Statement forget(db, QStringLiteral("delete from app_config where varName=?1"));
+        forget.bind(1, LedgerCheckedKey);
+        forget.execute();
+    }
+    t.commit();
+    return made;
+}
+
+bool ledgerChecksCurrent(Database& db, int year)
+{
+    {
+        Statement st(db, QStringLiteral("select varValue from app_config where varName=?1"));
+        st.bind(1, LedgerCheckedKey);
+        if (!st.step() || st.text(0) != markValue(year))
+            return false;
+    }
+    const QStringList names = triggerNames();
+    Statement st(db, QStringLiteral("select name from sqlite_master where type='trigger'"));
+    int found = 0;
+    while (st.step())
+        if (names.contains(st.text(0), Qt::CaseInsensitive))
+            ++found;
+    return found == names.size();
+}
+
+void rememberLedgerChecks(Database& db, int year)
+{
+    Statement st(db, QStringLiteral("insert or replace into app_config (varName, varValue) values (?1, ?2)"));
+    st.bind(1, LedgerCheckedKey).bind(2, markValue(year));
+    st.execute();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Database;
 
@@ -25,3 +26,20 @@ QString kenangaParentExists(const QString& alias);
 
 // Rewrites the table in ledger order unless the scan (of the table as it still is) found it in order.
 bool resortLedgerTable(Database& db, const QString& table, const LedgerScan* scan);
+
+// The cash-book checks of the upgrade (order, long identifiers, Kenanga income-tax rows, identifiers of
+// the notes) read the whole cash book. A file that passed them remembers it in app_config, and triggers
+// in the file forget it on every write to the tables checked, whichever program writes: a missing or
+// stale mark means the checks run again.
+inline constexpr const char* LedgerCheckedKey = "ledger_checked";
+// Raised whenever a check is added or changed, so that marks written by older versions are stale.
+constexpr int LedgerChecksVersion = 1;
+
+// The triggers' CREATE statements (also in the schema of new files).
+const QStringList& ledgerCheckTriggers();
+// Makes any of the triggers that is missing (older files). Returns how many were made.
+int ensureLedgerCheckTriggers(Database& db);
+// The mark is present, of this version and budget year, and every trigger that would clear it exists.
+bool ledgerChecksCurrent(Database& db, int year);
+// Writes the mark; only after the checks ran and their repairs were written.
+void rememberLedgerChecks(Database& db, int year);

@@ -1,6 +1,7 @@
 // The cash-book repairs of the year-file upgrade and the 2020 unit cost.
 #include "db/YearUpgrade.h"
 
+#include "core/CashCodes.h"
 #include "core/Clock.h"
 #include "core/Ids.h"
 #include "core/TolipError.h"
@@ -63,17 +64,16 @@ struct NewTaxRow
 struct BalanceCodes
 {
     Money TBKUMonthBalance::*field;
-    std::vector<int> plus;
-    std::vector<int> minus;
+    const CashCodes::ClosingCodes* codes;
 };
 
 const std::vector<BalanceCodes>& monthBalanceCodes()
 {
     static const std::vector<BalanceCodes> codes = {
-        {&TBKUMonthBalance::SaldoAkhirBank, {8, 2, 5, 6}, {3, 7, 14, 15}},
-        {&TBKUMonthBalance::SaldoAkhirTunai, {3, 9}, {4, 5}},
-        {&TBKUMonthBalance::SaldoAkhirBankSisa, {28, 25, 26}, {23, 27, 34, 35}},
-        {&TBKUMonthBalance::SaldoAkhirTunaiSisa, {23, 29}, {24, 25}},
+        {&TBKUMonthBalance::SaldoAkhirBank, &CashCodes::closingBank()},
+        {&TBKUMonthBalance::SaldoAkhirTunai, &CashCodes::closingCash()},
+        {&TBKUMonthBalance::SaldoAkhirBankSisa, &CashCodes::closingSilpaBank()},
+        {&TBKUMonthBalance::SaldoAkhirTunaiSisa, &CashCodes::closingSilpaCash()},
     };
     return codes;
 }
@@ -134,7 +134,10 @@ TKenangaFix FixKenangaTaxRows(Database& db)
 
     std::vector<NewTaxRow> rows;
     {
-        Statement st(db, kenangaCandidates(10) + QStringLiteral(" union all ") + kenangaCandidates(11));
+        QStringList candidates;
+        for (int code : CashCodes::kenangaTaxCodes())
+            candidates << kenangaCandidates(code);
+        Statement st(db, candidates.join(QStringLiteral(" union all ")));
         while (st.step()) {
             NewTaxRow r;
             r.parentId = st.text(0);
@@ -148,7 +151,9 @@ TKenangaFix FixKenangaTaxRows(Database& db)
             r.sspd = st.int64(10) == 1;
             r.code = st.integer(11);
             const QString kind = r.sspd ? QStringLiteral("SSPD ") : QStringLiteral("PPn ");
-            r.uraian = (r.code == 10 ? QStringLiteral("Terima ") : QStringLiteral("Setor ")) + kind + st.text(8);
+            r.uraian = (CashCodes::taxWithheldCodes().contains(r.code) ? QStringLiteral("Terima ")
+                                                                       : QStringLiteral("Setor ")) +
+                       kind + st.text(8);
             const Money parent = st.money(9);
             // Regional tax: 10 %; VAT: the 11 % contained in a price that includes it. Each product is
             // rounded as the currency type rounds it, the result down to a whole rupiah.
@@ -209,9 +214,9 @@ TBKUMonthBalance CalcBKUMonth(Database& db, const QString& IDAnggaran, int Bulan
         const int code = st.integer(0);
         const Money saldo = st.money(1);
         for (const BalanceCodes& b : monthBalanceCodes()) {
-            if (std::find(b.plus.begin(), b.plus.end(), code) != b.plus.end())
+            if (b.codes->plus.contains(code))
                 result.*b.field += saldo;
-            if (std::find(b.minus.begin(), b.minus.end(), code) != b.minus.end())
+            if (b.codes->minus.contains(code))
                 result.*b.field -= saldo;
         }
     }
@@ -280,7 +285,8 @@ TRepair2021 Repair2021Balances(TDM& dm, int year)
         opening.bind(1, bank).bind(2, cash).bind(3, next).bind(4, result.idAnggaran);
         opening.execute();
         const QDate day(2021, next - 80, 1);
-        for (const auto& [code, amount] : {std::pair{8, bank}, std::pair{9, cash}}) {
+        for (const auto& [code, amount] :
+             {std::pair{CashCodes::Code::OpeningBank, bank}, std::pair{CashCodes::Code::OpeningCash, cash}}) {
             openingRow.bind(1, amount)
                 .bind(2, isoDate(day))
                 .bind(3, isoDate(day.addDays(1)))

@@ -3,9 +3,11 @@
 #include "core/AppPaths.h"
 #include "core/FileUtils.h"
 #include "core/MachineInfo.h"
+#include "db/IntegrityCheck.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
 #include "db/Transaction.h"
+#include "db/UpgradeLedgerScan.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,17 @@ std::atomic<bool> g_vacuumed{false};
 QString logFile()
 {
     return AppPaths::dataFolder() + QStringLiteral("err-yearFile.log");
+}
+
+// What a run killed while making the year file leaves beside it: the file under construction, its
+// journal, and a half-finished copy. Nothing else writes these names, so they are thrown away.
+void removeLeftovers(const QString& target)
+{
+    for (const char* suffix : {".new", ".new-journal", ".new.part", ".part"}) {
+        const QString path = target + QLatin1String(suffix);
+        if (QFileInfo::exists(path))
+            QFile::remove(path);
+    }
 }
 } // namespace
 
@@ -75,6 +88,10 @@ void YearDatabase::copyIdentity(bool withPersonsInCharge)
             continue;
         m_dm.CopyTableRows(table, key);
     }
+    // What was checked in the older file says nothing about this one.
+    Statement forget(m_dm.Con1, QStringLiteral("delete from app_config where varName in (?1, ?2)"));
+    forget.bind(1, LedgerCheckedKey).bind(2, IntegrityCheckedKey);
+    forget.execute();
 }
 
 void YearDatabase::setYearConfig(const QString& year, bool alsoActiveYear)
@@ -96,7 +113,7 @@ QString YearDatabase::makeFromTemplate(const QString& target)
     // The new file is built under a temporary name and only takes its real name when complete, so
     // a failure never leaves a half-made year file behind that the next start would take as done.
     const QString temp = target + QStringLiteral(".new");
-    if (!FileUtils::copyFileReplace(appDb, temp))
+    if (!FileUtils::copyFileReplace(appDb, temp, FileUtils::Access::OwnerOnly))
         throw TolipError(QStringLiteral("cannot copy the template to %1").arg(temp));
     return temp;
 }
@@ -105,11 +122,16 @@ void YearDatabase::finishNewFile(const QString& temp, const QString& target)
 {
     m_dm.Con1.close();
     m_dm.Con2.close();
-    if (!FileUtils::copyFileReplace(temp, target)) {
+    // A rename is complete or not done at all: a kill here leaves either the year file or the ".new" file,
+    // which the next run removes.
+    if (QFileInfo::exists(target) && !QFile::remove(target)) {
+        QFile::remove(temp);
+        throw TolipError(QStringLiteral("cannot replace %1").arg(target));
+    }
+    if (!QFile::rename(temp, target)) {
         QFile::remove(temp);
         throw TolipError(QStringLiteral("cannot write %1").arg(target));
     }
-    QFile::remove(temp);
 }
 
 bool YearDatabase::PrepareYearDatabase(int year)
@@ -118,6 +140,7 @@ bool YearDatabase::PrepareYearDatabase(int year)
     const QString dataFolder = AppPaths::dataFolder();
     FileUtils::forceDirectories(dataFolder);
     const QString target = dataFolder + AppPaths::yearFileName(year);
+    removeLeftovers(target);
     if (QFileInfo::exists(target))
         return false;
 
@@ -163,9 +186,11 @@ YearDatabase::ConnectResult YearDatabase::ConnectYearDatabase(int year, bool sea
     FileUtils::forceDirectories(result.tempLoc);
     result.dbLocation = dataFolder + AppPaths::yearFileName(year);
     m_dm.errorLogFolder = dataFolder;
+    removeLeftovers(result.dbLocation);
 
     m_dm.openCon1(result.dbLocation);
     if (!g_vacuumed.exchange(true) && worthCompacting(m_dm.Con1)) {
+        const BulkCache bulk(m_dm.Con1);
         m_dm.Con1.exec(QStringLiteral("VACUUM"));
         m_dm.Con1.reopen();
     }
@@ -214,6 +239,7 @@ void YearDatabase::CreateYearFileFrom(int pickedYear, int previousYear)
     const QString target = dataFolder + AppPaths::yearFileName(pickedYear);
     const QString source = dataFolder + AppPaths::yearFileName(previousYear);
     m_dm.Con1.close();
+    removeLeftovers(target);
     const QString temp = makeFromTemplate(target);
     try {
         m_dm.openCon1(temp);
@@ -234,5 +260,7 @@ void YearDatabase::CreateYearFileFrom(int pickedYear, int previousYear)
 
 void YearDatabase::OpenYearFile(int year)
 {
-    m_dm.openCon1(AppPaths::dataFolder() + AppPaths::yearFileName(year));
+    const QString path = AppPaths::dataFolder() + AppPaths::yearFileName(year);
+    removeLeftovers(path);
+    m_dm.openCon1(path);
 }

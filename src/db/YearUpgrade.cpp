@@ -125,7 +125,9 @@ bool convertIdentifier(Database& db, const QString& oldId, const QStringList& up
     }
 }
 
-void convertGuidIdentifiers(Database& db, TUpgradeReport& report)
+// The notes' pass reads a table that grows with the cash book; it is left out while the file's mark says
+// the cash book is known good.
+void convertGuidIdentifiers(Database& db, TUpgradeReport& report, bool withNotes)
 {
     // Children of a converted activity follow it: parent_kode holds the parent's id_ref_kode.
     const QStringList rapbsAndKode = {
@@ -152,6 +154,8 @@ void convertGuidIdentifiers(Database& db, TUpgradeReport& report)
          nota},
     };
     for (const auto& pass : passes) {
+        if (!withNotes && &pass.updates == &nota)
+            continue;
         QSet<QString> seen;
         for (const QString& oldId : textColumn(db, pass.select)) {
             if (seen.contains(oldId))
@@ -223,13 +227,18 @@ TUpgradeReport UpgradeYearFile(TDM& dm, int year)
         report.teacherLinks = inTransaction(db, [&] { return linkTeachersOfTeacherItems(db); });
     }
 
-    // One read of the cash book tells which of its steps have anything to do; a file that is already
-    // current pays for that read and little else.
+    // One read of the cash book tells which of its steps have anything to do; a file whose mark says the
+    // cash book passed them since its last write skips even that read.
     LedgerScan cashBook;
+    bool ledgerKnownGood = false;
     if (year > 2021) {
+        inTransaction(db, [&] { ensureLedgerCheckTriggers(db); });
+        ledgerKnownGood = ledgerChecksCurrent(db, year);
+        report.ledgerChecksSkipped = ledgerKnownGood;
         report.clearedAmounts = inTransaction(db, [&] { return clearImpossibleAmounts(db); });
-        inTransaction(db, [&] { convertGuidIdentifiers(db, report); });
-        cashBook = scanLedgerTable(db, QStringLiteral("kas_umum"));
+        inTransaction(db, [&] { convertGuidIdentifiers(db, report, !ledgerKnownGood); });
+        if (!ledgerKnownGood)
+            cashBook = scanLedgerTable(db, QStringLiteral("kas_umum"));
         report.shortenedIds =
             inTransaction(db, [&] { return shortenLongIdentifiers(db, cashBook.longRapbsPeriodeIds); });
         report.removedEmptyRows = inTransaction(db, [&] {
@@ -258,6 +267,22 @@ TUpgradeReport UpgradeYearFile(TDM& dm, int year)
             resortLedgerTable(db, QStringLiteral("kas_umum"), report.kenangaTaxRows == 0 ? &cashBook : nullptr);
     }
 
+    // Written last: every repair above that wrote the cash book has already cleared any older mark.
+    if (year > 2021 && !ledgerKnownGood)
+        inTransaction(db, [&] { rememberLedgerChecks(db, year); });
+
     dm.CommitCon();
+    dm.setUpgradeDone(year);
     return report;
+}
+
+TUpgradeReport UpgradeYearFileIfDue(TDM& dm, int year)
+{
+    if (dm.upgradeDone(year)) {
+        TUpgradeReport report;
+        report.year = year;
+        report.alreadyDone = true;
+        return report;
+    }
+    return UpgradeYearFile(dm, year);
 }

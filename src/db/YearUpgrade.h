@@ -30,12 +30,22 @@ struct TUpgradeReport
     int kenangaTaxRows = 0;     // VAT or regional-tax rows added
     int kenangaIncomeTaxRowsDeleted = 0;
     bool kasUmumResorted = false; // kas_umum rewritten (false: already in ledger order, or not due)
+    // The file's mark said its cash book had passed the checks since its last write: they were not run.
+    bool ledgerChecksSkipped = false;
+    // UpgradeYearFileIfDue only: the upgrade had already run on this open file in this process.
+    bool alreadyDone = false;
 };
 
 // Runs every step due for the budget year, in order, then commits. Each step is written in its own
 // transaction (or the caller's, when one is open): a failing step stops the run, and the steps before
 // it stay written. A missing upgrade script raises an error naming the file.
+// The cash-book checks run only when the file's mark of the last check is missing or stale (see
+// UpgradeLedgerScan.h); a current file costs a few small reads.
 TUpgradeReport UpgradeYearFile(TDM& dm, int year);
+
+// UpgradeYearFile unless it already ran, in this process, on the file open on Con1 for that year (the
+// start ran it; the login need not). Returns at once with alreadyDone set then.
+TUpgradeReport UpgradeYearFileIfDue(TDM& dm, int year);
 
 struct TKenangaFix
 {

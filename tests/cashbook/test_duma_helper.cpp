@@ -1,10 +1,12 @@
 #include "SchoolFixture.h"
 #include "DbTestSupport.h"
 #include "TestSupport.h"
-#include "cashbook/CashCodes.h"
 #include "cashbook/DUMAHelper.h"
+#include "core/CashCodes.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
+
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 
@@ -221,6 +223,31 @@ TEST_F(CashBookTest, YearBalanceStartsFromTheFirstOfJanuary)
     EXPECT_EQ(none.tanggal_terakhir.date(), QDate(2023, 1, 1));
 }
 
+TEST_F(CashBookTest, YearOpeningIsReadThroughTheDateIndex)
+{
+    // An opening written with a time of day by an older version still belongs to 1 January.
+    add("o8", 8, "2023-01-01 00:00:00", rp(1000));
+    add("o9", 9, "2023-01-01", rp(200));
+    add("x8", 8, "2023-01-02", rp(5)); // a later day's opening is not the year's
+    const auto y = helper().YearBalance("REG");
+    EXPECT_EQ(y.saldo_nontunai_reg, rp(1000));
+    EXPECT_EQ(y.saldo_tunai_reg, rp(200));
+
+    // Every statement the routine left on the connection reaches the budget's rows through the index on
+    // (id_anggaran, tanggal_transaksi) with both columns, not by reading all of the budget's rows.
+    int openingQueries = 0;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(dm.Con1.handle(), nullptr); st;
+         st = sqlite3_next_stmt(dm.Con1.handle(), st)) {
+        const QString sql = QString::fromUtf8(sqlite3_sql(st));
+        if (!sql.contains("id_ref_bku in (8,9,28,29)"))
+            continue;
+        ++openingQueries;
+        const QString plan = rows("explain query plan " + sql);
+        EXPECT_TRUE(plan.contains("tanggal_transaksi>")) << plan.toStdString();
+    }
+    EXPECT_EQ(openingQueries, 1);
+}
+
 TEST_F(CashBookTest, SpendingTotalsWithTheirTaxes)
 {
     add("c", 4, "2023-03-02", rp(100000));
@@ -405,6 +432,34 @@ TEST(CashCodesTable, EveryCodeOfTheBookHasItsRole)
     }
     EXPECT_EQ(CashCodes::yearSet("debit").codes, QList<int>({2, 5, 6, 10, 12, 22, 25, 26, 30, 32}));
     EXPECT_EQ(CashCodes::yearSet("credit").codes, CashCodes::ledgerSet("credit").codes);
+}
+
+TEST(CashCodesTable, NamedSetsAgreeWithTheRolesOfTheCodes)
+{
+    using namespace CashCodes;
+    for (int code : spendingCodes())
+        EXPECT_EQ(isTunaiOf(code), cashSpendingCodes().contains(code) ? 1 : 2) << code;
+    for (int code : taxChildCodes()) {
+        const CodeInfo* info = find(code);
+        ASSERT_NE(info, nullptr) << code;
+        EXPECT_EQ(info->place, Place::AsParent) << code;
+        EXPECT_EQ(taxWithheldCodes().contains(code), info->direction == Direction::In) << code;
+        EXPECT_EQ(taxPaidCodes().contains(code), info->direction == Direction::Out) << code;
+        EXPECT_EQ(regTaxChildCodes().contains(code), info->kind == Kind::Reg) << code;
+    }
+    EXPECT_EQ(kenangaTaxCodes(), QList<int>({Code::TaxWithheld, Code::TaxPaid}));
+    for (int code : cashDepositCodes())
+        EXPECT_EQ(find(code)->place, Place::Both) << code;
+    EXPECT_EQ(openingCodes(), QList<int>({8, 9, 28, 29}));
+    // Ranks of the ledger order: a SiLPA code ranks with its regular twin; codes without one come first.
+    for (const auto& [code, rank] : ledgerRanks()) {
+        EXPECT_EQ(ledgerRank(code), rank);
+        if (code < 20)
+            EXPECT_EQ(ledgerRank(code + 20), rank) << code;
+    }
+    EXPECT_EQ(ledgerRank(0), 0);
+    EXPECT_EQ(ledgerRank(99), 0);
+    EXPECT_LT(ledgerRank(Code::OpeningBank), ledgerRank(Code::CashSpending));
 }
 
 } // namespace

@@ -140,6 +140,18 @@ TEST_F(LoginServiceTest, CopyOfLastYearsFileIsRefusedWithTheSessionRowWritten)
     EXPECT_NE(value(QStringLiteral("select count(*) from token")), QStringLiteral("0"));
 }
 
+TEST_F(LoginServiceTest, DamagedFileRefusesLoginBeforeWritingAnything)
+{
+    makeYear(2023);
+    service.start(2023, true);
+    dm.markDamaged(QStringLiteral("%1 is damaged: page 7 is malformed").arg(yearFile(2023)));
+    const LoginResult r = service.login(school.email, school.password, 2023, session);
+    EXPECT_EQ(r.outcome, O::Refused);
+    EXPECT_TRUE(r.message.contains(yearFile(2023))) << r.message.toStdString();
+    EXPECT_FALSE(session.Login);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from token")), QStringLiteral("0"));
+}
+
 TEST_F(LoginServiceTest, FailedUpgradeAtStartIsReportedAndTheFileStaysOpen)
 {
     makeYear(2022);

@@ -1,13 +1,26 @@
 #include "SchoolFixture.h"
 #include "TestSupport.h"
+#include "db/IntegrityCheck.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
+#include "db/UpgradeLedgerScan.h"
 #include "db/YearDatabase.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 0777;
+}
 
 class YearFileTest : public TolipTest
 {
@@ -191,6 +204,106 @@ TEST_F(YearFileTest, CompactsOnlyAFileWithManyFreePages)
     // The start compacts it once, and the free pages are gone.
     YearDatabase(dm).ConnectYearDatabase(2023, false);
     EXPECT_FALSE(YearDatabase::worthCompacting(dm.Con1));
+}
+
+TEST_F(YearFileTest, YearFilesAreReadableByTheirOwnerOnly)
+{
+    const mode_t previousMask = ::umask(022);
+    makeSchoolFile(file(2022), schoolNamed("Sekolah 2022"));
+    ::chmod(QFile::encodeName(file(2022)).constData(), 0644); // as older versions left it
+    YearDatabase years(dm);
+    years.PrepareYearDatabase(2023);
+    years.CreateYearFileFrom(2021, 2022);
+    ::umask(previousMask);
+    EXPECT_EQ(modeOf(file(2023)), 0600u);
+    EXPECT_EQ(modeOf(file(2021)), 0600u);
+    // a file an older version left readable by others is narrowed when it is opened
+    years.OpenYearFile(2022);
+    EXPECT_EQ(modeOf(file(2022)), 0600u);
+}
+
+TEST_F(YearFileTest, AnEmptyOrSchemalessFileIsRefusedNamingIt)
+{
+    writeTextFile(file(2023), QByteArray());
+    {
+        Database db;
+        db.open(file(2021), dbKey());
+        db.exec("create table other (x)");
+    }
+    for (int year : {2023, 2021}) {
+        try {
+            dm.openCon1(file(year));
+            ADD_FAILURE() << year << " opened";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(file(year))) << e.what();
+            EXPECT_TRUE(e.message().contains("not a year file")) << e.what();
+        }
+        EXPECT_FALSE(dm.Con1.isOpen());
+    }
+    EXPECT_EQ(readFileBytes(file(2023)), QByteArray()); // left as it was
+}
+
+TEST_F(YearFileTest, EmptyOlderFilesAreSkippedLikeUnreadableOnes)
+{
+    makeSchoolFile(file(2020), schoolNamed("Sekolah 2020"));
+    writeTextFile(file(2022), QByteArray());
+    YearDatabase years(dm);
+    ASSERT_NO_THROW(years.PrepareYearDatabase(2023));
+    EXPECT_EQ(years.fileDBBefore(), QStringLiteral("DUMAClient2020.db"));
+    EXPECT_EQ(years.skippedFiles(), QStringList({file(2022)}));
+    EXPECT_EQ(valueIn(file(2023), "select nama from mst_sekolah"), QStringLiteral("Sekolah 2020"));
+
+    // the search for an identity at the start skips it too
+    QFile::remove(file(2023));
+    copyTemplateTo(file(2023));
+    const auto r = years.ConnectYearDatabase(2023, true);
+    EXPECT_TRUE(r.configured);
+    EXPECT_EQ(years.fileDBBefore(), QStringLiteral("DUMAClient2020.db"));
+    EXPECT_EQ(dm.getNamaSekolah(), QStringLiteral("Sekolah 2020"));
+}
+
+TEST_F(YearFileTest, LeftoversOfAnInterruptedCreationAreRemovedAtTheNextRun)
+{
+    const QStringList leftovers = {file(2023) + ".new", file(2023) + ".new-journal", file(2023) + ".part"};
+    // killed before the new file took its name
+    for (const QString& f : leftovers)
+        writeTextFile(f, "half");
+    YearDatabase years(dm);
+    EXPECT_TRUE(years.PrepareYearDatabase(2023));
+    EXPECT_EQ(valueIn(file(2023), "select varValue from app_config where varName='tahun_anggaran'"),
+              QStringLiteral("2023"));
+    for (const QString& f : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+
+    // killed after it: the year file is there, the ".new" file stays behind until the next open
+    for (const QString& f : leftovers)
+        writeTextFile(f, "half");
+    EXPECT_FALSE(years.PrepareYearDatabase(2023));
+    for (const QString& f : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    writeTextFile(file(2023) + ".new", "half");
+    years.ConnectYearDatabase(2023, false);
+    EXPECT_FALSE(QFileInfo::exists(file(2023) + ".new"));
+    writeTextFile(file(2023) + ".new", "half");
+    years.OpenYearFile(2023);
+    EXPECT_FALSE(QFileInfo::exists(file(2023) + ".new"));
+}
+
+TEST_F(YearFileTest, ANewFileDoesNotInheritWhatWasCheckedInTheOlderOne)
+{
+    makeSchoolFile(file(2022), schoolNamed("Sekolah 2022"));
+    {
+        Database db;
+        db.open(file(2022), dbKey(), true);
+        RememberIntegrityCheck(db, QDate(2023, 1, 2));
+        rememberLedgerChecks(db, 2022);
+    }
+    YearDatabase years(dm);
+    years.PrepareYearDatabase(2023);
+    EXPECT_EQ(valueIn(file(2023), "select count(*) from app_config where varName in ('integrity_checked', "
+                                  "'ledger_checked')"),
+              QStringLiteral("0"));
+    EXPECT_EQ(valueIn(file(2023), "select varValue from app_config where varName='active'"), QStringLiteral("1"));
 }
 
 } // namespace

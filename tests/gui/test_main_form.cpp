@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/Ids.h"
 #include "db/Database.h"
+#include "db/IntegrityCheck.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
 #include "db/YearDatabase.h"
@@ -729,6 +730,40 @@ TEST_F(MainFormTest, ClosingAsksFirstAndExpiresTheSession)
             yearFile(2023),
             QStringLiteral("select count(1) from token where token_id='%1' and expired_date is not null").arg(token)),
         QStringLiteral("1"));
+}
+
+// The year file is checked in the background once a day: a sound file is remembered as checked; a damaged
+// one is reported by name and refuses the login without anything written to it.
+TEST_F(MainFormTest, YearFileIsCheckedAfterTheStartAndDamageRefusesLogin)
+{
+    makeYearFile(2023);
+    start();
+    ASSERT_TRUE(waitUntil([this] { return !form->integrityCheckRunning(); }));
+    EXPECT_FALSE(IntegrityCheckDue(dm->Con1, Clock::now().date()));
+    EXPECT_FALSE(dm->isDamaged());
+
+    QFile::remove(yearFile(2023));
+    makeYearFile(2023);
+    addCashBookRows(yearFile(2023), 3000);
+    damageTailPages(yearFile(2023));
+    start();
+    const auto damageReported = [this] {
+        std::vector<PromptRecord> all = startPrompts;
+        all.insert(all.end(), prompts.records().begin(), prompts.records().end());
+        return std::any_of(all.begin(), all.end(), [](const PromptRecord& r) {
+            return r.title == QStringLiteral("File database rusak");
+        });
+    };
+    ASSERT_TRUE(waitUntil(damageReported));
+    EXPECT_TRUE(dm->isDamaged());
+    EXPECT_TRUE(dm->damageMessage().contains(yearFile(2023))) << dm->damageMessage().toStdString();
+
+    typeLogin(school.email, school.password);
+    form->bOKClick();
+    EXPECT_FALSE(form->LoginInfo().Login);
+    ASSERT_NE(lastPrompt(), nullptr);
+    EXPECT_EQ(lastPrompt()->title, QStringLiteral("Login ditolak"));
+    EXPECT_TRUE(lastPrompt()->expandText.contains(yearFile(2023)));
 }
 
 TEST_F(MainFormTest, ReleaseNotesShowOncePerVersion)

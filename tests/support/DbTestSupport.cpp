@@ -3,7 +3,9 @@
 #include "db/Database.h"
 #include "db/Statement.h"
 
+#include <QFile>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 QString queryRowsText(Database& db, const QString& sql)
 {
@@ -22,4 +24,32 @@ QString firstValue(Database& db, const QString& sql)
 {
     Statement st(db, sql);
     return st.step() ? (st.isNull(0) ? QStringLiteral("NULL") : st.text(0)) : QStringLiteral("<none>");
+}
+
+void addCashBookRows(const QString& path, int count)
+{
+    Database db;
+    db.open(path, TolipTest::dbKey(), true);
+    db.begin();
+    Statement ins(db, "insert into kas_umum (id_kas_umum, id_ref_bku, id_anggaran, tanggal_transaksi, uraian, "
+                      "saldo, create_date, last_update) values (?1, 4, 'AnggaranAAAAAAAAAAAAAA', '2023-03-01', "
+                      "?2, 1000, '2023-03-01 08:00:00', '2023-03-01 08:00:00')");
+    for (int i = 0; i < count; ++i) {
+        ins.bind(1, QStringLiteral("K%1").arg(i, 21, 10, QLatin1Char('0')))
+            .bind(2, QStringLiteral("Belanja nomor %1 untuk kegiatan sekolah").arg(i));
+        ins.execute();
+    }
+    db.commit();
+}
+
+void damageTailPages(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 pages = f.size() / 1024;
+    ASSERT_GT(pages, 400);
+    for (qint64 page = pages - 300; page < pages; page += 7) {
+        f.seek(page * 1024 + 100);
+        f.write(QByteArray(400, '\x5a'));
+    }
 }

@@ -12,3 +12,11 @@ QString queryRowsText(Database& db, const QString& sql);
 
 // The first value of a query as text: "NULL" for SQL NULL, "<none>" when no row comes back.
 QString firstValue(Database& db, const QString& sql);
+
+// Adds count spending rows of the fixture school's budget to the cash book of the year file at path, enough
+// to span many pages (3,000 rows fill about 400 pages of 1 KiB).
+void addCashBookRows(const QString& path, int count);
+
+// Writes garbage over pages near the end of the file, where the cash-book rows written last lie: those pages
+// no longer pass their check when they are decrypted. The file must span more than 400 pages.
+void damageTailPages(const QString& path);

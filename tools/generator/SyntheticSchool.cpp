@@ -26,7 +26,7 @@ SyntheticSchoolResult GenerateSyntheticSchool(const SyntheticSchoolOptions& opti
     const QString target = QDir(dataFolder).filePath(AppPaths::yearFileName(options.year));
     // Built under another name, so that a failure never leaves a half-written year file behind.
     const QString temp = target + QStringLiteral(".generating");
-    if (!FileUtils::copyFileReplace(templatePath, temp))
+    if (!FileUtils::copyFileReplace(templatePath, temp, FileUtils::Access::OwnerOnly))
         throw TolipError(QStringLiteral("cannot copy the template to %1").arg(temp));
 
     SyntheticSchoolResult result;
@@ -35,6 +35,7 @@ SyntheticSchoolResult GenerateSyntheticSchool(const SyntheticSchoolOptions& opti
         db.open(temp, TDM::dbKey(), true);
         // A half-written temporary file is thrown away anyway: no journal file or syncing is needed for it.
         db.exec(QStringLiteral("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF"));
+        const BulkCache bulk(db);
         SyntheticBuilder builder(db, options);
         const synth::School school = builder.build();
         Transaction tx(db);

@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/Clock.h"
 #include "core/FileUtils.h"
+#include "db/IntegrityCheck.h"
 #include "db/TDM.h"
 #include "gui/app/AppPictures.h"
 #include "gui/app/FrameLayout.h"
@@ -29,6 +30,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QThread>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QWindow>
 
@@ -92,6 +94,7 @@ void TMainForm::guarded(const QString& context, const std::function<void()>& han
         handler();
     } catch (const std::exception& e) {
         updateStatusBar(context + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        checkAfterError(e);
     } catch (...) {
         updateStatusBar(context + QStringLiteral(": kesalahan tidak dikenal"));
     }
@@ -112,8 +115,49 @@ TMainForm::~TMainForm()
     m_timerSendTracker.stop();
     m_timerInternet.stop();
     m_probe.reset();
-    while (m_trackerRunning.load())
+    while (m_trackerRunning.load() || m_integrityRunning.load())
         QThread::msleep(10);
+}
+
+void TMainForm::checkAfterError(const std::exception& error)
+{
+    if (SuggestsDamage(error))
+        QTimer::singleShot(0, this, [this] { checkYearFileIntegrity(false); });
+}
+
+void TMainForm::checkYearFileIntegrity(bool onlyWhenDue)
+{
+    if (!dbReady() || m_dm.isDamaged() || m_integrityRunning.exchange(true))
+        return;
+    const QString path = m_dm.Con1.path();
+    if (onlyWhenDue) {
+        bool due = true; // a file whose record cannot be read is checked
+        try {
+            due = IntegrityCheckDue(m_dm.Con1, Clock::now().date());
+        } catch (const std::exception&) {
+        }
+        if (!due) {
+            m_integrityRunning = false;
+            return;
+        }
+    }
+    // The destructor waits for the flag, so the frame outlives the worker.
+    QThreadPool::globalInstance()->start([this, path] {
+        const TIntegrityResult result = CheckYearFileIntegrity(path);
+        runOnUi(this, [this, path, result] {
+            guarded(QStringLiteral("Cek database"), [this, &path, &result] {
+                const QString message = ApplyIntegrityResult(m_dm, path, result, Clock::now().date());
+                if (message.isEmpty())
+                    return;
+                updateStatusBar(message);
+                prompter().dialogApp(tdError, QStringLiteral("Database Rusak"),
+                                     QStringLiteral("File database rusak"), QStringLiteral("OK"), QString(), 1,
+                                     message + QStringLiteral("\n\nTidak ada lagi yang ditulis ke file ini. "
+                                                              "Pulihkan dari cadangan atau hubungi dinas."));
+            });
+        });
+        m_integrityRunning = false;
+    });
 }
 
 QString TMainForm::AppVersion()
@@ -593,6 +637,7 @@ void TMainForm::FormShow()
         // A year file that cannot be read shows nothing here; the login says why.
     }
     m_timerUpdateConfig.start();
+    checkYearFileIntegrity(true);
 }
 
 void TMainForm::changeEvent(QEvent* event)

@@ -117,6 +117,11 @@ public:
     bool quitRequested() const { return m_quitRequested; }
     // Sends the tracker queue now (the 5-minute timer does it otherwise).
     void sendTrackerQueue();
+    // Checks the open year file on a connection of its own, off the window's thread: onlyWhenDue checks it
+    // once a day; otherwise (after an error that suggests damage) it checks now. Damage is reported and
+    // the data module writes nothing more to the file.
+    void checkYearFileIntegrity(bool onlyWhenDue);
+    bool integrityCheckRunning() const { return m_integrityRunning.load(); }
     bool trackerRunning() const { return m_trackerRunning.load(); }
 
     // ProbeObserver (any thread)
@@ -162,6 +167,8 @@ private:
     // Runs a handler of a timer or an event; an error ends in the status bar, never in the event loop.
     void guarded(const QString& context, const std::function<void()>& handler);
     bool dbReady() const;
+    // An error that may come from a damaged file has the file checked.
+    void checkAfterError(const std::exception& error);
 
     TDM& m_dm;
     LoginService m_session;
@@ -214,5 +221,6 @@ private:
     QTimer m_tmrConfigFirst;
     QTimer m_timerLocks;
     std::atomic_bool m_trackerRunning{false};
+    std::atomic_bool m_integrityRunning{false};
     std::unique_ptr<ConnectionProbe> m_probe;
 };

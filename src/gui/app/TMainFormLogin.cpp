@@ -4,6 +4,7 @@
 
 #include "core/AppPaths.h"
 #include "core/DeploymentSettings.h"
+#include "db/IntegrityCheck.h"
 #include "db/TDM.h"
 #include "db/YearDatabase.h"
 #include "gui/UiCall.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
+#include <QTimer>
 
 namespace {
 
@@ -111,6 +113,8 @@ void TMainForm::ReloadApp(const QString& getTahunAktif, bool ChangeRegistrasi)
         prompter().dialogApp(tdError, QStringLiteral("Aplikasi Error"),
                              QStringLiteral("Upgrade database tahun %1 gagal").arg(getTahunAktif),
                              QStringLiteral("OK"), QString(), 1, result.upgradeError);
+        if (SuggestsDamage(0, result.upgradeError))
+            QTimer::singleShot(0, this, [this] { checkYearFileIntegrity(false); });
     }
 
     m_server = chosen;
@@ -202,6 +206,7 @@ void TMainForm::bOKClick()
         m_LoginInfo.Login = false;
         prompter().dialogApp(tdError, QStringLiteral("Error Login"), QStringLiteral("Login gagal"),
                              QStringLiteral("OK"), QString(), 1, QString::fromUtf8(e.what()));
+        checkAfterError(e);
         return;
     }
     m_session.setObserver(nullptr);
@@ -330,6 +335,7 @@ void TMainForm::SwitchBudgetYear(int index)
         m_DBLocation = path;
         m_tahunAktif = y;
         m_lastSelectTahun = index;
+        checkYearFileIntegrity(true);
         return;
     }
 

@@ -1,12 +1,32 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 // The cash-book transaction codes (kas_umum.id_ref_bku) and every set of codes the program uses. A
 // row's amount is never negative: whether it is money in or out, cash or bank, this year's money or
 // carried-over (SiLPA) money follows from its code alone, and for tax rows from the parent's code.
 namespace CashCodes {
+
+// Codes that the program's own rules name one by one.
+namespace Code {
+constexpr int CashWithdrawal = 3;
+constexpr int CashSpending = 4;
+constexpr int CashDeposit = 5;
+constexpr int OpeningBank = 8;
+constexpr int OpeningCash = 9;
+constexpr int TaxWithheld = 10;
+constexpr int TaxPaid = 11;
+constexpr int BankSpending = 15;
+constexpr int SilpaCashSpending = 24;
+constexpr int SilpaCashDeposit = 25;
+constexpr int SilpaOpeningBank = 28;
+constexpr int SilpaOpeningCash = 29;
+constexpr int SilpaTaxWithheld = 30;
+constexpr int SilpaTaxPaid = 31;
+constexpr int SilpaBankSpending = 35;
+} // namespace Code
 
 enum class Direction { None, In, Out };
 enum class Place { None, Bank, Cash, Both, AsParent };
@@ -52,11 +72,39 @@ const CodeSet& yearSet(const QString& column);
 // Codes of rows read by the ledger for themselves, and of the year summary.
 const QList<int>& ledgerOwnRowCodes();
 const QList<int>& yearRowCodes();
-// Spending codes (parents of tax rows) and tax-child codes.
+// Spending codes (parents of tax rows), split by where the money leaves from, and tax-child codes.
 const QList<int>& spendingCodes();
+const QList<int>& cashSpendingCodes();
+const QList<int>& bankSpendingCodes();
 const QList<int>& taxChildCodes();
+// Tax children by what they do: withheld (money in) and paid over (money out).
+const QList<int>& taxWithheldCodes();
+const QList<int>& taxPaidCodes();
+// Tax children of this year's (not carried-over) money: the rows the login-time repair and the Kenanga
+// fix look at.
+const QList<int>& regTaxChildCodes();
+const QList<int>& kenangaTaxCodes();
+// Cash deposits into the bank (this year's and SiLPA money).
+const QList<int>& cashDepositCodes();
 // Opening rows of a month: 8 bank, 9 cash, 28 SiLPA bank, 29 SiLPA cash.
 const QList<int>& openingCodes();
+
+// The rank of a code among the rows of one day with the same creation time in the ledger order; 0 for
+// codes without one (they come first).
+int ledgerRank(int code);
+// (code, rank) of every ranked code.
+const QList<QPair<int, int>>& ledgerRanks();
+
+// A month's closing balance of the 2021 repair: codes added and codes subtracted.
+struct ClosingCodes
+{
+    QList<int> plus;
+    QList<int> minus;
+};
+const ClosingCodes& closingBank();
+const ClosingCodes& closingCash();
+const ClosingCodes& closingSilpaBank();
+const ClosingCodes& closingSilpaCash();
 
 // "2,3,4" for SQL text built from these constant lists.
 QString joined(const QList<int>& codes);
