@@ -1,6 +1,7 @@
 // The mark with which a year file remembers that its cash book passed the upgrade's checks, and the triggers
 // that forget it on every write, whichever program writes.
 #include "SchoolFixture.h"
+#include "DbTestSupport.h"
 #include "TestSupport.h"
 #include "db/Statement.h"
 #include "db/TDM.h"

@@ -763,7 +763,7 @@ TEST_F(MainFormTest, YearFileIsCheckedAfterTheStartAndDamageRefusesLogin)
     EXPECT_FALSE(form->LoginInfo().Login);
     ASSERT_NE(lastPrompt(), nullptr);
     EXPECT_EQ(lastPrompt()->title, QStringLiteral("Login ditolak"));
-    EXPECT_TRUE(lastPrompt()->expandText.contains(yearFile(2023)));
+    EXPECT_TRUE(lastPrompt()->text.contains(yearFile(2023))) << lastPrompt()->text.toStdString();
 }
 
 TEST_F(MainFormTest, ReleaseNotesShowOncePerVersion)

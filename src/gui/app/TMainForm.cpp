@@ -115,7 +115,7 @@ TMainForm::~TMainForm()
     m_timerSendTracker.stop();
     m_timerInternet.stop();
     m_probe.reset();
-    while (m_trackerRunning.load() || m_integrityRunning.load())
+    while (m_trackerRunning.load() || m_integrityWorker.load())
         QThread::msleep(10);
 }
 
@@ -129,6 +129,7 @@ void TMainForm::checkYearFileIntegrity(bool onlyWhenDue)
 {
     if (!dbReady() || m_dm.isDamaged() || m_integrityRunning.exchange(true))
         return;
+    m_integrityWorker = true;
     const QString path = m_dm.Con1.path();
     if (onlyWhenDue) {
         bool due = true; // a file whose record cannot be read is checked
@@ -138,10 +139,12 @@ void TMainForm::checkYearFileIntegrity(bool onlyWhenDue)
         }
         if (!due) {
             m_integrityRunning = false;
+            m_integrityWorker = false;
             return;
         }
     }
-    // The destructor waits for the flag, so the frame outlives the worker.
+    // The destructor waits for the worker, so the frame outlives it; the check counts as running until its
+    // result has been acted on.
     QThreadPool::globalInstance()->start([this, path] {
         const TIntegrityResult result = CheckYearFileIntegrity(path);
         runOnUi(this, [this, path, result] {
@@ -155,8 +158,9 @@ void TMainForm::checkYearFileIntegrity(bool onlyWhenDue)
                                      message + QStringLiteral("\n\nTidak ada lagi yang ditulis ke file ini. "
                                                               "Pulihkan dari cadangan atau hubungi dinas."));
             });
+            m_integrityRunning = false;
         });
-        m_integrityRunning = false;
+        m_integrityWorker = false;
     });
 }
 

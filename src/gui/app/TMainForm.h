@@ -221,6 +221,7 @@ private:
     QTimer m_tmrConfigFirst;
     QTimer m_timerLocks;
     std::atomic_bool m_trackerRunning{false};
-    std::atomic_bool m_integrityRunning{false};
+    std::atomic_bool m_integrityRunning{false}; // a check is due to finish (set on the window's thread)
+    std::atomic_bool m_integrityWorker{false};  // its worker thread is running
     std::unique_ptr<ConnectionProbe> m_probe;
 };
