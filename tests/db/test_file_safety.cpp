@@ -1,5 +1,6 @@
 // What the connection wrapper guarantees about the file it works on: errors name it, a lock held by another
 // program is reported as such, new files are private, and writes can be refused.
+#include "DbTestSupport.h"
 #include "TestSupport.h"
 #include "db/Database.h"
 #include "db/Statement.h"
