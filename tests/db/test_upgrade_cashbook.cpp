@@ -150,6 +150,7 @@ TEST_F(UpgradeCashBookTest, KenangaPaymentsGetVatOrRegionalTaxInsteadOfIncomeTax
             .status(deleted ? "S" : c.payment)
             .account(c.account)
             .deleted(deleted ? 1 : 0)
+            .pph23(c.uraian.contains("PPh"))
             .insert(dm.Con1);
         for (const QString& child : c.children.split(' ')) {
             const QString text = child == "10"   ? "Terima PPh 23 2% " + c.uraian
