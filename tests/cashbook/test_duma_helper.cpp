@@ -1,5 +1,6 @@
-#include "SchoolFixture.h"
+#include "Builders.h"
 #include "DbTestSupport.h"
+#include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "cashbook/DUMAHelper.h"
 #include "core/CashCodes.h"
@@ -25,56 +26,38 @@ protected:
         TolipTest::SetUp();
         makeSchoolYearFile(home(), 2023);
         dm.openCon1(home() + "DUMAClient2023.db");
-        addBudget("REG", 1, 0);
-        addBudget("SIL", 35, 0);
+        budget("REG", 1).insert(dm.Con1);
+        budget("SIL", 35).insert(dm.Con1);
     }
 
-    void addBudget(const char* id, int source, int revisi, const char* pengajuan = nullptr,
-                   const char* pengesahan = nullptr, const char* alasan = nullptr, int aktif = 1)
+    // An active budget of 150 million.
+    static BudgetRow budget(const char* id, int source)
     {
-        Statement st(dm.Con1, "insert into anggaran (id_anggaran, id_ref_sumber_dana, sekolah_id, jumlah, is_revisi, "
-                              "is_aktif, tanggal_pengajuan, tanggal_pengesahan, alasan_penolakan, create_date, "
-                              "last_update) values (?1, ?2, 'SekolahAAAAAAAAAAAAAAA', 150000000, ?3, ?4, ?5, ?6, ?7, "
-                              "'2023-01-02', '2023-01-02')");
-        st.bind(1, id).bind(2, source).bind(3, revisi).bind(4, aktif);
-        pengajuan ? st.bind(5, pengajuan) : st.bindNull(5);
-        pengesahan ? st.bind(6, pengesahan) : st.bindNull(6);
-        alasan ? st.bind(7, alasan) : st.bindNull(7);
-        st.execute();
+        return BudgetRow().id(id).source(source).total(rp(150000000)).active().created("2023-01-02");
     }
 
-    // Writes a cash-book row; the create stamp follows the order of writing.
+    // Writes a cash-book row named by its id; the create stamp follows the order of writing.
     void add(const char* id, int code, const char* date, const Money& amount, const char* parent = nullptr,
              const char* anggaran = "REG", int deleted = 0)
     {
-        Statement st(dm.Con1, "insert into kas_umum (id_kas_umum, id_ref_bku, id_anggaran, parent_id_kas_umum, "
-                              "tanggal_transaksi, no_bukti, uraian, saldo, soft_delete, create_date, last_update) "
-                              "values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10)");
-        st.bind(1, id).bind(2, code).bind(3, anggaran);
-        parent ? st.bind(4, parent) : st.bindNull(4);
-        st.bind(5, date).bind(6, QStringLiteral("BK-%1").arg(QLatin1String(id))).bind(7, QLatin1String(id));
-        st.bind(8, amount)
-            .bind(9, deleted)
-            .bind(10, QStringLiteral("2023-01-01 08:00:%1").arg(++m_seq, 2, 10, QLatin1Char('0')));
-        st.execute();
+        LedgerRow row = LedgerRow()
+                            .id(id)
+                            .code(code)
+                            .budget(anggaran)
+                            .date(date)
+                            .receipt(QStringLiteral("BK-%1").arg(QLatin1String(id)))
+                            .uraian(QLatin1String(id))
+                            .amount(amount)
+                            .deleted(deleted)
+                            .created(QStringLiteral("2023-01-01 08:00:%1").arg(++m_seq, 2, 10, QLatin1Char('0')));
+        if (parent)
+            row.parent(parent);
+        row.insert(dm.Con1);
     }
 
-    void activate(const char* anggaran, int periode, const Money* awalBank, const Money* awalTunai, bool closed,
-                  bool silpa = false)
+    static LedgerMonthRow month(const char* anggaran, int periode)
     {
-        Statement st(dm.Con1, silpa ? "insert into aktivasi_bku (id_anggaran, id_periode, tanggal_aktivasi, "
-                                      "saldo_awal_bank_sisa, saldo_awal_tunai_sisa, saldo_akhir_bank_sisa, "
-                                      "saldo_akhir_tunai_sisa, create_date, last_update, updater_id) "
-                                      "values (?1, ?2, '2023-01-01', ?3, ?4, ?5, ?5, '2023-01-01', '2023-01-01', 'U')"
-                                    : "insert into aktivasi_bku (id_anggaran, id_periode, tanggal_aktivasi, "
-                                      "saldo_awal_bank, saldo_awal_tunai, saldo_akhir_bank, saldo_akhir_tunai, "
-                                      "create_date, last_update, updater_id) "
-                                      "values (?1, ?2, '2023-01-01', ?3, ?4, ?5, ?5, '2023-01-01', '2023-01-01', 'U')");
-        st.bind(1, anggaran).bind(2, periode);
-        awalBank ? st.bind(3, *awalBank) : st.bindNull(3);
-        awalTunai ? st.bind(4, *awalTunai) : st.bindNull(4);
-        closed ? st.bind(5, Money()) : st.bindNull(5);
-        st.execute();
+        return LedgerMonthRow().budget(anggaran).period(periode).updater("U");
     }
 
     QString rows(const QString& sql) { return queryRowsText(dm.Con1, sql); }
@@ -294,9 +277,9 @@ TEST_F(CashBookTest, CarryPeriodBalancesChainsEveryActivatedMonth)
 {
     const Money jan = rp(1000000);
     const Money zero;
-    activate("REG", 81, &jan, &zero, true);
-    activate("REG", 82, nullptr, nullptr, true);
-    activate("REG", 83, nullptr, nullptr, false);
+    month("REG", 81).opening(jan, zero).closing(zero, zero).insert(dm.Con1);
+    month("REG", 82).closing(zero, zero).insert(dm.Con1);
+    month("REG", 83).insert(dm.Con1);
     add("r", 2, "2023-01-15", rp(500000));
     add("sp", 15, "2023-02-10", rp(200000));
     add("w", 3, "2023-03-02", rp(100000));
@@ -338,8 +321,8 @@ TEST_F(CashBookTest, SilpaBudgetsWriteOnlyTheCarriedOverColumns)
 {
     const Money bank = rp(800);
     const Money cash = rp(50);
-    activate("SIL", 81, &bank, &cash, true, true);
-    activate("SIL", 82, nullptr, nullptr, false, true);
+    month("SIL", 81).silpa().opening(bank, cash).closing(Money(), Money()).insert(dm.Con1);
+    month("SIL", 82).silpa().insert(dm.Con1);
     // stale values in the regular columns are cleared where the carried-over ones are written
     dm.Con1.exec("update aktivasi_bku set saldo_akhir_bank=1 where id_anggaran='SIL' and id_periode=81");
     dm.Con1.exec("update aktivasi_bku set saldo_awal_bank=1 where id_anggaran='SIL' and id_periode=82");
@@ -360,8 +343,8 @@ TEST_F(CashBookTest, NewestBudgetOfASource)
     EXPECT_FALSE(helper().LatestBudgetOfSource(3, false, info));
     EXPECT_EQ(info.nama, QStringLiteral("untouched"));
 
-    addBudget("R1", 1, 1, "2023-02-01", "2023-02-03");
-    addBudget("R2", 1, 2, "2023-03-01", nullptr, "Volume salah");
+    budget("R1", 1).revision(1).submittedOn("2023-02-01").approvedOn("2023-02-03").insert(dm.Con1);
+    budget("R2", 1).revision(2).submittedOn("2023-03-01").rejection("Volume salah").insert(dm.Con1);
     ASSERT_TRUE(helper().LatestBudgetOfSource(1, false, info));
     EXPECT_EQ(info.id_anggaran, QStringLiteral("R2"));
     EXPECT_EQ(info.status_pengesahan, 4);
@@ -390,7 +373,7 @@ TEST_F(CashBookTest, NewestBudgetOfASource)
         dm.Con1.begin();
         dm.Con1.exec(QStringLiteral("update app_config set varValue='%1' where varName='tahun_anggaran'")
                          .arg(QLatin1String(n.year)));
-        addBudget("A", 11, n.revisi);
+        budget("A", 11).revision(n.revisi).insert(dm.Con1);
         ASSERT_TRUE(helper().LatestBudgetOfSource(11, false, info));
         EXPECT_EQ(info.nama, QLatin1String(n.nama)) << n.revisi << " " << n.year;
         EXPECT_EQ(info.status_pengesahan, 1);

@@ -1,3 +1,4 @@
+#include "Builders.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "db/Database.h"
@@ -17,13 +18,28 @@ protected:
         makeSchoolYearFile(home(), 2023);
         Database db;
         db.open(home() + "DUMAClient2023.db", dbKey(), true);
-        db.exec("insert into anggaran (id_anggaran, id_ref_sumber_dana, sekolah_id, jumlah, is_aktif, create_date, "
-                "last_update) values ('REG', 1, 'SekolahAAAAAAAAAAAAAAA', 1000.5, 1, '2023-01-01', '2023-01-01');"
-                "insert into kas_umum (id_kas_umum, id_ref_bku, id_anggaran, tanggal_transaksi, uraian, saldo, "
-                "create_date, last_update) values "
-                "('a', 8, 'REG', '2023-03-01', 'x', 0.1, '2023-03-01', '2023-03-01'),"
-                "('b', 2, 'REG', '2023-03-02', 'x', 0.2, '2023-03-02', '2023-03-02'),"
-                "('c', 4, 'REG', '2023-03-03', 'x', 0.3, '2023-03-03', '2023-03-03')");
+        BudgetRow().id("REG").total(Money::fromText(u"1000.5")).active().insert(db);
+        const struct
+        {
+            const char* id;
+            int code;
+            const char* date;
+            const char16_t* amount;
+        } rows[] = {
+            {"a", 8, "2023-03-01", u"0.1"},
+            {"b", 2, "2023-03-02", u"0.2"},
+            {"c", 4, "2023-03-03", u"0.3"},
+        };
+        for (const auto& r : rows)
+            LedgerRow()
+                .id(r.id)
+                .code(r.code)
+                .budget("REG")
+                .date(r.date)
+                .uraian("x")
+                .amount(Money::fromText(r.amount))
+                .created(r.date)
+                .insert(db);
     }
 
     QJsonObject run(const QStringList& args, int* status = nullptr, QString* out = nullptr, QString* err = nullptr)

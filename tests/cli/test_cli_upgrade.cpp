@@ -1,6 +1,7 @@
 // tolip-cli upgrade on a file that needs every repair of its year, then again on the repaired file.
-#include "SchoolFixture.h"
+#include "Builders.h"
 #include "DbTestSupport.h"
+#include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "core/Ids.h"
 #include "db/Database.h"
@@ -65,31 +66,56 @@ TEST_F(CliUpgradeTest, SecondUpgradeChangesNoRow)
         Database db;
         db.open(path, dbKey(), true);
         db.exec("drop table salur");
-        db.exec("insert into anggaran (id_anggaran, id_ref_sumber_dana, sekolah_id, is_revisi, soft_delete, "
-                "create_date, last_update) values ('AnggaranSilpaAAAAAAAAA', 33, 'SekolahAAAAAAAAAAAAAAA', 0, 0, "
-                "'2023-01-05', '2023-01-05')");
+        BudgetRow().id("AnggaranSilpaAAAAAAAAA").source(33).created("2023-01-05").insert(db);
         db.exec("insert into ref_kode values ('" + guid +
                 "', '09.01.', NULL, 'Kegiatan server', 1, 1, 1, 1, 1, 2, 5, "
                 "'2023-01-01', '2023-01-01', NULL)");
-        db.exec("insert into rapbs (id_rapbs, sekolah_id, id_anggaran, id_ref_kode, id_ref_tahun_anggaran, "
-                "kode_rekening, uraian, volume, satuan, harga_satuan, jumlah, create_date, last_update) values "
-                "('ItemAAAAAAAAAAAAAAAAAA', 'SekolahAAAAAAAAAAAAAAA', 'AnggaranBBBBBBBBBBBBBB', '" +
-                guid + "', 1, '5.1.02.01.01.0024', 'Kertas', 1, 'rim', 50000, 50000, '2023-01-05', '2023-01-05')");
+        const QString budget = QStringLiteral("AnggaranBBBBBBBBBBBBBB");
+        ItemRow()
+            .budget(budget)
+            .activity(guid)
+            .uraian("Kertas")
+            .unit("rim")
+            .unitPrice(Money::fromRupiah(50000))
+            .total(Money::fromRupiah(50000))
+            .created("2023-01-05")
+            .insert(db);
         // A Kenanga payment with its income-tax pair, stored after rows of earlier days.
-        db.exec("insert into kas_umum (id_kas_umum, kode_rekening, id_ref_bku, id_anggaran, parent_id_kas_umum, "
-                "tanggal_transaksi, uraian, saldo, status_bku, create_date, last_update) values "
-                "('SpendAAAAAAAAAAAAAAAAA', '5.1.02.01.01.0024', 4, 'AnggaranBBBBBBBBBBBBBB', NULL, '2023-03-02', "
-                "'Beli kertas', 1000000, 'S', '2023-03-02 09:00:00', '2023-03-02 09:00:00'), "
-                "('PphTerimaAAAAAAAAAAAAA', NULL, 10, 'AnggaranBBBBBBBBBBBBBB', 'SpendAAAAAAAAAAAAAAAAA', "
-                "'2023-03-02', 'Terima PPh 23 2% Beli kertas', 20000, NULL, '2023-03-02 09:00:00', "
-                "'2023-03-02 09:00:00'), "
-                "('PphSetorAAAAAAAAAAAAAA', NULL, 11, 'AnggaranBBBBBBBBBBBBBB', 'SpendAAAAAAAAAAAAAAAAA', "
-                "'2023-03-02', 'Setor PPh 23 2% Beli kertas', 20000, NULL, '2023-03-02 09:00:00', "
-                "'2023-03-02 09:00:00'), "
-                "('ReceiptAAAAAAAAAAAAAAA', NULL, 2, 'AnggaranBBBBBBBBBBBBBB', NULL, '2023-03-01', 'Terima dana', "
-                "5000000, NULL, '2023-03-01 08:00:00', '2023-03-01 08:00:00'), "
-                "('OpeningAAAAAAAAAAAAAAA', NULL, 8, 'AnggaranBBBBBBBBBBBBBB', NULL, '2023-03-01', 'Saldo bank', "
-                "100, NULL, '2023-03-01 08:00:00', '2023-03-01 08:00:00')");
+        const LedgerRow payment = LedgerRow().budget(budget).date("2023-03-02").created("2023-03-02 09:00:00");
+        LedgerRow(payment)
+            .id("SpendAAAAAAAAAAAAAAAAA")
+            .account("5.1.02.01.01.0024")
+            .uraian("Beli kertas")
+            .amount(Money::fromRupiah(1000000))
+            .status("S")
+            .insert(db);
+        LedgerRow(payment)
+            .id("PphTerimaAAAAAAAAAAAAA")
+            .code(10)
+            .parent("SpendAAAAAAAAAAAAAAAAA")
+            .uraian("Terima PPh 23 2% Beli kertas")
+            .amount(Money::fromRupiah(20000))
+            .insert(db);
+        LedgerRow(payment)
+            .id("PphSetorAAAAAAAAAAAAAA")
+            .code(11)
+            .parent("SpendAAAAAAAAAAAAAAAAA")
+            .uraian("Setor PPh 23 2% Beli kertas")
+            .amount(Money::fromRupiah(20000))
+            .insert(db);
+        const LedgerRow firstDay = LedgerRow().budget(budget).date("2023-03-01").created("2023-03-01 08:00:00");
+        LedgerRow(firstDay)
+            .id("ReceiptAAAAAAAAAAAAAAA")
+            .code(2)
+            .uraian("Terima dana")
+            .amount(Money::fromRupiah(5000000))
+            .insert(db);
+        LedgerRow(firstDay)
+            .id("OpeningAAAAAAAAAAAAAAA")
+            .code(8)
+            .uraian("Saldo bank")
+            .amount(Money::fromRupiah(100))
+            .insert(db);
     }
 
     const Run first = cli({"--year", "2023", "upgrade"});

@@ -1,3 +1,4 @@
+#include "Builders.h"
 #include "DbTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
@@ -123,11 +124,15 @@ TEST_F(LoginServiceTest, CopyOfLastYearsFileIsRefusedWithTheSessionRowWritten)
     {
         Database db;
         db.open(yearFile(2022), dbKey(), true);
-        db.exec(QStringLiteral(
-            "insert into anggaran (id_anggaran, id_ref_sumber_dana, sekolah_id, volume, harga_satuan, jumlah, "
-            "is_pengesahan, is_approve, is_revisi, is_aktif, soft_delete, create_date, last_update, updater_id) "
-            "values ('AnggaranSamaAAAAAAAAAA', 1, 'SekolahAAAAAAAAAAAAAAA', 1, 1, 1, 0, 0, 0, 1, 0, '2022-01-01', "
-            "'2022-01-01', 'PenggunaAAAAAAAAAAAAAA')"));
+        BudgetRow()
+            .id("AnggaranSamaAAAAAAAAAA")
+            .volume(1)
+            .unitPrice(Money::fromRupiah(1))
+            .total(Money::fromRupiah(1))
+            .active()
+            .created("2022-01-01")
+            .updater(school.penggunaId)
+            .insert(db);
     }
     QFile::remove(yearFile(2023));
     QFile::copy(yearFile(2022), yearFile(2023));

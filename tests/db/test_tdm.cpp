@@ -1,5 +1,6 @@
-#include "SchoolFixture.h"
+#include "Builders.h"
 #include "DbTestSupport.h"
+#include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "core/Ids.h"
 #include "db/Statement.h"
@@ -141,28 +142,20 @@ TEST_F(TDMTest, SchoolAndBudgetQuestions)
     EXPECT_FALSE(dm.getCheckSatatus());
     EXPECT_FALSE(dm.getApproveStatus());
     EXPECT_FALSE(dm.getIsPengesahan());
-    const auto add = [&](const char* id, int source, int revisi, int aktif, const char* pengajuan,
-                         const char* pengesahan, int approve, int deleted) {
-        Statement st(dm.Con1, "insert into anggaran (id_anggaran, id_ref_sumber_dana, sekolah_id, is_revisi, is_aktif, "
-                              "tanggal_pengajuan, tanggal_pengesahan, is_approve, soft_delete, create_date, "
-                              "last_update) values (?1, ?2, 'S', ?3, ?4, ?5, ?6, ?7, ?8, '2023-01-01', '2023-01-01')");
-        st.bind(1, id).bind(2, source).bind(3, revisi).bind(4, aktif);
-        *pengajuan ? st.bind(5, pengajuan) : st.bindNull(5);
-        *pengesahan ? st.bind(6, pengesahan) : st.bindNull(6);
-        st.bind(7, approve).bind(8, deleted);
-        st.execute();
+    const auto budget = [](const char* id, int source) {
+        return BudgetRow().id(id).source(source).school("S").created("2023-01-01");
     };
     // source 1: first version approved, a shift (revision 1) active and not submitted
-    add("a1", 1, 0, 1, "2023-01-10", "2023-01-12", 1, 0);
+    budget("a1", 1).active().submittedOn("2023-01-10").approvedOn("2023-01-12").approve().insert(dm.Con1);
     EXPECT_TRUE(dm.getApproveStatus());
     EXPECT_FALSE(dm.getIsPengesahan());
-    add("a2", 1, 1, 1, "", "", 0, 0);
+    budget("a2", 1).revision(1).active().insert(dm.Con1);
     EXPECT_TRUE(dm.getIsPengesahan());
     // a deleted higher revision does not count as current
-    add("a3", 1, 2, 0, "", "", 0, 1);
+    budget("a3", 1).revision(2).deleted().insert(dm.Con1);
     EXPECT_TRUE(dm.getIsPengesahan());
     // source 3 submitted, waiting
-    add("b1", 3, 0, 1, "2023-02-01", "", 0, 0);
+    budget("b1", 3).active().submittedOn("2023-02-01").insert(dm.Con1);
     EXPECT_TRUE(dm.getCheckSatatus());
 }
 

@@ -1,6 +1,7 @@
 // Year-file upgrade: reference scripts, program-made tables, identifier forms and impossible values.
-#include "SchoolFixture.h"
+#include "Builders.h"
 #include "DbTestSupport.h"
+#include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "core/Ids.h"
 #include "core/TolipError.h"
@@ -25,22 +26,16 @@ protected:
     {
         return queryRowsText(dm.Con1, QStringLiteral("select * from %1 order by rowid").arg(table));
     }
-    void addItem(const QString& id, const QString& idRefKode, const QString& uraianText, int softDelete = 0,
-                 qint64 jumlah = 100000)
+    // An item of the fixture budget of one unit at its whole amount.
+    static ItemRow item(const QString& id, const QString& idRefKode, const QString& uraianText, qint64 jumlah = 100000)
     {
-        Statement st(dm.Con1,
-                     QStringLiteral("insert into rapbs (id_rapbs, sekolah_id, id_anggaran, id_ref_kode, "
-                                    "id_ref_tahun_anggaran, kode_rekening, uraian, uraian_text, volume, satuan, "
-                                    "harga_satuan, jumlah, soft_delete, create_date, last_update) values (?1, ?2, "
-                                    "'AnggaranAAAAAAAAAAAAAA', ?3, 1, '5.1.02.01.01.0024', 'Belanja', ?4, 1, 'Paket', "
-                                    "?5, ?5, ?6, '2022-02-01', '2022-02-01')"));
-        st.bind(1, id)
-            .bind(2, school.sekolahId)
-            .bind(3, idRefKode)
-            .bind(4, uraianText)
-            .bind(5, jumlah)
-            .bind(6, softDelete);
-        st.execute();
+        return ItemRow()
+            .id(id)
+            .activity(idRefKode)
+            .uraianText(uraianText)
+            .unitPrice(Money::fromRupiah(jumlah))
+            .total(Money::fromRupiah(jumlah))
+            .created("2022-02-01");
     }
     SchoolFixture school;
     TDM dm;
@@ -123,10 +118,10 @@ TEST_F(UpgradeTest, TeacherItemsWithoutTeachersTakeThoseOfItemsWithTheSameText)
     open(2022);
     const QString honorGuru = QStringLiteral("9lAmeB1nPW0xY3BhHqUukQ"); // 07.12.01. of form 5
     const QString otherActivity = QStringLiteral("hP73eQet25Y15xLXvxUmCQ");
-    addItem("ItemLinkedAAAAAAAAAAAA", honorGuru, "Honor guru kelas");
-    addItem("ItemSameTextAAAAAAAAAA", honorGuru, "Honor guru kelas");
-    addItem("ItemOtherTextAAAAAAAAA", honorGuru, "Honor guru mapel");
-    addItem("ItemOtherKodeAAAAAAAAA", otherActivity, "Honor guru kelas");
+    item("ItemLinkedAAAAAAAAAAAA", honorGuru, "Honor guru kelas").insert(dm.Con1);
+    item("ItemSameTextAAAAAAAAAA", honorGuru, "Honor guru kelas").insert(dm.Con1);
+    item("ItemOtherTextAAAAAAAAA", honorGuru, "Honor guru mapel").insert(dm.Con1);
+    item("ItemOtherKodeAAAAAAAAA", otherActivity, "Honor guru kelas").insert(dm.Con1);
     dm.Con1.exec("insert into rapbs_ptk (id_rapbs, ptk_id, nama, create_date, last_update) values "
                  "('ItemLinkedAAAAAAAAAAAA', 'PtkSatuAAAAAAAAAAAAAAA', 'Bu Satu', '2022-02-01', '2022-02-01'), "
                  "('ItemLinkedAAAAAAAAAAAA', 'PtkDuaAAAAAAAAAAAAAAAA', 'Pak Dua', '2022-02-01', '2022-02-01')");
@@ -219,8 +214,8 @@ TEST_F(UpgradeTest, GuidIdentifiersBecomeTheShortFormAndBadOnesAreSkipped)
     addKode("ChildOfGuidAAAAAAAAAAA", "09.01.01.", guid);
     addKode(unused, "09.02.", "t6L5AL9HdPYasO1UhbSNvw");
     addKode(bad, "09.03.", "t6L5AL9HdPYasO1UhbSNvw");
-    addItem("ItemGuidAAAAAAAAAAAAAA", guid, "Kegiatan");
-    addItem("ItemBadAAAAAAAAAAAAAAA", bad, "Kegiatan");
+    item("ItemGuidAAAAAAAAAAAAAA", guid, "Kegiatan").insert(dm.Con1);
+    item("ItemBadAAAAAAAAAAAAAAA", bad, "Kegiatan").insert(dm.Con1);
     dm.Con1.exec("insert into kas_umum_nota (id_kas_nota, id_ref_kode) values ('NotaAAAAAAAAAAAAAAAAAA', '" + notaGuid +
                  "')");
 
@@ -248,20 +243,25 @@ TEST_F(UpgradeTest, LongIdentifiersAreCutAndImpossibleAmountsOfDeletedItemsClear
     open(2022);
     const QString longId = QStringLiteral("ItemWithAVeryLongIdentifier1234");
     const QString longPeriode = QStringLiteral("PeriodeWithALongIdentifier12345");
-    addItem(longId, "hP73eQet25Y15xLXvxUmCQ", "Kertas", 1, 5000000000LL);
-    addItem("ItemLiveHugeAAAAAAAAAA", "hP73eQet25Y15xLXvxUmCQ", "Kertas", 0, 5000000000LL);
-    addItem("ItemDeletedNegativeAAA", "hP73eQet25Y15xLXvxUmCQ", "Kertas", 1, -20000000000LL);
-    addItem("ItemDeletedNormalAAAAA", "hP73eQet25Y15xLXvxUmCQ", "Kertas", 1, 999999999);
-    Statement per(dm.Con1, "insert into rapbs_periode (id_rapbs_periode, id_rapbs, id_periode, volume, satuan, "
-                           "harga_satuan, jumlah, create_date, last_update) values (?1, ?2, 81, 1, 'Paket', ?3, ?3, "
-                           "'2022-02-01', '2022-02-01')");
-    per.bind(1, longPeriode).bind(2, longId).bind(3, qint64(5000000000LL));
-    per.execute();
-    dm.Con1.exec("insert into kas_umum (id_kas_umum, id_rapbs_periode, id_ref_bku, id_anggaran, tanggal_transaksi, "
-                 "uraian, saldo, create_date, last_update) values ('KasAAAAAAAAAAAAAAAAAAA', '" +
-                 longPeriode +
-                 "', 4, 'AnggaranAAAAAAAAAAAAAA', '2022-02-03', 'Kertas', 1000, '2022-02-03', "
-                 "'2022-02-03')");
+    item(longId, "hP73eQet25Y15xLXvxUmCQ", "Kertas", 5000000000LL).deleted().insert(dm.Con1);
+    item("ItemLiveHugeAAAAAAAAAA", "hP73eQet25Y15xLXvxUmCQ", "Kertas", 5000000000LL).insert(dm.Con1);
+    item("ItemDeletedNegativeAAA", "hP73eQet25Y15xLXvxUmCQ", "Kertas", -20000000000LL).deleted().insert(dm.Con1);
+    item("ItemDeletedNormalAAAAA", "hP73eQet25Y15xLXvxUmCQ", "Kertas", 999999999).deleted().insert(dm.Con1);
+    ItemMonthRow()
+        .id(longPeriode)
+        .item(longId)
+        .period(81)
+        .unitPrice(Money::fromRupiah(5000000000LL))
+        .total(Money::fromRupiah(5000000000LL))
+        .created("2022-02-01")
+        .insert(dm.Con1);
+    LedgerRow()
+        .id("KasAAAAAAAAAAAAAAAAAAA")
+        .itemMonth(longPeriode)
+        .date("2022-02-03")
+        .uraian("Kertas")
+        .created("2022-02-03")
+        .insert(dm.Con1);
     dm.Con1.exec("insert into rapbs_ptk (id_rapbs, ptk_id, create_date, last_update) values ('" + longId +
                  "', 'PtkSatuAAAAAAAAAAAAAAA', '2022-02-01', '2022-02-01')");
     dm.Con1.exec("insert into anggaran (id_anggaran, id_ref_sumber_dana, sekolah_id, create_date, last_update) "

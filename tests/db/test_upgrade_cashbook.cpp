@@ -1,7 +1,8 @@
 // Cash-book repairs of the year-file upgrade: Kenanga tax rows, the ledger-order rewrite, the 2021
 // balances, the 2020 unit cost and the tax rows of deleted payments at login.
-#include "SchoolFixture.h"
+#include "Builders.h"
 #include "DbTestSupport.h"
+#include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "core/Clock.h"
 #include "core/TolipError.h"
@@ -12,20 +13,10 @@
 
 namespace {
 
-struct Kas
+Money rp(qint64 rupiah)
 {
-    QString id = QString();
-    int code = 4;
-    QString uraian = QString();
-    QString saldo = QStringLiteral("1000");
-    QString tanggal = QStringLiteral("2023-03-01");
-    QString createDate = QStringLiteral("2023-03-01 08:00:00");
-    QString parent = QString();
-    QString status = QString();
-    QString rekening = QStringLiteral("5.1.02.01.01.0024");
-    int softDelete = 0;
-    QString anggaran = QStringLiteral("AnggaranBBBBBBBBBBBBBB");
-};
+    return Money::fromRupiah(rupiah);
+}
 
 class UpgradeCashBookTest : public TolipTest
 {
@@ -48,41 +39,33 @@ protected:
     {
         return queryRowsText(dm.Con1, QStringLiteral("select * from %1 order by rowid").arg(table));
     }
-    void addKas(const Kas& k)
+    // A cash-book row of budget B as these tests write it: a cash spending of 1,000 on the paper account,
+    // receipt BPU-01, written at eight on 1 March 2023.
+    static LedgerRow kas(const QString& id)
     {
-        Statement st(dm.Con1,
-                     QStringLiteral("insert into kas_umum (id_kas_umum, kode_rekening, id_ref_bku, id_anggaran, "
-                                    "parent_id_kas_umum, tanggal_transaksi, no_bukti, uraian, saldo, status_bku, "
-                                    "is_pph_23, soft_delete, create_date, last_update, updater_id) values (:id, :rek, "
-                                    ":code, :anggaran, :parent, :tanggal, 'BPU-01', :uraian, :saldo, :status, :pph, "
-                                    ":deleted, :created, :created, 'PenggunaAAAAAAAAAAAAAA')"));
-        st.bind(":id", k.id).bind(":rek", k.rekening).bind(":code", k.code).bind(":anggaran", k.anggaran);
-        if (k.parent.isEmpty())
-            st.bindNull(":parent");
-        else
-            st.bind(":parent", k.parent);
-        if (k.status.isEmpty())
-            st.bindNull(":status");
-        else
-            st.bind(":status", k.status);
-        st.bind(":tanggal", k.tanggal)
-            .bind(":uraian", k.uraian)
-            .bind(":saldo", Money::fromText(k.saldo))
-            .bind(":pph", k.uraian.contains("PPh") ? 1 : 0)
-            .bind(":deleted", k.softDelete)
-            .bind(":created", k.createDate);
-        st.execute();
+        return LedgerRow()
+            .id(id)
+            .budget("AnggaranBBBBBBBBBBBBBB")
+            .account("5.1.02.01.01.0024")
+            .receipt("BPU-01")
+            .updater("PenggunaAAAAAAAAAAAAAA");
     }
-    void addBudget(const QString& id, int source, int revisi, const QString& approved, qint64 hargaSatuan = 0,
-                   int softDelete = 0)
+    // An approved, active budget of 100 students at a unit cost.
+    BudgetRow budget(const QString& id, int source, int revisi, const QString& approved, qint64 hargaSatuan = 0) const
     {
-        Statement st(dm.Con1, "insert into anggaran (id_anggaran, id_ref_sumber_dana, sekolah_id, volume, "
-                              "harga_satuan, jumlah, tanggal_pengajuan, tanggal_pengesahan, is_approve, is_revisi, "
-                              "is_aktif, soft_delete, create_date, last_update) values (?1, ?2, ?3, 100, ?4, ?4 * 100, "
-                              "?5, ?5, 1, ?6, 1, ?7, '2020-01-10', '2020-01-10')");
-        st.bind(1, id).bind(2, source).bind(3, school.sekolahId).bind(4, hargaSatuan).bind(5, approved);
-        st.bind(6, revisi).bind(7, softDelete);
-        st.execute();
+        return BudgetRow()
+            .id(id)
+            .source(source)
+            .school(school.sekolahId)
+            .volume(100)
+            .unitPrice(rp(hargaSatuan))
+            .total(rp(hargaSatuan * 100))
+            .submittedOn(approved)
+            .approvedOn(approved)
+            .approve()
+            .revision(revisi)
+            .active()
+            .created("2020-01-10");
     }
     SchoolFixture school;
     TDM dm;
@@ -161,21 +144,25 @@ TEST_F(UpgradeCashBookTest, KenangaPaymentsGetVatOrRegionalTaxInsteadOfIncomeTax
     for (const auto& c : cases) {
         const QString parent = parentOf(++n);
         const bool deleted = QLatin1String(c.payment) == QLatin1String("-");
-        addKas({.id = parent,
-                .uraian = c.uraian,
-                .saldo = c.saldo,
-                .status = deleted ? "S" : c.payment,
-                .rekening = c.account,
-                .softDelete = deleted ? 1 : 0});
+        kas(parent)
+            .uraian(c.uraian)
+            .amount(Money::fromText(QString::fromLatin1(c.saldo)))
+            .status(deleted ? "S" : c.payment)
+            .account(c.account)
+            .deleted(deleted ? 1 : 0)
+            .pph23(c.uraian.contains("PPh"))
+            .insert(dm.Con1);
         for (const QString& child : c.children.split(' ')) {
             const QString text = child == "10"   ? "Terima PPh 23 2% " + c.uraian
                                  : child == "11" ? "Setor PPh 23 2% " + c.uraian
                                                  : QStringLiteral("Terima PPn lama");
-            addKas({.id = parent.left(18) + "C" + child.leftJustified(3, QLatin1Char('C')),
-                    .code = child == "11" ? 11 : 10,
-                    .uraian = text,
-                    .saldo = "5000",
-                    .parent = parent});
+            kas(parent.left(18) + "C" + child.leftJustified(3, QLatin1Char('C')))
+                .code(child == "11" ? 11 : 10)
+                .uraian(text)
+                .amount(rp(5000))
+                .parent(parent)
+                .pph23(text.contains("PPh"))
+                .insert(dm.Con1);
         }
     }
 
@@ -213,8 +200,13 @@ TEST_F(UpgradeCashBookTest, KenangaPaymentsGetVatOrRegionalTaxInsteadOfIncomeTax
 TEST_F(UpgradeCashBookTest, KenangaRepairBelongsToYearsAfter2022)
 {
     open(2022);
-    addKas({.id = "ParentAAAAAAAAAAAAAAAA", .uraian = "Beli kertas", .saldo = "1000000", .status = "S"});
-    addKas({.id = "ChildAAAAAAAAAAAAAAAAA", .code = 10, .uraian = "Terima PPh 23", .parent = "ParentAAAAAAAAAAAAAAAA"});
+    kas("ParentAAAAAAAAAAAAAAAA").uraian("Beli kertas").amount(rp(1000000)).status("S").insert(dm.Con1);
+    kas("ChildAAAAAAAAAAAAAAAAA")
+        .code(10)
+        .uraian("Terima PPh 23")
+        .parent("ParentAAAAAAAAAAAAAAAA")
+        .pph23()
+        .insert(dm.Con1);
     const QString ledger = dump("kas_umum");
     EXPECT_EQ(UpgradeYearFile(dm, 2022).kenangaTaxRows, 0);
     EXPECT_EQ(dump("kas_umum"), ledger);
@@ -226,38 +218,26 @@ TEST_F(UpgradeCashBookTest, RewriteListsEachDayInLedgerOrderAndKeepsEveryIndex)
 {
     open(2023);
     // Stored in a scrambled order; uraian names each row.
-    const Kas rows[] = {
-        {.id = "R01", .code = 7, .uraian = "pajak bunga"},
-        {.id = "R02", .code = 6, .uraian = "bunga"},
-        {.id = "R03", .code = 4, .uraian = "belanja tunai"},
-        {.id = "R04", .code = 11, .uraian = "setor pajak"},
-        {.id = "R05", .code = 10, .uraian = "terima pajak"},
-        {.id = "R06", .code = 2, .uraian = "terima dana"},
-        {.id = "R07", .code = 9, .uraian = "saldo tunai"},
-        {.id = "R08", .code = 8, .uraian = "saldo bank"},
-        {.id = "R09", .code = 12, .uraian = "pergeseran"},
-        {.id = "R10", .code = 3, .uraian = "tarik tunai"},
-        {.id = "R11", .code = 15, .uraian = "belanja bank", .tanggal = "2023-03-01 10:00:00"},
-        {.id = "R12", .code = 99, .uraian = "tanpa urutan"},
-        {.id = "R13",
-         .code = 6,
-         .uraian = "bunga 2 Maret",
-         .tanggal = "2023-03-02",
-         .createDate = "2023-03-02 07:00:00"},
-        {.id = "R14",
-         .code = 4,
-         .uraian = "belanja 2 Maret dibuat kemudian",
-         .tanggal = "2023-03-02",
-         .createDate = "2023-03-02 09:00:00"},
-        {.id = "R15",
-         .code = 5,
-         .uraian = "setor 28 Februari",
-         .tanggal = "2023-02-28",
-         .createDate = "2023-03-10 09:00:00"},
-        {.id = "R16", .code = 2, .uraian = "anggaran A", .tanggal = "2023-03-05", .anggaran = "AnggaranAAAAAAAAAAAAAA"},
+    const LedgerRow rows[] = {
+        kas("R01").code(7).uraian("pajak bunga"),
+        kas("R02").code(6).uraian("bunga"),
+        kas("R03").code(4).uraian("belanja tunai"),
+        kas("R04").code(11).uraian("setor pajak"),
+        kas("R05").code(10).uraian("terima pajak"),
+        kas("R06").code(2).uraian("terima dana"),
+        kas("R07").code(9).uraian("saldo tunai"),
+        kas("R08").code(8).uraian("saldo bank"),
+        kas("R09").code(12).uraian("pergeseran"),
+        kas("R10").code(3).uraian("tarik tunai"),
+        kas("R11").code(15).uraian("belanja bank").date("2023-03-01 10:00:00"),
+        kas("R12").code(99).uraian("tanpa urutan"),
+        kas("R13").code(6).uraian("bunga 2 Maret").date("2023-03-02").created("2023-03-02 07:00:00"),
+        kas("R14").code(4).uraian("belanja 2 Maret dibuat kemudian").date("2023-03-02").created("2023-03-02 09:00:00"),
+        kas("R15").code(5).uraian("setor 28 Februari").date("2023-02-28").created("2023-03-10 09:00:00"),
+        kas("R16").code(2).uraian("anggaran A").date("2023-03-05").budget("AnggaranAAAAAAAAAAAAAA"),
     };
-    for (const Kas& k : rows)
-        addKas(k);
+    for (const LedgerRow& k : rows)
+        k.insert(dm.Con1);
     dm.Con1.exec("create index IDX_TEST_KAS_BKU on kas_umum (id_ref_bku)");
     // An older version left a full copy behind.
     dm.Con1.exec("create table kas_umum_temp as select * from kas_umum");
@@ -287,41 +267,26 @@ TEST_F(UpgradeCashBookTest, RewriteListsEachDayInLedgerOrderAndKeepsEveryIndex)
     EXPECT_EQ(dump("kas_umum"), sorted);
 
     // One late row out of place is enough to rewrite, also when only its code puts it earlier.
-    addKas({.id = "R18",
-            .code = 8,
-            .uraian = "saldo bank 2 Maret",
-            .tanggal = "2023-03-02",
-            .createDate = "2023-03-02 09:00:00"});
+    kas("R18").code(8).uraian("saldo bank 2 Maret").date("2023-03-02").created("2023-03-02 09:00:00").insert(dm.Con1);
     EXPECT_TRUE(ResortTable(dm.Con1, "kas_umum"));
     EXPECT_EQ(column("select uraian from kas_umum order by rowid").mid(15),
               QStringList({"saldo bank 2 Maret", "belanja 2 Maret dibuat kemudian"}));
-    addKas({.id = "R17",
-            .code = 8,
-            .uraian = "saldo Januari",
-            .tanggal = "2023-01-01",
-            .createDate = "2023-01-01 08:00:00",
-            .anggaran = "AnggaranAAAAAAAAAAAAAA"});
+    kas("R17")
+        .code(8)
+        .uraian("saldo Januari")
+        .date("2023-01-01")
+        .created("2023-01-01 08:00:00")
+        .budget("AnggaranAAAAAAAAAAAAAA")
+        .insert(dm.Con1);
     EXPECT_TRUE(ResortTable(dm.Con1, "kas_umum"));
     EXPECT_EQ(one("select uraian from kas_umum order by rowid limit 1"), QStringLiteral("saldo Januari"));
 
     // Times written in another form are compared as datetime() reads them, not as text.
     const QString z = QStringLiteral("AnggaranZZZZZZZZZZZZZZ");
-    addKas({.id = "Z1",
-            .uraian = "jam sembilan",
-            .tanggal = "2023-03-04",
-            .createDate = "2023-03-04T09:00:00",
-            .anggaran = z});
-    addKas({.id = "Z2",
-            .uraian = "jam sepuluh",
-            .tanggal = "2023-03-04",
-            .createDate = "2023-03-04 10:00:00",
-            .anggaran = z});
+    kas("Z1").uraian("jam sembilan").date("2023-03-04").created("2023-03-04T09:00:00").budget(z).insert(dm.Con1);
+    kas("Z2").uraian("jam sepuluh").date("2023-03-04").created("2023-03-04 10:00:00").budget(z).insert(dm.Con1);
     EXPECT_FALSE(ResortTable(dm.Con1, "kas_umum"));
-    addKas({.id = "Z3",
-            .uraian = "jam delapan",
-            .tanggal = "2023-03-04",
-            .createDate = "2023-03-04T08:00:00",
-            .anggaran = z});
+    kas("Z3").uraian("jam delapan").date("2023-03-04").created("2023-03-04T08:00:00").budget(z).insert(dm.Con1);
     EXPECT_TRUE(ResortTable(dm.Con1, "kas_umum"));
     EXPECT_EQ(column("select uraian from kas_umum where id_anggaran='" + z + "' order by rowid"),
               QStringList({"jam delapan", "jam sembilan", "jam sepuluh"}));
@@ -347,52 +312,56 @@ TEST_F(UpgradeCashBookTest, LostAugustBalancesOf2021AreRecomputedAndCarriedForwa
     open(2021);
     const QString budget = QStringLiteral("AnggaranRevisiAAAAAAAA");
     const QString older = QStringLiteral("AnggaranLamaAAAAAAAAAA");
-    addBudget(budget, 1, 100, "2021-07-01 10:00:00");
-    addBudget(older, 1, 0, "2021-01-10 10:00:00");
-    Statement act(dm.Con1,
-                  "insert into aktivasi_bku (id_anggaran, id_periode, tanggal_aktivasi, saldo_awal_bank, "
-                  "saldo_awal_tunai, saldo_akhir_bank, saldo_akhir_tunai, create_date, last_update, "
-                  "updater_id) values (?1, ?2, '2021-01-01', ?3, ?4, ?5, ?6, '2021-01-01', '2021-01-01', 'x')");
+    this->budget(budget, 1, 100, "2021-07-01 10:00:00").insert(dm.Con1);
+    this->budget(older, 1, 0, "2021-01-10 10:00:00").insert(dm.Con1);
     const struct
     {
         QString budget;
         int periode;
-        QVariant awalBank, awalTunai, akhirBank, akhirTunai;
+        qint64 awalBank, awalTunai;
+        std::optional<qint64> akhirBank, akhirTunai;
     } months[] = {
         {budget, 87, 1, 1, 1000000, 50000}, {budget, 88, 1000000, 50000, {}, {}},
         {budget, 89, 1, 1, 1, 1},           {budget, 90, 2, 2, {}, {}},
         {older, 88, 7, 7, {}, {}},          {older, 89, 7, 7, {}, {}},
     };
     for (const auto& m : months) {
-        act.bind(1, m.budget).bind(2, m.periode).bindVariant(3, m.awalBank).bindVariant(4, m.awalTunai);
-        act.bindVariant(5, m.akhirBank).bindVariant(6, m.akhirTunai);
-        act.execute();
+        LedgerMonthRow month = LedgerMonthRow()
+                                   .budget(m.budget)
+                                   .period(m.periode)
+                                   .activated("2021-01-01")
+                                   .created("2021-01-01")
+                                   .updater("x")
+                                   .opening(rp(m.awalBank), rp(m.awalTunai));
+        if (m.akhirBank)
+            month.closing(rp(*m.akhirBank), rp(*m.akhirTunai));
+        month.insert(dm.Con1);
     }
-    const Kas kas[] = {
-        {.id = "A08", .code = 8, .saldo = "1000000", .tanggal = "2021-08-01"},
-        {.id = "A09", .code = 9, .saldo = "50000", .tanggal = "2021-08-01"},
-        {.id = "A02", .code = 2, .saldo = "500000", .tanggal = "2021-08-05"},
-        {.id = "A03", .code = 3, .saldo = "200000", .tanggal = "2021-08-10"},
-        {.id = "A12", .code = 12, .saldo = "200000", .tanggal = "2021-08-10", .parent = "A03"},
-        {.id = "A04", .code = 4, .saldo = "119999.5", .tanggal = "2021-08-12"},
-        {.id = "A10", .code = 10, .saldo = "1000", .tanggal = "2021-08-12", .parent = "A04"},
-        {.id = "AX4", .code = 4, .saldo = "999", .tanggal = "2021-08-12", .softDelete = 1},
-        {.id = "A06", .code = 6, .saldo = "1000.25", .tanggal = "2021-08-31 10:00:00"},
-        {.id = "A07", .code = 7, .saldo = "200.05", .tanggal = "2021-08-31 10:00:00"},
-        {.id = "S08", .code = 8, .saldo = "1", .tanggal = "2021-09-01 00:00:00"},
-        {.id = "S09", .code = 9, .saldo = "1", .tanggal = "2021-09-01"},
-        {.id = "S15", .code = 15, .saldo = "100000", .tanggal = "2021-09-15"},
-        {.id = "S05", .code = 5, .saldo = "30000", .tanggal = "2021-09-20"},
-        {.id = "S13", .code = 13, .saldo = "30000", .tanggal = "2021-09-20", .parent = "S05"},
-        {.id = "O08", .code = 8, .saldo = "2", .tanggal = "2021-10-01"},
-        {.id = "O09", .code = 9, .saldo = "2", .tanggal = "2021-10-01"},
-        {.id = "L08", .code = 8, .saldo = "7", .tanggal = "2021-09-01", .anggaran = "AnggaranLamaAAAAAAAAAA"},
+    const auto row = [&](const char* id, int code, QStringView saldo, const char* tanggal) {
+        return kas(id).budget(budget).code(code).amount(Money::fromText(saldo)).date(tanggal);
     };
-    for (Kas k : kas) {
-        if (k.anggaran == QLatin1String("AnggaranBBBBBBBBBBBBBB"))
-            k.anggaran = budget;
-        addKas(k);
-    }
+    const LedgerRow ledger[] = {
+        row("A08", 8, u"1000000", "2021-08-01"),
+        row("A09", 9, u"50000", "2021-08-01"),
+        row("A02", 2, u"500000", "2021-08-05"),
+        row("A03", 3, u"200000", "2021-08-10"),
+        row("A12", 12, u"200000", "2021-08-10").parent("A03"),
+        row("A04", 4, u"119999.5", "2021-08-12"),
+        row("A10", 10, u"1000", "2021-08-12").parent("A04"),
+        row("AX4", 4, u"999", "2021-08-12").deleted(),
+        row("A06", 6, u"1000.25", "2021-08-31 10:00:00"),
+        row("A07", 7, u"200.05", "2021-08-31 10:00:00"),
+        row("S08", 8, u"1", "2021-09-01 00:00:00"),
+        row("S09", 9, u"1", "2021-09-01"),
+        row("S15", 15, u"100000", "2021-09-15"),
+        row("S05", 5, u"30000", "2021-09-20"),
+        row("S13", 13, u"30000", "2021-09-20").parent("S05"),
+        row("O08", 8, u"2", "2021-10-01"),
+        row("O09", 9, u"2", "2021-10-01"),
+        row("L08", 8, u"7", "2021-09-01").budget(older),
+    };
+    for (const LedgerRow& k : ledger)
+        k.insert(dm.Con1);
     const QString olderRows = dump("kas_umum").split('\n').filter(older).join('\n');
 
     // Bank: 1000000 + 500000 - 200000 + 1000.25 - 200.05; cash: 50000 + 200000 - 119999.5 (half to even).
@@ -427,10 +396,15 @@ TEST_F(UpgradeCashBookTest, LostAugustBalancesOf2021AreRecomputedAndCarriedForwa
 TEST_F(UpgradeCashBookTest, BalanceRepairBelongsTo2021)
 {
     open(2022);
-    addBudget("AnggaranRevisiAAAAAAAA", 1, 100, "2022-07-01 10:00:00");
-    dm.Con1.exec("insert into aktivasi_bku (id_anggaran, id_periode, tanggal_aktivasi, create_date, last_update, "
-                 "updater_id) values ('AnggaranRevisiAAAAAAAA', 88, '2022-08-01', '2022-08-01', '2022-08-01', 'x'), "
-                 "('AnggaranRevisiAAAAAAAA', 89, '2022-09-01', '2022-09-01', '2022-09-01', 'x')");
+    budget("AnggaranRevisiAAAAAAAA", 1, 100, "2022-07-01 10:00:00").insert(dm.Con1);
+    for (const auto& [periode, day] : {std::pair(88, "2022-08-01"), std::pair(89, "2022-09-01")})
+        LedgerMonthRow()
+            .budget("AnggaranRevisiAAAAAAAA")
+            .period(periode)
+            .activated(day)
+            .created(day)
+            .updater("x")
+            .insert(dm.Con1);
     const QString before = dump("aktivasi_bku");
     EXPECT_TRUE(Repair2021Balances(dm, 2022).idAnggaran.isEmpty());
     EXPECT_EQ(dump("aktivasi_bku"), before);
@@ -467,9 +441,9 @@ TEST_F(UpgradeCashBookTest, UnitCostOf2020FollowsTheFormOfEducation)
         Statement form(dm.Con1, "update mst_sekolah set bentuk_pendidikan_id=?1");
         form.bind(1, c.form);
         form.execute();
-        addBudget("AnggaranBosAAAAAAAAAAA", 1, 0, "2020-02-01", c.hargaSatuan);
-        addBudget("AnggaranDaerahAAAAAAAA", 3, 0, "2020-02-01", 800000);
-        addBudget("AnggaranHapusAAAAAAAAA", 1, 0, "2020-02-01", 800000, 1);
+        budget("AnggaranBosAAAAAAAAAAA", 1, 0, "2020-02-01", c.hargaSatuan).insert(dm.Con1);
+        budget("AnggaranDaerahAAAAAAAA", 3, 0, "2020-02-01", 800000).insert(dm.Con1);
+        budget("AnggaranHapusAAAAAAAAA", 1, 0, "2020-02-01", 800000).deleted().insert(dm.Con1);
 
         const TUnitCostFix fix = Fix2020UnitCost(dm, c.year, c.form);
         const bool due = c.expected.endsWith("NULL");
@@ -495,12 +469,12 @@ TEST_F(UpgradeCashBookTest, UnitCostOf2020FollowsTheFormOfEducation)
 TEST_F(UpgradeCashBookTest, TaxRowsOfADeletedPaymentAreDeletedWithIt)
 {
     open(2023);
-    addKas({.id = "Deleted", .softDelete = 1});
-    addKas({.id = "DeletedTax10", .code = 10, .parent = "Deleted"});
-    addKas({.id = "DeletedTax11", .code = 11, .parent = "Deleted"});
-    addKas({.id = "DeletedOther", .code = 4, .parent = "Deleted"}); // not a tax row
-    addKas({.id = "Live"});
-    addKas({.id = "LiveTax10", .code = 10, .parent = "Live"});
+    kas("Deleted").deleted().insert(dm.Con1);
+    kas("DeletedTax10").code(10).parent("Deleted").insert(dm.Con1);
+    kas("DeletedTax11").code(11).parent("Deleted").insert(dm.Con1);
+    kas("DeletedOther").code(4).parent("Deleted").insert(dm.Con1); // not a tax row
+    kas("Live").insert(dm.Con1);
+    kas("LiveTax10").code(10).parent("Live").insert(dm.Con1);
 
     EXPECT_EQ(DeleteTaxRowsOfDeletedPayments(dm), 2);
     EXPECT_EQ(column("select id_kas_umum from kas_umum where soft_delete=1 order by id_kas_umum"),

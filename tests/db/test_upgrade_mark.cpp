@@ -1,5 +1,7 @@
 // The mark with which a year file remembers that its cash book passed the upgrade's checks, and the triggers
 // that forget it on every write, whichever program writes.
+#include "Builders.h"
+#include "DbTestSupport.h"
 #include "SchoolFixture.h"
 #include "DbTestSupport.h"
 #include "TestSupport.h"
@@ -27,12 +29,21 @@ protected:
         path = makeSchoolYearFile(folder, Year, school);
         dm.openCon1(path);
         // A small cash book in ledger order: opening balance, receipt, spending.
-        dm.Con1.exec(
-            "insert into kas_umum (id_kas_umum, id_ref_bku, id_anggaran, tanggal_transaksi, uraian, saldo, "
-            "create_date, last_update) values "
-            "('K1', 8, 'AnggaranAAAAAAAAAAAAAA', '2023-03-01', 'saldo', 10, '2023-03-01 08:00:00', '2023-03-01'), "
-            "('K2', 2, 'AnggaranAAAAAAAAAAAAAA', '2023-03-02', 'terima', 10, '2023-03-02 08:00:00', '2023-03-02'), "
-            "('K3', 15, 'AnggaranAAAAAAAAAAAAAA', '2023-03-03', 'belanja', 5, '2023-03-03 08:00:00', '2023-03-03')");
+        LedgerRow::insertAll(dm.Con1,
+                             {row("K1", 8, "2023-03-01", "saldo", 10), row("K2", 2, "2023-03-02", "terima", 10),
+                              row("K3", 15, "2023-03-03", "belanja", 5)});
+    }
+    // A row of the fixture budget written at eight on its day.
+    static LedgerRow row(const char* id, int code, const QString& date, const char* uraian, qint64 saldo)
+    {
+        return LedgerRow()
+            .id(id)
+            .code(code)
+            .date(date)
+            .uraian(uraian)
+            .amount(Money::fromRupiah(saldo))
+            .created(date + " 08:00:00")
+            .updated(date);
     }
     QString one(const QString& sql) { return firstValue(dm.Con1, sql); }
     QString order() { return one("select group_concat(id_kas_umum) from (select * from kas_umum order by rowid)"); }
@@ -62,9 +73,7 @@ TEST_F(UpgradeMarkTest, ACheckedFileSkipsTheCashBookChecksUntilItsNextWrite)
     EXPECT_TRUE(UpgradeYearFile(dm, Year).ledgerChecksSkipped);
 
     // A row out of order with the mark put back by hand: the checks do not look, so nothing is repaired.
-    dm.Con1.exec("insert into kas_umum (id_kas_umum, id_ref_bku, id_anggaran, tanggal_transaksi, uraian, saldo, "
-                 "create_date, last_update) values ('K0', 8, 'AnggaranAAAAAAAAAAAAAA', '2023-02-01', 'Februari', 1, "
-                 "'2023-02-01 08:00:00', '2023-02-01')");
+    row("K0", 8, "2023-02-01", "Februari", 1).insert(dm.Con1);
     EXPECT_EQ(mark(), QStringLiteral("<none>")) << "the insert forgot the mark";
     rememberLedgerChecks(dm.Con1, Year);
     const TUpgradeReport skipped = UpgradeYearFile(dm, Year);

@@ -1,7 +1,8 @@
+#include "Builders.h"
+#include "DbTestSupport.h"
 #include "DevServerProcess.h"
 #include "GuiTestSupport.h"
 #include "SchoolFixture.h"
-#include "DbTestSupport.h"
 #include "TestSupport.h"
 #include "core/AppPaths.h"
 #include "core/Clock.h"
@@ -13,13 +14,13 @@
 #include "db/YearDatabase.h"
 #include "gui/FeatureWindow.h"
 #include "gui/FrameServices.h"
+#include "gui/app/LoginPanel.h"
+#include "gui/app/Ribbon.h"
 #include "gui/app/ScriptedPrompter.h"
 #include "gui/app/SingleInstance.h"
 #include "gui/app/TFormUbahPassword.h"
 #include "gui/app/THelpWindow.h"
-#include "gui/app/LoginPanel.h"
 #include "gui/app/TMainForm.h"
-#include "gui/app/Ribbon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,6 +63,13 @@ void execOn(const QString& path, const QString& sql)
     Database db;
     db.open(path, TolipTest::dbKey(), true);
     Statement(db, sql).execute();
+}
+
+template <typename Row> void insertOn(const QString& path, const Row& row)
+{
+    Database db;
+    db.open(path, TolipTest::dbKey(), true);
+    row.insert(db);
 }
 
 // A configured 2023 year file of a small school, a main window started on it and a scripted prompter.
@@ -276,12 +284,16 @@ TEST_F(MainFormTest, LoginToA2020FileFixesTheUnitCostAndOpensTheEarlierDashboard
     // Before 2023 the program starts with the current year.
     Clock::setFixed(QDateTime(QDate(2020, 3, 16), QTime(9, 30)));
     makeYearFile(2020);
-    execOn(yearFile(2020),
-           QStringLiteral(
-               "insert into anggaran (id_anggaran, id_ref_sumber_dana, sekolah_id, volume, harga_satuan, jumlah, "
-               "tanggal_pengajuan, tanggal_pengesahan, is_approve, is_revisi, is_aktif, soft_delete, create_date, "
-               "last_update) values ('AnggaranBosAAAAAAAAAAA', 1, 'SekolahAAAAAAAAAAAAAAA', 100, 800000, 80000000, "
-               "'2020-02-01', '2020-02-01', 1, 0, 1, 0, '2020-01-10', '2020-01-10')"));
+    insertOn(yearFile(2020), BudgetRow()
+                                 .id("AnggaranBosAAAAAAAAAAA")
+                                 .volume(100)
+                                 .unitPrice(Money::fromRupiah(800000))
+                                 .total(Money::fromRupiah(80000000))
+                                 .submittedOn("2020-02-01")
+                                 .approvedOn("2020-02-01")
+                                 .approve()
+                                 .active()
+                                 .created("2020-01-10"));
     start();
     EXPECT_EQ(form->tahunAktif(), QStringLiteral("2020"));
     login();
@@ -677,12 +689,18 @@ TEST_F(MainFormTest, YearSwitchToAYearWithoutAFile)
 TEST_F(MainFormTest, LoginStopsOnACopyOfLastYearsFile)
 {
     makeYearFile(2023);
-    const QString budget = QStringLiteral(
-        "insert into anggaran (id_anggaran, id_ref_sumber_dana, sekolah_id, volume, harga_satuan, jumlah, "
-        "is_pengesahan, is_approve, is_revisi, is_aktif, soft_delete, create_date, last_update, updater_id) "
-        "values ('AnggaranSamaAAAAAAAAAA', 1, 'SekolahAAAAAAAAAAAAAAA', 1, 1, 1, 0, 0, 0, 1, 0, '%1-01-01', "
-        "'%1-01-01', 'PenggunaAAAAAAAAAAAAAA')");
-    execOn(yearFile(2023), budget.arg(2023));
+    // The same budget in both years' files.
+    const auto budget = [&](int year) {
+        return BudgetRow()
+            .id("AnggaranSamaAAAAAAAAAA")
+            .volume(1)
+            .unitPrice(Money::fromRupiah(1))
+            .total(Money::fromRupiah(1))
+            .active()
+            .created(QStringLiteral("%1-01-01").arg(year))
+            .updater(school.penggunaId);
+    };
+    insertOn(yearFile(2023), budget(2023));
     start();
     // Without last year's file the check passes.
     login();
@@ -690,7 +708,7 @@ TEST_F(MainFormTest, LoginStopsOnACopyOfLastYearsFile)
     form->LogoutClick();
 
     makeYearFile(2022);
-    execOn(yearFile(2022), budget.arg(2022));
+    insertOn(yearFile(2022), budget(2022));
     prompts.clearRecords();
     typeLogin(school.email, school.password);
     form->bOKClick();

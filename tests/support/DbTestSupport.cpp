@@ -1,5 +1,7 @@
 #include "DbTestSupport.h"
 
+#include "Builders.h"
+
 #include "db/Database.h"
 #include "db/Statement.h"
 
@@ -30,16 +32,13 @@ void addCashBookRows(const QString& path, int count)
 {
     Database db;
     db.open(path, TolipTest::dbKey(), true);
-    db.begin();
-    Statement ins(db, "insert into kas_umum (id_kas_umum, id_ref_bku, id_anggaran, tanggal_transaksi, uraian, "
-                      "saldo, create_date, last_update) values (?1, 4, 'AnggaranAAAAAAAAAAAAAA', '2023-03-01', "
-                      "?2, 1000, '2023-03-01 08:00:00', '2023-03-01 08:00:00')");
-    for (int i = 0; i < count; ++i) {
-        ins.bind(1, QStringLiteral("K%1").arg(i, 21, 10, QLatin1Char('0')))
-            .bind(2, QStringLiteral("Belanja nomor %1 untuk kegiatan sekolah").arg(i));
-        ins.execute();
-    }
-    db.commit();
+    QList<LedgerRow> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i)
+        rows << LedgerRow()
+                    .id(QStringLiteral("K%1").arg(i, 21, 10, QLatin1Char('0')))
+                    .uraian(QStringLiteral("Belanja nomor %1 untuk kegiatan sekolah").arg(i));
+    LedgerRow::insertAll(db, rows);
 }
 
 void damageTailPages(const QString& path)
