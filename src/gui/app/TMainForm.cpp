@@ -125,6 +125,26 @@ void TMainForm::checkAfterError(const std::exception& error)
         QTimer::singleShot(0, this, [this] { checkYearFileIntegrity(false); });
 }
 
+void TMainForm::applyIntegrityResult(const QString& path, const TIntegrityResult& result)
+{
+    // Work on the busy runner's thread may be using the data module; the result waits for it.
+    if (m_busy.busy()) {
+        QTimer::singleShot(100, this, [this, path, result] { applyIntegrityResult(path, result); });
+        return;
+    }
+    guarded(QStringLiteral("Cek database"), [this, &path, &result] {
+        const QString message = ApplyIntegrityResult(m_dm, path, result, Clock::now().date());
+        if (message.isEmpty())
+            return;
+        updateStatusBar(message);
+        prompter().dialogApp(tdError, QStringLiteral("Database Rusak"), QStringLiteral("File database rusak"),
+                             QStringLiteral("OK"), QString(), 1,
+                             message + QStringLiteral("\n\nTidak ada lagi yang ditulis ke file ini. "
+                                                      "Pulihkan dari cadangan atau hubungi dinas."));
+    });
+    m_integrityRunning = false;
+}
+
 void TMainForm::checkYearFileIntegrity(bool onlyWhenDue)
 {
     if (!dbReady() || m_dm.isDamaged() || m_integrityRunning.exchange(true))
@@ -147,19 +167,7 @@ void TMainForm::checkYearFileIntegrity(bool onlyWhenDue)
     // result has been acted on.
     QThreadPool::globalInstance()->start([this, path] {
         const TIntegrityResult result = CheckYearFileIntegrity(path);
-        runOnUi(this, [this, path, result] {
-            guarded(QStringLiteral("Cek database"), [this, &path, &result] {
-                const QString message = ApplyIntegrityResult(m_dm, path, result, Clock::now().date());
-                if (message.isEmpty())
-                    return;
-                updateStatusBar(message);
-                prompter().dialogApp(tdError, QStringLiteral("Database Rusak"),
-                                     QStringLiteral("File database rusak"), QStringLiteral("OK"), QString(), 1,
-                                     message + QStringLiteral("\n\nTidak ada lagi yang ditulis ke file ini. "
-                                                              "Pulihkan dari cadangan atau hubungi dinas."));
-            });
-            m_integrityRunning = false;
-        });
+        runOnUi(this, [this, path, result] { applyIntegrityResult(path, result); });
         m_integrityWorker = false;
     });
 }

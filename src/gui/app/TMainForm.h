@@ -33,6 +33,8 @@ class TDM;
 // The main window: an MDI frame with the ribbon of commands, the tab strip of the open feature windows,
 // the status bar, the background picture and the login panel. It owns the session record and offers
 // feature windows the frame's services (FrameServices); they never see this class.
+struct TIntegrityResult;
+
 class TMainForm : public QMainWindow, public FrameServices, public ProbeObserver, public SendProgressObserver
 {
 public:
@@ -169,6 +171,7 @@ private:
     bool dbReady() const;
     // An error that may come from a damaged file has the file checked.
     void checkAfterError(const std::exception& error);
+    void applyIntegrityResult(const QString& path, const TIntegrityResult& result);
 
     TDM& m_dm;
     LoginService m_session;
