@@ -6,7 +6,7 @@
 #include "core/DeploymentSettings.h"
 #include "db/Database.h"
 #include "db/Statement.h"
-#include "server/DUMAJson.h"
+#include "server/docs/DUMAJson.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 #include "cli/CliContext.h"
 
 #include "core/Ids.h"
-#include "server/DUMAJson.h"
+#include "server/docs/DUMAJson.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,5 @@
 // server, tracker and reports: the server link without windows.
+#include "core/ProgressObserver.h"
 #include "cli/CliContext.h"
 
 #include "core/AppPaths.h"
@@ -8,9 +9,7 @@
 #include "server/ServerConnectionCheck.h"
 #include "server/TOAuth.h"
 #include "server/TrackerSender.h"
-#include "server/TrackerStatusObserver.h"
 #include "sync/ReportTemplateUpdate.h"
-#include "sync/ReportUpdateObserver.h"
 
 #include <iostream>
 #include <string>
@@ -75,11 +74,10 @@ bool authorize(CliContext& c, HttpClient& client, const ServerSettings& server, 
     return true;
 }
 
-class PrintStatus : public TrackerStatusObserver, public ReportUpdateObserver
+class PrintStatus : public ProgressObserver
 {
 public:
-    void trackerStatus(const QString& text) override { CliContext::out() << text << Qt::endl; }
-    void reportStatus(const QString& text) override { CliContext::out() << text << Qt::endl; }
+    void status(const QString& text) override { CliContext::out() << text << Qt::endl; }
 };
 
 } // namespace

@@ -1,16 +1,17 @@
 #include "db/LoginService.h"
 
 #include "core/AppPaths.h"
+#include "core/ProgressObserver.h"
 #include "db/TDM.h"
 #include "db/YearDatabase.h"
 #include "db/YearUpgrade.h"
 
-LoginService::LoginService(TDM& dm, SessionObserver* observer) : m_dm(dm), m_observer(observer) {}
+LoginService::LoginService(TDM& dm, ProgressObserver* observer) : m_dm(dm), m_observer(observer) {}
 
 void LoginService::status(const QString& text)
 {
     if (m_observer)
-        m_observer->statusText(text);
+        m_observer->status(text);
 }
 
 TReloadResult LoginService::start(int year, bool search)

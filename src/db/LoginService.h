@@ -7,16 +7,8 @@
 
 #include <optional>
 
+class ProgressObserver;
 class TDM;
-
-// What the session service tells the window while it works (status-bar texts). Called on the thread
-// that runs the service.
-class SessionObserver
-{
-public:
-    virtual ~SessionObserver() = default;
-    virtual void statusText(const QString& text) { Q_UNUSED(text); }
-};
 
 // What the login panel shows when it (re)starts.
 struct LoginPanelState
@@ -50,9 +42,9 @@ struct LoginResult
 class LoginService
 {
 public:
-    explicit LoginService(TDM& dm, SessionObserver* observer = nullptr);
+    explicit LoginService(TDM& dm, ProgressObserver* observer = nullptr);
 
-    void setObserver(SessionObserver* observer) { m_observer = observer; }
+    void setObserver(ProgressObserver* observer) { m_observer = observer; }
 
     // The data steps of the frame's (re)start for a budget year: folders, the year file (made when
     // missing), Con1 on it, and its upgrades. search is false only at the end of the first
@@ -81,5 +73,5 @@ private:
     void status(const QString& text);
 
     TDM& m_dm;
-    SessionObserver* m_observer;
+    ProgressObserver* m_observer; // status-bar texts, on the thread that runs the service
 };

@@ -7,14 +7,14 @@
 #include <chrono>
 #include <thread>
 
-bool SetupHttpClient(HttpClient& client, const ServerSettings& server, SendProgressObserver* progress)
+bool SetupHttpClient(HttpClient& client, const ServerSettings& server, ProgressObserver* progress)
 {
     HttpClient::Settings s;
     s.timeoutMs = server.timeoutMs;
     s.connectTimeoutMs = server.connectTimeoutMs;
     s.userAgent = server.userAgent;
     client.setSettings(s);
-    client.setSendProgressObserver(progress);
+    client.setProgressObserver(progress);
     return true;
 }
 
@@ -41,7 +41,7 @@ const DeploymentSettings* currentDeployment()
 } // namespace
 
 bool SetupRegistrationAuth(HttpClient& client, TOAuth& oauth, const ServerSettings& server,
-                           const DeploymentSettings& deployment, SendProgressObserver* progress)
+                           const DeploymentSettings& deployment, ProgressObserver* progress)
 {
     if (!SetupHttpClient(client, server, progress))
         return false;
@@ -50,7 +50,7 @@ bool SetupRegistrationAuth(HttpClient& client, TOAuth& oauth, const ServerSettin
 }
 
 bool SetupRegistrationAuth(HttpClient& client, TOAuth& oauth, const ServerSettings& server,
-                           SendProgressObserver* progress)
+                           ProgressObserver* progress)
 {
     const DeploymentSettings* deployment = currentDeployment();
     return deployment && SetupRegistrationAuth(client, oauth, server, *deployment, progress);
@@ -58,7 +58,7 @@ bool SetupRegistrationAuth(HttpClient& client, TOAuth& oauth, const ServerSettin
 
 bool SetupSessionAuth(HttpClient& client, TOAuth& oauth, const ServerSettings& server,
                       const SchoolAccountSource& school, const DeploymentSettings& deployment,
-                      SendProgressObserver* progress)
+                      ProgressObserver* progress)
 {
     if (!SetupHttpClient(client, server, progress))
         return false;
@@ -67,7 +67,7 @@ bool SetupSessionAuth(HttpClient& client, TOAuth& oauth, const ServerSettings& s
 }
 
 bool SetupSessionAuth(HttpClient& client, TOAuth& oauth, const ServerSettings& server,
-                      const SchoolAccountSource& school, SendProgressObserver* progress)
+                      const SchoolAccountSource& school, ProgressObserver* progress)
 {
     const DeploymentSettings* deployment = currentDeployment();
     return deployment && SetupSessionAuth(client, oauth, server, school, *deployment, progress);

@@ -7,7 +7,7 @@
 #include <atomic>
 
 class HttpClient;
-class SendProgressObserver;
+class ProgressObserver;
 class TOAuth;
 struct DeploymentSettings;
 
@@ -15,19 +15,19 @@ struct DeploymentSettings;
 // answer false when a setting could not be applied (for example the deployment settings are missing).
 
 // Time-outs, user agent and send progress of the server settings.
-bool SetupHttpClient(HttpClient& client, const ServerSettings& server, SendProgressObserver* progress = nullptr);
+bool SetupHttpClient(HttpClient& client, const ServerSettings& server, ProgressObserver* progress = nullptr);
 // The client settings, then the OAuth object with the registration user (the first configuration only).
 bool SetupRegistrationAuth(HttpClient& client, TOAuth& oauth, const ServerSettings& server,
-                           SendProgressObserver* progress = nullptr);
+                           ProgressObserver* progress = nullptr);
 bool SetupRegistrationAuth(HttpClient& client, TOAuth& oauth, const ServerSettings& server,
-                           const DeploymentSettings& deployment, SendProgressObserver* progress = nullptr);
+                           const DeploymentSettings& deployment, ProgressObserver* progress = nullptr);
 // The client settings, then the OAuth object with the first matching credential set: the session's
 // school account, the configured school account, the service account.
 bool SetupSessionAuth(HttpClient& client, TOAuth& oauth, const ServerSettings& server,
-                      const SchoolAccountSource& school, SendProgressObserver* progress = nullptr);
+                      const SchoolAccountSource& school, ProgressObserver* progress = nullptr);
 bool SetupSessionAuth(HttpClient& client, TOAuth& oauth, const ServerSettings& server,
                       const SchoolAccountSource& school, const DeploymentSettings& deployment,
-                      SendProgressObserver* progress = nullptr);
+                      ProgressObserver* progress = nullptr);
 
 // Waits before the one repeated token request of the operations that retry.
 constexpr int TokenRetryDelayMs = 2000;           // submission, first configuration, cash-book months

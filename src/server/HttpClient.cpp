@@ -1,7 +1,7 @@
 #include "server/HttpClient.h"
 
 #include "server/HttpError.h"
-#include "server/SendProgressObserver.h"
+#include "core/ProgressObserver.h"
 
 #include <QUrl>
 #include <curl/curl.h>
@@ -58,7 +58,7 @@ struct HttpClient::Callbacks
             return 1;
         if (client->m_progress && upTotal > 0 && upNow != client->m_lastSent) {
             client->m_lastSent = upNow;
-            client->m_progress->sendProgress(upNow, upTotal);
+            client->m_progress->progress(upNow, upTotal);
         }
         return 0;
     }

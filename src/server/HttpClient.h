@@ -8,7 +8,7 @@
 #include <QString>
 #include <atomic>
 
-class SendProgressObserver;
+class ProgressObserver;
 typedef void CURL;
 
 // Form fields in the order they are sent.
@@ -35,7 +35,7 @@ public:
 
     const Settings& settings() const { return m_settings; }
     void setSettings(const Settings& settings) { m_settings = settings; }
-    void setSendProgressObserver(SendProgressObserver* observer) { m_progress = observer; }
+    void setProgressObserver(ProgressObserver* observer) { m_progress = observer; }
     // A set flag aborts the running transfer (HttpError with cancelled()) and refuses new ones.
     void setCancelFlag(const std::atomic_bool* cancel) { m_cancel = cancel; }
 
@@ -71,7 +71,7 @@ private:
 
     Settings m_settings;
     CURL* m_curl = nullptr;
-    SendProgressObserver* m_progress = nullptr;
+    ProgressObserver* m_progress = nullptr;
     const std::atomic_bool* m_cancel = nullptr;
     QString m_authorization;
     QByteArray m_challengeUser;

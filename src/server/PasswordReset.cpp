@@ -9,7 +9,7 @@
 #include "server/ApiAnswer.h"
 #include "server/DUMAApi.h"
 #include "server/HttpClient.h"
-#include "server/PasswordResetObserver.h"
+#include "core/ProgressObserver.h"
 #include "server/TOAuth.h"
 
 #include <QRegularExpression>
@@ -38,12 +38,12 @@ TokenResult connect(Connection& c, const ServerSettings& server, const SchoolAcc
 
 // The token, with its failure told to the observer.
 TokenResult connectReporting(Connection& c, const ServerSettings& server, const SchoolAccountSource& account,
-                             PasswordResetObserver& obs)
+                             ProgressObserver& obs)
 {
     const TokenResult token = connect(c, server, account);
     if (!token.ok) {
-        obs.statusBar(token.failureText);
-        obs.panelText(QStringLiteral("Ambil Token Gagal....."));
+        obs.status(token.failureText);
+        obs.step(QStringLiteral("Ambil Token Gagal....."));
     }
     return token;
 }
@@ -132,19 +132,19 @@ SchoolAccountSource ConfiguredSchoolAccount(TDM& dm, const QString& activeYear)
 }
 
 ResetRequestResult RequestPasswordReset(TDM& dm, const ServerSettings& server, const SchoolAccountSource& account,
-                                        const QString& email, PasswordResetObserver& obs)
+                                        const QString& email, ProgressObserver& obs)
 {
     using Outcome = ResetRequestResult::Outcome;
-    obs.statusBar(QStringLiteral("Init API"));
-    obs.panelText(QStringLiteral("Cek Pengguna....."));
+    obs.status(QStringLiteral("Init API"));
+    obs.step(QStringLiteral("Cek Pengguna....."));
     Connection c;
     const TokenResult token = connectReporting(c, server, account, obs);
     if (!token.ok)
         return {Outcome::TokenFailed, token.message};
     try {
         const FormFields form = requestForm(dm, email);
-        obs.panelText(QStringLiteral("Pengajuan lupa password....."));
-        obs.statusBar(QStringLiteral("Request Reset Password"));
+        obs.step(QStringLiteral("Pengajuan lupa password....."));
+        obs.status(QStringLiteral("Request Reset Password"));
         const HttpResponse answer = c.client.postForm(server.APIUrl + QLatin1String(ResetPath), form);
         ApiAnswer::requireSuccessStatus(answer, QLatin1String(ResetPath));
         const QString text = answer.text().trimmed();
@@ -157,29 +157,29 @@ ResetRequestResult RequestPasswordReset(TDM& dm, const ServerSettings& server, c
         return {Outcome::Filed, QString()};
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
-        obs.statusBar(QStringLiteral("Error Request Reset Password: ") + message);
+        obs.status(QStringLiteral("Error Request Reset Password: ") + message);
         return {Outcome::Error, message};
     }
 }
 
 ResetStatusResult CheckResetStatus(TDM& dm, const ServerSettings& server, const SchoolAccountSource& account,
-                                   PasswordResetObserver& obs)
+                                   ProgressObserver& obs)
 {
     using Outcome = ResetStatusResult::Outcome;
-    obs.statusBar(QStringLiteral("Init API"));
-    obs.panelText(QStringLiteral("Cek Hasil Reset....."));
+    obs.status(QStringLiteral("Init API"));
+    obs.step(QStringLiteral("Cek Hasil Reset....."));
     Connection c;
     const TokenResult token = connectReporting(c, server, account, obs);
     if (!token.ok)
         return {Outcome::TokenFailed, token.message};
-    obs.statusBar(QStringLiteral("Request Get Reset Password"));
+    obs.status(QStringLiteral("Request Get Reset Password"));
     HttpResponse answer;
     try {
         answer = c.client.get(server.APIUrl + QLatin1String(ResetPath));
         ApiAnswer::requireSuccessStatus(answer, QLatin1String(ResetPath));
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
-        obs.statusBar(QStringLiteral("Error Request Get Reset Password: ") + message);
+        obs.status(QStringLiteral("Error Request Get Reset Password: ") + message);
         return {Outcome::Error, message};
     }
 
@@ -188,7 +188,7 @@ ResetStatusResult CheckResetStatus(TDM& dm, const ServerSettings& server, const 
     // A text or a number; ApiAnswer::text reads both.
     const QString state = body.is_object() ? ApiAnswer::text(body, "response_reset").trimmed() : QString();
     if (state == QLatin1String("0")) {
-        obs.panelText(QStringLiteral("Reset password belum disetujui....."));
+        obs.step(QStringLiteral("Reset password belum disetujui....."));
         return {Outcome::Pending, QString()};
     }
 
@@ -209,7 +209,7 @@ ResetStatusResult CheckResetStatus(TDM& dm, const ServerSettings& server, const 
     // Decided either way: the panel stops waiting for this request.
     dm.setConfig(QStringLiteral("requestReset"), QStringLiteral("0"));
     dm.setConfig(QStringLiteral("hasReset"), QStringLiteral("1"));
-    obs.panelText(panel);
+    obs.step(panel);
     dm.CommitCon();
     return result;
 }

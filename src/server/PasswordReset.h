@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class PasswordResetObserver;
+class ProgressObserver;
 class TDM;
 struct ServerSettings;
 
@@ -32,12 +32,12 @@ struct ResetStatusResult
 
 // Files a request for the local user of that e-mail. Filed sets requestReset to "1".
 ResetRequestResult RequestPasswordReset(TDM& dm, const ServerSettings& server, const SchoolAccountSource& account,
-                                        const QString& email, PasswordResetObserver& obs);
+                                        const QString& email, ProgressObserver& obs);
 
 // Fetches the decision. An approval writes the new password digest of the user it names; every decision
 // (approved, rejected or failed) sets requestReset to "0" and hasReset to "1"; pending writes nothing.
 ResetStatusResult CheckResetStatus(TDM& dm, const ServerSettings& server, const SchoolAccountSource& account,
-                                   PasswordResetObserver& obs);
+                                   ProgressObserver& obs);
 
 // The school of the open year file with the stored school account password, for when nobody is logged in.
 // Throws DbError when no year file is open.

@@ -5,11 +5,11 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "server/DUMAApi.h"
-#include "server/DUMAJson.h"
+#include "server/docs/DUMAJson.h"
 #include "server/HttpClient.h"
-#include "server/TrackerStatusObserver.h"
+#include "core/ProgressObserver.h"
 
-TrackerSender::TrackerSender(ServerSettings server, TrackerStatusObserver* observer)
+TrackerSender::TrackerSender(ServerSettings server, ProgressObserver* observer)
     : m_server(std::move(server)), m_observer(observer)
 {
 }
@@ -38,7 +38,7 @@ void TrackerSender::SendTracker(Database& db)
 void TrackerSender::status(const QString& text)
 {
     if (m_observer)
-        m_observer->trackerStatus(text);
+        m_observer->status(text);
 }
 
 QString TrackerSender::post(HttpClient& client, const QByteArray& json)

@@ -8,7 +8,7 @@
 
 class Database;
 class HttpClient;
-class TrackerStatusObserver;
+class ProgressObserver;
 
 // Sends usage events to the activity tracker with its own plain client (no token) and an HTTP Basic
 // header from the tracker credential: one event at once (InsertTracker) or the queue table in pages
@@ -16,7 +16,7 @@ class TrackerStatusObserver;
 class TrackerSender
 {
 public:
-    explicit TrackerSender(ServerSettings server, TrackerStatusObserver* observer = nullptr);
+    explicit TrackerSender(ServerSettings server, ProgressObserver* observer = nullptr);
     // Aborts running sends (a batch still removes the pages accepted before) and waits for them.
     ~TrackerSender();
     TrackerSender(const TrackerSender&) = delete;
@@ -45,7 +45,7 @@ private:
     QString withoutCredential(QString answer) const;
 
     ServerSettings m_server;
-    TrackerStatusObserver* m_observer;
+    ProgressObserver* m_observer;
     std::atomic_bool m_closing{false};
     QThreadPool m_pool;
 };

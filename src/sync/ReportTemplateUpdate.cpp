@@ -4,7 +4,7 @@
 #include "core/TolipError.h"
 #include "server/ApiAnswer.h"
 #include "server/HttpClient.h"
-#include "sync/ReportUpdateObserver.h"
+#include "core/ProgressObserver.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -24,19 +24,19 @@ ReportTemplateUpdate::ReportTemplateUpdate(HttpClient& client, QString apiUrl, Q
 void ReportTemplateUpdate::step(const QString& text)
 {
     if (m_observer)
-        m_observer->reportStep(text);
+        m_observer->step(text);
 }
 
 void ReportTemplateUpdate::progress(int position, int maximum)
 {
     if (m_observer)
-        m_observer->reportProgress(position, maximum);
+        m_observer->progress(position, maximum);
 }
 
 void ReportTemplateUpdate::status(const QString& text)
 {
     if (m_observer)
-        m_observer->reportStatus(text);
+        m_observer->status(text);
 }
 
 bool ReportTemplateUpdate::isPlainFileName(const QString& name)

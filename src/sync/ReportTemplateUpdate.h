@@ -5,7 +5,7 @@
 #include <atomic>
 
 class HttpClient;
-class ReportUpdateObserver;
+class ProgressObserver;
 
 // Brings the data folder's report templates (report/*.fr3) and query files (query/*.sql) in line with
 // the server's: lists the server's files with their MD5 digests, downloads those missing or different
@@ -23,7 +23,7 @@ public:
 
     ReportTemplateUpdate(HttpClient& client, QString apiUrl, QString dataFolder);
 
-    void setObserver(ReportUpdateObserver* observer) { m_observer = observer; }
+    void setObserver(ProgressObserver* observer) { m_observer = observer; }
     // Tested after the list request and after every file.
     void setCancelFlag(const std::atomic_bool* cancel) { m_cancel = cancel; }
 
@@ -46,6 +46,6 @@ private:
     HttpClient& m_client;
     QString m_apiUrl;
     QString m_dataFolder; // with a trailing "/"
-    ReportUpdateObserver* m_observer = nullptr;
+    ProgressObserver* m_observer = nullptr;
     const std::atomic_bool* m_cancel = nullptr;
 };

@@ -4,7 +4,7 @@
 #include "core/TolipError.h"
 #include "db/Database.h"
 #include "db/Statement.h"
-#include "server/DUMAJson.h"
+#include "server/docs/DUMAJson.h"
 
 #include <QRegularExpression>
 #include <QVariant>

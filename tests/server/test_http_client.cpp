@@ -1,6 +1,6 @@
 #include "server/HttpClient.h"
 #include "server/HttpError.h"
-#include "server/SendProgressObserver.h"
+#include "core/ProgressObserver.h"
 #include "test_http_devserver.h"
 
 #include <chrono>
@@ -128,13 +128,13 @@ TEST_F(HttpClientTest, AChallengeIsAnsweredWithTheClientsOwnPair)
 
 TEST_F(HttpClientTest, SendProgressReachesTheWholeBody)
 {
-    struct Recorder : SendProgressObserver
+    struct Recorder : ProgressObserver
     {
-        void sendProgress(qint64 sent, qint64 total) override { calls.push_back({sent, total}); }
+        void progress(qint64 sent, qint64 total) override { calls.push_back({sent, total}); }
         std::vector<std::pair<qint64, qint64>> calls;
     } recorder;
     HttpClient client(shortTimeouts());
-    client.setSendProgressObserver(&recorder);
+    client.setProgressObserver(&recorder);
     const QByteArray body = "[" + QByteArray(300000, ' ') + "]";
     client.postJson(url("/api/anggaran"), body);
     ASSERT_FALSE(recorder.calls.empty());

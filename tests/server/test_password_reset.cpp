@@ -5,7 +5,7 @@
 #include "db/Statement.h"
 #include "db/TDM.h"
 #include "server/PasswordReset.h"
-#include "server/PasswordResetObserver.h"
+#include "core/ProgressObserver.h"
 #include "test_http_devserver.h"
 
 #include <QUuid>
@@ -18,11 +18,11 @@ const QString SchoolPassword = QStringLiteral("Sandi-Sekolah-1");
 using RequestOutcome = ResetRequestResult::Outcome;
 using StatusOutcome = ResetStatusResult::Outcome;
 
-class RecordingObserver : public PasswordResetObserver
+class RecordingObserver : public ProgressObserver
 {
 public:
-    void statusBar(const QString& text) override { texts << QStringLiteral("status: ") + text; }
-    void panelText(const QString& text) override { texts << QStringLiteral("panel: ") + text; }
+    void status(const QString& text) override { texts << QStringLiteral("status: ") + text; }
+    void step(const QString& text) override { texts << QStringLiteral("panel: ") + text; }
     QStringList texts;
 };
 

@@ -4,7 +4,7 @@
 #include "db/Statement.h"
 #include "server/TrackerEvent.h"
 #include "server/TrackerSender.h"
-#include "server/TrackerStatusObserver.h"
+#include "core/ProgressObserver.h"
 #include "test_http_devserver.h"
 
 #include <QMutex>
@@ -16,9 +16,9 @@ namespace {
 
 const QString TrackerPath = ServerSettings::trackerPath();
 
-struct StatusRecorder : TrackerStatusObserver
+struct StatusRecorder : ProgressObserver
 {
-    void trackerStatus(const QString& text) override
+    void status(const QString& text) override
     {
         QMutexLocker lock(&mutex);
         texts << text;

@@ -3,7 +3,7 @@
 #include "server/HttpClient.h"
 #include "server/TOAuth.h"
 #include "sync/ReportTemplateUpdate.h"
-#include "sync/ReportUpdateObserver.h"
+#include "core/ProgressObserver.h"
 #include "test_http_devserver.h"
 
 #include <QCryptographicHash>
@@ -19,16 +19,16 @@ QString md5(const QByteArray& bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
-struct Recorder : ReportUpdateObserver
+struct Recorder : ProgressObserver
 {
-    void reportStep(const QString& text) override { events << "step " + text; }
-    void reportProgress(int position, int maximum) override
+    void step(const QString& text) override { events << "step " + text; }
+    void progress(qint64 position, qint64 maximum) override
     {
         events << QStringLiteral("progress %1/%2").arg(position).arg(maximum);
         if (onProgress)
             onProgress(position);
     }
-    void reportStatus(const QString& text) override { events << "status " + text; }
+    void status(const QString& text) override { events << "status " + text; }
     QStringList events;
     std::function<void(int)> onProgress;
 };

@@ -11,6 +11,7 @@
 #include "gui/app/Prompter.h"
 #include "gui/app/ReleaseNotes.h"
 #include "gui/FeatureWindow.h"
+#include "gui/FrameProgress.h"
 #include "gui/UiCall.h"
 #include "gui/app/LoginPanel.h"
 #include "gui/app/Ribbon.h"
@@ -308,8 +309,7 @@ void TMainForm::setProgress(int percent)
 
 void TMainForm::clHttpSendProgress(qint64 bytesSent, qint64 bytesTotal)
 {
-    const int percent =
-        bytesTotal > 0 ? static_cast<int>(qBound<qint64>(qint64(0), bytesSent * 100 / bytesTotal, qint64(100))) : 0;
+    const int percent = FrameProgress::percent(bytesSent, bytesTotal);
     if (QThread::currentThread() == thread()) {
         m_progress->setValue(percent);
         return;

@@ -9,7 +9,6 @@
 #include "gui/app/TMDIInfo.h"
 #include "server/ConnectionProbe.h"
 #include "server/ProbeObserver.h"
-#include "server/SendProgressObserver.h"
 #include "server/ServerSettings.h"
 
 #include <QHash>
@@ -35,7 +34,7 @@ class TDM;
 // feature windows the frame's services (FrameServices); they never see this class.
 struct TIntegrityResult;
 
-class TMainForm : public QMainWindow, public FrameServices, public ProbeObserver, public SendProgressObserver
+class TMainForm : public QMainWindow, public FrameServices, public ProbeObserver
 {
 public:
     explicit TMainForm(TDM& dm, QWidget* parent = nullptr);
@@ -129,8 +128,6 @@ public:
     // ProbeObserver (any thread)
     void probeConnected() override;
     void probeNotConnected() override;
-    // SendProgressObserver (any thread)
-    void sendProgress(qint64 bytesSent, qint64 bytesTotal) override { clHttpSendProgress(bytesSent, bytesTotal); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

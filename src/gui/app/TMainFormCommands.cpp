@@ -5,6 +5,7 @@
 #include "core/DeploymentSettings.h"
 #include "db/Database.h"
 #include "db/TDM.h"
+#include "gui/FrameProgress.h"
 #include "gui/UiCall.h"
 #include "gui/app/FeatureWindows.h"
 #include "gui/app/LoginPanel.h"
@@ -16,7 +17,6 @@
 #include "gui/app/TUpdateWizard.h"
 #include "server/DUMAApi.h"
 #include "server/TrackerSender.h"
-#include "server/TrackerStatusObserver.h"
 #include "server/UpdateCheck.h"
 
 #include <QAction>
@@ -166,21 +166,6 @@ void showUpdateWizard(QWidget* parent, const UpdateInfo& info)
     wizard.exec();
 }
 
-// The tracker's status texts, from the sending thread to the status bar.
-class StatusBarTrackerObserver : public TrackerStatusObserver
-{
-public:
-    explicit StatusBarTrackerObserver(QPointer<TMainForm> form) : m_form(std::move(form)) {}
-    void trackerStatus(const QString& text) override
-    {
-        if (TMainForm* form = m_form.data())
-            runOnUi(form, [form, text] { form->updateStatusBar(text); });
-    }
-
-private:
-    QPointer<TMainForm> m_form;
-};
-
 } // namespace
 
 void TMainForm::startUpdateCheck()
@@ -221,17 +206,17 @@ void TMainForm::sendTrackerQueue()
     const ServerSettings server = m_server;
     const QString path = m_DBLocation;
     const QString key = TDM::dbKey();
-    QPointer<TMainForm> self(this);
-    // The queue is sent over a connection of its own, so the windows keep theirs.
-    QThreadPool::globalInstance()->start([this, self, server, path, key] {
-        StatusBarTrackerObserver observer(self);
+    // The queue is sent over a connection of its own, so the windows keep theirs. The destructor waits for
+    // the flag, so the frame outlives the worker.
+    QThreadPool::globalInstance()->start([this, server, path, key] {
+        FrameProgress observer(this, *this);
         try {
             Database db;
             db.open(path, key, true);
             TrackerSender sender(server, &observer);
             sender.sendQueue(db);
         } catch (const std::exception& e) {
-            observer.trackerStatus(QStringLiteral("Send Tracker gagal: ") + QString::fromUtf8(e.what()));
+            observer.status(QStringLiteral("Send Tracker gagal: ") + QString::fromUtf8(e.what()));
         }
         m_trackerRunning = false;
     });

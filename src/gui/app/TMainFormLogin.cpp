@@ -7,19 +7,20 @@
 #include "db/IntegrityCheck.h"
 #include "db/TDM.h"
 #include "db/YearDatabase.h"
+#include "gui/FrameProgress.h"
 #include "gui/UiCall.h"
 #include "gui/app/LoginPanel.h"
 #include "gui/app/Prompter.h"
 #include "gui/app/Ribbon.h"
 #include "server/DUMAApi.h"
 #include "server/PasswordReset.h"
-#include "server/PasswordResetObserver.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -31,38 +32,14 @@ public:
     ~OverrideCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-// Hands the texts of a forgotten-password request to the window's thread.
-class PanelResetObserver : public PasswordResetObserver
+// The forgotten-password operations' status texts go to the status bar, their steps to the waiting panel.
+FrameProgress panelProgress(TMainForm* form, LoginPanel* panel)
 {
-public:
-    PanelResetObserver(TMainForm* form, LoginPanel* panel) : m_form(form), m_panel(panel) {}
-    void statusBar(const QString& text) override
-    {
-        runOnUi(m_form, [form = m_form, text] { form->updateStatusBar(text); });
-    }
-    void panelText(const QString& text) override
-    {
-        runOnUi(m_panel, [panel = m_panel, text] { panel->setWaitText(text); });
-    }
-
-private:
-    TMainForm* m_form;
-    LoginPanel* m_panel;
-};
-
-// The session service's status texts, from the worker thread to the status bar.
-class StatusBarObserver : public SessionObserver
-{
-public:
-    explicit StatusBarObserver(TMainForm* form) : m_form(form) {}
-    void statusText(const QString& text) override
-    {
-        runOnUi(m_form, [form = m_form, text] { form->updateStatusBar(text); });
-    }
-
-private:
-    TMainForm* m_form;
-};
+    return FrameProgress(form, *form, [panel = QPointer<LoginPanel>(panel)](const QString& text) {
+        if (panel)
+            panel->setWaitText(text);
+    });
+}
 
 } // namespace
 
@@ -196,7 +173,7 @@ void TMainForm::bOKClick()
 {
     const QString email = m_panel->email();
     const QString password = m_panel->password();
-    StatusBarObserver observer(this);
+    FrameProgress observer(this, *this);
     m_session.setObserver(&observer);
     LoginResult result;
     try {
@@ -402,7 +379,7 @@ void TMainForm::bForgotClick()
         return;
 
     m_panel->showResetBusy();
-    PanelResetObserver observer(this, m_panel);
+    FrameProgress observer = panelProgress(this, m_panel);
     ResetRequestResult result;
     try {
         const SchoolAccountSource account = ConfiguredSchoolAccount(m_dm, m_tahunAktif);
@@ -433,7 +410,7 @@ void TMainForm::bForgotClick()
 void TMainForm::cxCheckStatusClick()
 {
     m_panel->showResetBusy();
-    PanelResetObserver observer(this, m_panel);
+    FrameProgress observer = panelProgress(this, m_panel);
     ResetStatusResult result;
     try {
         const SchoolAccountSource account = ConfiguredSchoolAccount(m_dm, m_tahunAktif);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/DocBudgetTable.h"
+#include "server/docs/DocBudgetTable.h"
 
 // Receipts referred to by the cash-book rows of the selected budgets, for "/api/bku/kasumumnota".
 class TFBkuKasUmumNota : public DocBudgetTable

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/DocTable.h"
+#include "server/docs/DocTable.h"
 
 // Persons in charge named by the budgets (of one fund source), for "/api/sekolah/penjab".
 class TFAnggaranPenjab : public DocTable

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/DocBudgetTable.h"
+#include "server/docs/DocBudgetTable.h"
 
 // Cash-book rows of the selected budgets, soft-deleted ones included (the server learns deletions
 // from them), for "/api/bku/kasumum".

@@ -1,4 +1,4 @@
-#include "server/DocBudgetTable.h"
+#include "server/docs/DocBudgetTable.h"
 
 void DocBudgetTable::SetIdAnggaran(const QString& idAnggaran)
 {

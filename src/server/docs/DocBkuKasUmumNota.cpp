@@ -1,4 +1,4 @@
-#include "server/DocBkuKasUmumNota.h"
+#include "server/docs/DocBkuKasUmumNota.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/DocPages.h"
+#include "server/docs/DocPages.h"
 
 #include <QString>
 #include <span>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/DocTable.h"
+#include "server/docs/DocTable.h"
 
 // A cash-book document that can be narrowed to one budget. Writing IdAnggaran or IdPeriode reads the
 // selection again, so a document kept across a month closing sees the rows as they are now.

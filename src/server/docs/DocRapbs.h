@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/DocTable.h"
+#include "server/docs/DocTable.h"
 
 // Work-paper items of the selected budgets, for "/api/rapbs".
 class TFRapbs : public DocTable

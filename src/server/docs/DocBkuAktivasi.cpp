@@ -1,4 +1,4 @@
-#include "server/DocBkuAktivasi.h"
+#include "server/docs/DocBkuAktivasi.h"
 
 namespace {
 

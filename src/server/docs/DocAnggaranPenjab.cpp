@@ -1,4 +1,4 @@
-#include "server/DocAnggaranPenjab.h"
+#include "server/docs/DocAnggaranPenjab.h"
 
 namespace {
 

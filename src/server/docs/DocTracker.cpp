@@ -1,9 +1,9 @@
-#include "server/DocTracker.h"
+#include "server/docs/DocTracker.h"
 
 #include "core/TolipError.h"
 #include "db/Database.h"
 #include "db/Statement.h"
-#include "server/DocJsonText.h"
+#include "server/docs/DocJsonText.h"
 
 namespace {
 

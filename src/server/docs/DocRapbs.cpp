@@ -1,11 +1,18 @@
-#include "server/DocRapbsPeriode.h"
+#include "server/docs/DocRapbs.h"
 
 namespace {
 
 const DocColumn kColumns[] = {
-    {"id_rapbs_periode", DocForm::Id, false},
     {"id_rapbs", DocForm::Id, false},
-    {"id_periode", DocForm::Integer, false},
+    {"sekolah_id", DocForm::Id, false},
+    {"id_anggaran", DocForm::Id, false},
+    {"id_ref_kode", DocForm::Id, false},
+    {"id_ref_tahun_anggaran", DocForm::Integer, false},
+    {"kode_rekening", DocForm::Text, false},
+    {"id_barang", DocForm::Text, true},
+    {"urutan", DocForm::Text, true},
+    {"uraian", DocForm::Text, false},
+    {"uraian_text", DocForm::Text, true},
     {"volume", DocForm::Integer, false},
     {"satuan", DocForm::Text, false},
     {"harga_satuan", DocForm::Money, false},
@@ -18,6 +25,7 @@ const DocColumn kColumns[] = {
     {"s3", DocForm::Text, true},
     {"v4", DocForm::Integer, true},
     {"s4", DocForm::Text, true},
+    {"keterangan", DocForm::Text, true},
     {"soft_delete", DocForm::Integer, false},
     {"create_date", DocForm::DateTime, false},
     {"last_update", DocForm::DateTime, false},
@@ -26,8 +34,7 @@ const DocColumn kColumns[] = {
 
 } // namespace
 
-TFRapbsPeriode::TFRapbsPeriode(Database& db, int idSumberDana) : DocTable(db, "rapbs_periode", kColumns, idSumberDana)
+TFRapbs::TFRapbs(Database& db, int idSumberDana) : DocTable(db, "rapbs", kColumns, idSumberDana)
 {
-    open(QStringLiteral("rapbs_periode t where t.id_rapbs in (select id_rapbs from rapbs where id_anggaran in (%1))")
-             .arg(budgetsSelect()));
+    open(QStringLiteral("rapbs t where t.id_anggaran in (%1)").arg(budgetsSelect()));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/DocTable.h"
+#include "server/docs/DocTable.h"
 
 // Monthly amounts of the selected work-paper items, for "/api/rapbs/periode".
 class TFRapbsPeriode : public DocTable

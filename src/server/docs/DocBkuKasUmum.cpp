@@ -1,4 +1,4 @@
-#include "server/DocBkuKasUmum.h"
+#include "server/docs/DocBkuKasUmum.h"
 
 namespace {
 

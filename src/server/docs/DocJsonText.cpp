@@ -1,4 +1,4 @@
-#include "server/DocJsonText.h"
+#include "server/docs/DocJsonText.h"
 
 #include "core/Ids.h"
 #include "core/Money.h"

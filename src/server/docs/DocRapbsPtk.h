@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/DocTable.h"
+#include "server/docs/DocTable.h"
 
 // Staff paid from the selected work-paper items, one per item (the greatest ptk_id), for "/api/rapbs/ptk".
 class TFRapbsPtk : public DocTable

@@ -1,4 +1,4 @@
-#include "server/DocPages.h"
+#include "server/docs/DocPages.h"
 
 #include "core/TolipError.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/DocTable.h"
+#include "server/docs/DocTable.h"
 
 // Budgets (of one fund source), for "/api/anggaran".
 class TFAnggaran : public DocTable

@@ -1,4 +1,4 @@
-#include "server/DocRapbsPtk.h"
+#include "server/docs/DocRapbsPtk.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "server/DocTable.h"
+#include "server/docs/DocTable.h"
 
 #include "core/TolipError.h"
 #include "db/Database.h"
 #include "db/Statement.h"
-#include "server/DocJsonText.h"
+#include "server/docs/DocJsonText.h"
 
 #include <QStringList>
 #include <cmath>

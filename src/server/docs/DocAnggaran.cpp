@@ -1,4 +1,4 @@
-#include "server/DocAnggaran.h"
+#include "server/docs/DocAnggaran.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/DocBudgetTable.h"
+#include "server/docs/DocBudgetTable.h"
 
 // Activated cash-book months (and tranche totals) of the selected budgets, for "/api/bku/aktivasi".
 class TFBkuAktivasi : public DocBudgetTable
