@@ -30,7 +30,7 @@ inline SyntheticSchoolResult generateBenchSchool(const QString& folder, int defa
     options.year = 2023;
     options.items = 400;
     options.ledgerRows = benchRows(defaultRows);
-    return GenerateSyntheticSchool(options, folder + QLatin1Char('/'));
+    return generateSyntheticSchool(options, folder + QLatin1Char('/'));
 }
 
 // The services use QtCore, so every benchmark program runs inside a QCoreApplication.

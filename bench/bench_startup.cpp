@@ -5,11 +5,13 @@
 //
 // For each size it prints the median of 5 runs of: the bare open of the year file (key derivation and the
 // schema), the upgrade of a file that is already current, the program's start to its login panel, and the
-// program's peak memory. Targets: the start takes at most 300 ms more than the bare open, grows at most 2x
-// from the smallest to the largest school, and stays under 150 MB.
+// program's peak memory, and the login from the press of Login to the dashboard's tab. Targets: the start
+// takes at most 300 ms more than the bare open, grows at most 2x from the smallest to the largest school, and
+// stays under 150 MB; the login takes at most 150 ms on the largest school.
 //
 // The program runs offscreen with TOLIP_STARTUP_REPORT=1: it writes one line on standard error when the
-// login panel is up and ends there. The time is taken from the spawn to that line; the peak memory is the
+// login panel is up, logs in with TOLIP_LOGIN_REPORT (the generated school's treasurer) and writes the login
+// time, then ends. The start's time is taken from the spawn to that line; the peak memory is the
 // child's maximum resident set size (wait4). Linux counts into that figure the peak of the spawning process
 // as well (the child runs on its memory until exec), so the school is generated and first upgraded by
 // tolip-cli in processes of their own, and this process stays small.
@@ -64,9 +66,20 @@ double msSince(const QElapsedTimer& t)
 struct ProgramRun
 {
     double toLoginPanelMs = 0;
+    double loginMs = -1; // as the program measured it; -1 when it did not reach the dashboard
     double peakMb = 0;
     bool panelShown = false;
 };
+
+// The milliseconds of the program's line "login to the dashboard after N ms (dashboard tab: 1)".
+double loginTimeOf(const std::string& output)
+{
+    const std::string mark = "login to the dashboard after ";
+    const size_t at = output.find(mark);
+    if (at == std::string::npos || output.find("(dashboard tab: 1)", at) == std::string::npos)
+        return -1;
+    return std::atof(output.c_str() + at + mark.size());
+}
 
 ProgramRun runProgram(const QString& home, const QString& install)
 {
@@ -79,6 +92,7 @@ ProgramRun runProgram(const QString& home, const QString& install)
     env.push_back("TOLIP_HOME=" + home.toStdString());
     env.push_back("TOLIP_INSTALL_DIR=" + install.toStdString());
     env.push_back("TOLIP_STARTUP_REPORT=1");
+    env.push_back("TOLIP_LOGIN_REPORT=bendahara@sdn1contoh.sch.id:tolip-demo");
     env.push_back("QT_QPA_PLATFORM=offscreen");
     std::vector<char*> envp;
     for (std::string& s : env)
@@ -123,6 +137,7 @@ ProgramRun runProgram(const QString& home, const QString& install)
     wait4(pid, &status, 0, &usage);
     run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
     run.panelShown = output.find("(visible: 1;") != std::string::npos;
+    run.loginMs = loginTimeOf(output);
     if (!run.panelShown)
         std::fprintf(stderr, "the program did not show its login panel:\n%s\n", output.c_str());
     return run;
@@ -152,6 +167,7 @@ struct SizeResult
     double upgradeMs = 0;
     double programMs = 0;
     double peakMb = 0;
+    double loginMs = 0;
     double firstStartMs = 0;
     bool ok = true;
 };
@@ -178,7 +194,7 @@ SizeResult measure(int requestedRows, const QString& install)
     // it, as on every later day.
     r.firstStartMs = runProgram(dir.path(), install).toLoginPanelMs;
 
-    std::vector<double> bare, upgrade, program, peak;
+    std::vector<double> bare, upgrade, program, peak, login;
     for (int i = 0; i < Runs; ++i) {
         TDM dm;
         QElapsedTimer t;
@@ -191,14 +207,16 @@ SizeResult measure(int requestedRows, const QString& install)
         dm.Con1.close();
 
         const ProgramRun run = runProgram(dir.path(), install);
-        r.ok = r.ok && run.panelShown;
+        r.ok = r.ok && run.panelShown && run.loginMs >= 0;
         program.push_back(run.toLoginPanelMs);
+        login.push_back(run.loginMs);
         peak.push_back(run.peakMb);
     }
     r.bareOpenMs = median(bare);
     r.upgradeMs = median(upgrade);
     r.programMs = median(program);
     r.peakMb = median(peak);
+    r.loginMs = median(login);
     return r;
 }
 
@@ -225,14 +243,15 @@ int main(int argc, char** argv)
     }
 
     std::printf("\nmedian of %d runs       bare open   upgrade (current)   start to login   over bare   peak memory"
-                "   first start\n",
+                "       login   first start\n",
                 Runs);
     bool ok = true;
     for (const SizeResult& r : results) {
         const double over = r.programMs - r.bareOpenMs;
-        std::printf("%8d ledger rows   %7.1f ms   %10.1f ms       %9.1f ms   %6.1f ms   %8.1f MB   %8.1f ms%s\n",
-                    r.rows, r.bareOpenMs, r.upgradeMs, r.programMs, over, r.peakMb, r.firstStartMs,
-                    r.ok ? "" : "   (login panel not shown)");
+        std::printf("%8d ledger rows   %7.1f ms   %10.1f ms       %9.1f ms   %6.1f ms   %8.1f MB   %6.1f ms   %8.1f "
+                    "ms%s\n",
+                    r.rows, r.bareOpenMs, r.upgradeMs, r.programMs, over, r.peakMb, r.loginMs, r.firstStartMs,
+                    r.ok ? "" : "   (login panel or dashboard not reached)");
         ok = ok && r.ok && over <= 300;
     }
     if (results.size() >= 2) {
@@ -245,6 +264,10 @@ int main(int argc, char** argv)
     std::printf("peak memory at %d rows: %.1f MB (limit 150 MB)\n", results.empty() ? 0 : results.back().rows,
                 largestPeak);
     ok = ok && largestPeak < 150;
+    const double largestLogin = results.empty() ? 0 : results.back().loginMs;
+    std::printf("login at %d rows: %.1f ms (limit 150 ms)\n", results.empty() ? 0 : results.back().rows,
+                largestLogin);
+    ok = ok && largestLogin <= 150;
     std::printf("%s\n", ok ? "all targets met" : "TARGETS MISSED");
     return 0;
 }

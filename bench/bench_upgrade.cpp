@@ -29,7 +29,7 @@ struct Fixture
     QString path;
     int rows = 50000;
     TDM dm;
-    TUpgradeReport first;
+    UpgradeReport first;
 
     Fixture()
     {
@@ -88,7 +88,7 @@ void BM_UpgradeCurrentFileWarm(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const TUpgradeReport r = UpgradeYearFile(f.dm, Year);
+        const UpgradeReport r = UpgradeYearFile(f.dm, Year);
         total += t.nsecsElapsed();
         if (r.kasUmumResorted || r.kenangaTaxRows != 0)
             state.SkipWithError("the file was not current");

@@ -1,6 +1,7 @@
 #include "cashbook/DUMAHelper.h"
 
 #include "core/CashCodes.h"
+#include "db/AppConfig.h"
 #include "core/Clock.h"
 #include "core/DUMADBUtils.h"
 #include "core/Ids.h"
@@ -158,7 +159,7 @@ QString walkRows(Statement& st, const QString& idAnggaran, const QString& start,
 
 QDateTime parseStamp(const QString& text)
 {
-    return ParseServerDateTime(text);
+    return parseServerDateTime(text);
 }
 
 } // namespace
@@ -291,9 +292,7 @@ TBalanceSummary DUMAHelper::YearBalance(const QString& idAnggaran)
 {
     int year = 0;
     {
-        Statement st(m_db, QStringLiteral("select varValue from app_config where varName='tahun_anggaran'"));
-        if (st.step())
-            year = st.text(0).remove(QLatin1Char('"')).trimmed().toInt();
+        year = readConfig(m_db, ConfigKey::BudgetYear).trimmed().toInt();
     }
     const QString jan1 = QStringLiteral("%1-01-01").arg(year, 4, 10, QLatin1Char('0'));
     const QString jan2 = QStringLiteral("%1-01-02").arg(year, 4, 10, QLatin1Char('0'));
@@ -414,10 +413,10 @@ bool DUMAHelper::LatestBudgetOfSource(int idRefSumberDana, bool onlyNotRejected,
 
     int year = m_year;
     {
-        Statement y(m_db, QStringLiteral("select varValue from app_config where varname='tahun_anggaran'"));
-        if (y.step()) {
+        const QString text = readConfig(m_db, ConfigKey::BudgetYear);
+        if (!text.isEmpty()) {
             bool ok = false;
-            const int configured = y.text(0).remove(QLatin1Char('"')).trimmed().toInt(&ok);
+            const int configured = text.trimmed().toInt(&ok);
             if (ok)
                 year = configured;
         }
@@ -573,7 +572,7 @@ void DUMAHelper::CarryPeriodBalances(const QString& idAnggaran, int idRefSumberD
 
 QDate DUMAHelper::ParseIsoDate(const QString& text)
 {
-    return ParseServerDateTime(text.left(10)).date();
+    return parseServerDateTime(text.left(10)).date();
 }
 
 QString DUMAHelper::PeriodIdForYear(const QString& jsonText, const QString& yearText)
@@ -602,7 +601,7 @@ QString DUMAHelper::PeriodIdForYear(const QString& jsonText, const QString& year
     return QString();
 }
 
-int DUMAHelper::QuarterOf(int idPeriode)
+int DUMAHelper::quarterOf(int idPeriode)
 {
     if (idPeriode >= 81 && idPeriode <= 92)
         return (idPeriode - 81) / 3 + 1;

@@ -86,7 +86,7 @@ public:
     static QString PeriodIdForYear(const QString& jsonText, const QString& yearText);
     static bool isSilpaSource(int idRefSumberDana) { return idRefSumberDana >= 31; }
     // 81..83 -> 1, ..., 90..92 -> 4; any other value maps to itself.
-    static int QuarterOf(int idPeriode);
+    static int quarterOf(int idPeriode);
 
 private:
     TBalanceSummary runningBalance(const QString& idAnggaran, const QString& start, const QString& end,

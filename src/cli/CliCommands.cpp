@@ -6,6 +6,7 @@
 #include "core/AppPaths.h"
 #include "core/Ids.h"
 #include "core/IniFile.h"
+#include "db/AppConfig.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
 #include "db/YearDatabase.h"
@@ -122,7 +123,7 @@ int cmdYearShow(TDM& dm, int year)
 {
     openYear(dm, year);
     out() << "file: " << QDir::toNativeSeparators(dm.Con1.path()) << '\n';
-    out() << "configured: " << (dm.getConfig(QStringLiteral("active")) == QLatin1String("1") ? "yes" : "no") << '\n';
+    out() << "configured: " << (AppConfig(dm).active() ? "yes" : "no") << '\n';
     const QString school = dm.getNamaSekolah();
     if (!school.isEmpty())
         out() << "school: " << school << " (NPSN " << dm.getNPSN() << ")\n";

@@ -33,7 +33,7 @@ int generateSchool(CliContext& c)
 
     SyntheticSchoolResult result;
     try {
-        result = GenerateSyntheticSchool(options, AppPaths::dataFolder());
+        result = generateSyntheticSchool(options, AppPaths::dataFolder());
     } catch (const TolipError& e) {
         throw UsageError{e.message()};
     }

@@ -87,7 +87,7 @@ int cmdDocs(CliContext& c)
         c.budgetSource(id, budget); // an unknown budget would look like one without rows
     std::unique_ptr<DocPages> doc = kind.make(c.dm.Con1, source);
     if (!budget.isNull())
-        static_cast<DocBudgetTable&>(*doc).SetIdAnggaran(id);
+        static_cast<DocBudgetTable&>(*doc).setIdAnggaran(id);
 
     if (c.flag("count")) {
         CliContext::out() << doc->Count() << '\n';

@@ -7,7 +7,7 @@
 #include "server/DUMAApi.h"
 #include "server/HttpClient.h"
 #include "server/ServerConnectionCheck.h"
-#include "server/TOAuth.h"
+#include "server/OAuthClient.h"
 #include "server/TrackerSender.h"
 #include "sync/ReportTemplateUpdate.h"
 
@@ -58,12 +58,12 @@ SchoolAccountSource schoolAccount(CliContext& c)
 // account and the token's type are ever printed.
 bool authorize(CliContext& c, HttpClient& client, const ServerSettings& server, bool registration, bool print)
 {
-    TOAuth oauth(client);
+    OAuthClient oauth(client);
     const bool ready = registration ? SetupRegistrationAuth(client, oauth, server)
                                     : SetupSessionAuth(client, oauth, server, schoolAccount(c));
     if (!ready)
         throw TolipError(QStringLiteral("the deployment settings cannot be read"));
-    const TokenResult token = ObtainToken(oauth);
+    const TokenResult token = obtainToken(oauth);
     if (!token.ok) {
         CliContext::err() << token.failureText << '\n';
         return false;

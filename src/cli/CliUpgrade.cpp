@@ -1,3 +1,4 @@
+#include "db/AppConfig.h"
 #include "cli/CliContext.h"
 #include "db/YearUpgrade.h"
 
@@ -8,9 +9,9 @@ int cmdUpgrade(CliContext& c)
 {
     c.openYear();
     bool ok = false;
-    const int fileYear = c.dm.getConfig(QStringLiteral("tahun_anggaran")).toInt(&ok);
+    const int fileYear = AppConfig(c.dm).budgetYearText().toInt(&ok);
     const int year = ok && fileYear > 0 ? fileYear : c.year;
-    const TUpgradeReport r = UpgradeYearFile(c.dm, year);
+    const UpgradeReport r = UpgradeYearFile(c.dm, year);
 
     nlohmann::ordered_json j;
     j["year"] = r.year;

@@ -14,7 +14,7 @@ void prepareUserFolders()
     FileUtils::forceDirectories(user);
     FileUtils::forceDirectories(user + QStringLiteral("download"));
     if (!QFileInfo::exists(AppPaths::configIniPath()))
-        setConfigIni(QStringLiteral("config"), QStringLiteral("debug"), QStringLiteral("false"));
+        ConfigIni::setDebugFolders(false);
 
     const QString install = AppPaths::installFolder();
     const QString query = user + QStringLiteral("query/");

@@ -46,7 +46,7 @@ QString installFolder()
 
 QString dataFolder()
 {
-    if (getConfigIni(QStringLiteral("config"), QStringLiteral("debug")) == QLatin1String("true"))
+    if (ConfigIni::debugFolders())
         return installFolder();
     return userFolder();
 }
@@ -98,3 +98,27 @@ bool setConfigIni(const QString& section, const QString& ident, const QString& v
 {
     return IniFile(AppPaths::configIniPath()).setValue(section, ident, value);
 }
+
+namespace ConfigIni {
+
+bool debugFolders()
+{
+    return getConfigIni(QStringLiteral("config"), QStringLiteral("debug")) == QLatin1String("true");
+}
+
+bool setDebugFolders(bool on)
+{
+    return setConfigIni(QStringLiteral("config"), QStringLiteral("debug"), on ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+bool devMode()
+{
+    return getConfigIni(QStringLiteral("App"), QStringLiteral("DevMode")) == QLatin1String("1");
+}
+
+bool setDevMode(bool on)
+{
+    return setConfigIni(QStringLiteral("App"), QStringLiteral("DevMode"), on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+} // namespace ConfigIni

@@ -32,6 +32,17 @@ int initialBudgetYear();
 
 } // namespace AppPaths
 
-// The user folder's config.ini.
+// The user folder's config.ini by section and key (the CLI's "config get/set"; the program's own keys go
+// through ConfigIni below).
 QString getConfigIni(const QString& section, const QString& ident);
 bool setConfigIni(const QString& section, const QString& ident, const QString& value);
+
+// The program's own keys of config.ini, each read and written here only.
+namespace ConfigIni {
+// [config] debug=true: the year files live in the installation folder instead of the user folder.
+bool debugFolders();
+bool setDebugFolders(bool on);
+// [App] DevMode=1: the developer servers are used.
+bool devMode();
+bool setDevMode(bool on);
+} // namespace ConfigIni

@@ -93,7 +93,7 @@ QString MonthName(int number)
 {
     if (number >= 81 && number <= 92)
         number -= 80;
-    return IndonesianFormat::LongMonthName(number);
+    return IndonesianFormat::longMonthName(number);
 }
 
 QString FundSourceName(int fundSourceId)

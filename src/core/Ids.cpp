@@ -4,7 +4,7 @@
 
 #include <QCryptographicHash>
 
-QByteArray GuidBytes(const QUuid& g)
+QByteArray guidBytes(const QUuid& g)
 {
     QByteArray b(16, '\0');
     for (int i = 0; i < 4; ++i)
@@ -18,7 +18,7 @@ QByteArray GuidBytes(const QUuid& g)
     return b;
 }
 
-QUuid GuidFromBytes(const QByteArray& bytes)
+QUuid guidFromBytes(const QByteArray& bytes)
 {
     QByteArray b = bytes.left(16);
     b.append(QByteArray(16 - b.size(), '\0'));
@@ -38,7 +38,7 @@ QString UniqueId()
 
 QString SessionTokenId(const QUuid& guid)
 {
-    return QString::fromLatin1(GuidBytes(guid).toBase64().left(22));
+    return QString::fromLatin1(guidBytes(guid).toBase64().left(22));
 }
 
 QString GuidToId(const QUuid& guid)
@@ -72,20 +72,20 @@ QUuid IdToGuid(const QString& id)
         if (out.size() >= 16)
             break;
     }
-    return GuidFromBytes(out);
+    return guidFromBytes(out);
 }
 
-QString GuidToText(const QUuid& guid)
+QString guidToText(const QUuid& guid)
 {
     return guid.toString(QUuid::WithBraces).toUpper();
 }
 
 QString IdToGuidText(const QString& id)
 {
-    return GuidToText(IdToGuid(id));
+    return guidToText(IdToGuid(id));
 }
 
-QUuid ParseBracedGuid(const QString& text, bool* ok)
+QUuid parseBracedGuid(const QString& text, bool* ok)
 {
     *ok = false;
     if (text.size() != 38 || text.front() != QLatin1Char('{') || text.back() != QLatin1Char('}'))
@@ -105,7 +105,7 @@ QUuid ParseBracedGuid(const QString& text, bool* ok)
 QString GuidTextToId(const QString& guidText)
 {
     bool ok = false;
-    const QUuid guid = ParseBracedGuid(QLatin1Char('{') + guidText.toUpper() + QLatin1Char('}'), &ok);
+    const QUuid guid = parseBracedGuid(QLatin1Char('{') + guidText.toUpper() + QLatin1Char('}'), &ok);
     if (!ok)
         throw TolipError(QStringLiteral("'%1' is not a valid GUID").arg(guidText));
     return GuidToId(guid);

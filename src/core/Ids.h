@@ -8,8 +8,8 @@
 // in its Windows in-memory layout: the first field as 4 little-endian bytes, the second and third as
 // 2 little-endian bytes each, then the last 8 bytes in order.
 
-QByteArray GuidBytes(const QUuid& guid);
-QUuid GuidFromBytes(const QByteArray& bytes); // missing bytes are zero
+QByteArray guidBytes(const QUuid& guid);
+QUuid guidFromBytes(const QByteArray& bytes); // missing bytes are zero
 
 // A new identifier for a row: 22 characters of URL-safe base64 ("-" and "_"), no padding.
 QString UniqueId();
@@ -20,12 +20,12 @@ QString SessionTokenId(const QUuid& guid);
 QUuid IdToGuid(const QString& id);
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case: the form the server receives.
 QString IdToGuidText(const QString& id);
-QString GuidToText(const QUuid& guid);
+QString guidToText(const QUuid& guid);
 // From the server's 36-character GUID text (no braces) to the 22-character identifier.
 // Throws TolipError when the text is not a GUID.
 QString GuidTextToId(const QString& guidText);
 // Strict parse of the braced 38-character GUID text; nullopt-like null QUuid and ok=false when malformed.
-QUuid ParseBracedGuid(const QString& text, bool* ok);
+QUuid parseBracedGuid(const QString& text, bool* ok);
 
 // MD5 of the text as 32 upper-case hexadecimal digits. Each UTF-16 unit becomes one byte: below 128
 // the unit itself, anything else a question mark.

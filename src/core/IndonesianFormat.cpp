@@ -76,14 +76,14 @@ QString format(const QDate& date, const QTime& time, const QString& pattern)
         case 'M':
             out += count == 1   ? QString::number(date.month())
                    : count == 2 ? padded(date.month(), 2)
-                   : count == 3 ? ShortMonthName(date.month())
-                                : LongMonthName(date.month());
+                   : count == 3 ? shortMonthName(date.month())
+                                : longMonthName(date.month());
             break;
         case 'D':
             out += count == 1   ? QString::number(date.day())
                    : count == 2 ? padded(date.day(), 2)
-                   : count == 3 ? ShortDayName(date.dayOfWeek())
-                                : LongDayName(date.dayOfWeek());
+                   : count == 3 ? shortDayName(date.dayOfWeek())
+                                : longDayName(date.dayOfWeek());
             break;
         case 'H':
             out += count == 1 ? QString::number(time.hour()) : padded(time.hour(), 2);
@@ -123,22 +123,22 @@ QChar decimalSeparator()
     return QLatin1Char(',');
 }
 
-QString LongMonthName(int month)
+QString longMonthName(int month)
 {
     return pick(LongMonths, 12, month);
 }
 
-QString ShortMonthName(int month)
+QString shortMonthName(int month)
 {
     return pick(ShortMonths, 12, month);
 }
 
-QString LongDayName(int qtDayOfWeek)
+QString longDayName(int qtDayOfWeek)
 {
     return pick(LongDays, 7, qtDayOfWeek);
 }
 
-QString ShortDayName(int qtDayOfWeek)
+QString shortDayName(int qtDayOfWeek)
 {
     return pick(ShortDays, 7, qtDayOfWeek);
 }

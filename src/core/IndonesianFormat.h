@@ -16,11 +16,11 @@ QChar thousandSeparator();
 QChar decimalSeparator();
 
 // Month 1 to 12; anything else gives empty text.
-QString LongMonthName(int month);
-QString ShortMonthName(int month);
+QString longMonthName(int month);
+QString shortMonthName(int month);
 // Qt's numbering: 1 = Monday ... 7 = Sunday; anything else gives empty text.
-QString LongDayName(int qtDayOfWeek);
-QString ShortDayName(int qtDayOfWeek);
+QString longDayName(int qtDayOfWeek);
+QString shortDayName(int qtDayOfWeek);
 
 // "1.234.567", "-1.234".
 QString formatThousands(qint64 value);

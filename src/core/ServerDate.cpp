@@ -25,7 +25,7 @@ int inRange(int value, int low, int high, int defaultValue)
 
 } // namespace
 
-QDateTime ParseServerDateTime(const QString& text)
+QDateTime parseServerDateTime(const QString& text)
 {
     // QDate has no year 0.
     const int year = inRange(field(text, 1, 4, 1901), 1, 9999, 1901);
@@ -38,7 +38,7 @@ QDateTime ParseServerDateTime(const QString& text)
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec), Qt::LocalTime);
 }
 
-QString ServerDateTimeText(const QDateTime& dateTime)
+QString serverDateTimeText(const QDateTime& dateTime)
 {
     return dateTime.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
 }

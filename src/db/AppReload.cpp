@@ -9,9 +9,9 @@
 #include <QFileInfo>
 #include <QSet>
 
-TReloadResult ReloadYearData(TDM& dm, int year, bool search)
+ReloadResult reloadYearData(TDM& dm, int year, bool search)
 {
-    TReloadResult result;
+    ReloadResult result;
     AppFolders::prepareUserFolders();
     AppFolders::refreshFromDownloads();
 
@@ -51,9 +51,9 @@ QSet<QString> budgetIds(Database& db)
 
 } // namespace
 
-TYearFileCheck CheckValidasiTahun(TDM& dm, int year)
+YearFileCheck CheckValidasiTahun(TDM& dm, int year)
 {
-    TYearFileCheck check;
+    YearFileCheck check;
     check.year = year;
     check.previousYear = year - 1;
     const QString previous = AppPaths::dataFolder() + AppPaths::yearFileName(year - 1);
@@ -76,7 +76,7 @@ TYearFileCheck CheckValidasiTahun(TDM& dm, int year)
     return check;
 }
 
-int DeleteTaxRowsOfDeletedPayments(TDM& dm)
+int deleteTaxRowsOfDeletedPayments(TDM& dm)
 {
     try {
         Statement st(dm.Con1, QStringLiteral("update kas_umum set soft_delete=1 where parent_id_kas_umum in "
@@ -90,7 +90,7 @@ int DeleteTaxRowsOfDeletedPayments(TDM& dm)
     }
 }
 
-std::optional<TSessionSchool> SessionSchool(TDM& dm, const QString& sekolahId)
+std::optional<SessionSchool> sessionSchool(TDM& dm, const QString& sekolahId)
 {
     try {
         Statement st(dm.Con1,
@@ -98,7 +98,7 @@ std::optional<TSessionSchool> SessionSchool(TDM& dm, const QString& sekolahId)
         st.bind(1, sekolahId);
         if (!st.step())
             return std::nullopt;
-        TSessionSchool school{st.text(0), static_cast<unsigned>(st.integer(1)), st.text(2)};
+        SessionSchool school{st.text(0), static_cast<unsigned>(st.integer(1)), st.text(2)};
         if (st.step())
             return std::nullopt;
         return school;

@@ -10,13 +10,13 @@
 class TDM;
 
 // What the frame's re-initialisation did to the folders and the year file.
-struct TReloadResult
+struct ReloadResult
 {
     YearDatabase::ConnectResult connect;
     bool createdFile = false; // the year file was made from the template in this run
     QString fileDBBefore;     // older year file the identity rows came from (empty: none)
-    TUpgradeReport upgrade;   // the start-up upgrade (empty when the file is not configured)
-    TRepair2021 repair2021;
+    UpgradeReport upgrade;   // the start-up upgrade (empty when the file is not configured)
+    Repair2021 repair2021;
     QString upgradeError; // the upgrade failed: the file stays open, the failure is this text
 };
 
@@ -24,10 +24,10 @@ struct TReloadResult
 // year file of the budget year (made when missing), Con1 opened on it, and the start-up upgrades and
 // repairs. search is false only at the end of the first configuration. Throws MissingTemplateError when
 // a year file must be made and the installation has no template.
-TReloadResult ReloadYearData(TDM& dm, int year, bool search);
+ReloadResult reloadYearData(TDM& dm, int year, bool search);
 
 // The login-time check that the open year file is not a copy of last year's file.
-struct TYearFileCheck
+struct YearFileCheck
 {
     bool ok = true;
     int year = 0;
@@ -38,14 +38,14 @@ struct TYearFileCheck
 // Compares the budgets of the open file (Con1) with those of the previous budget year's file in the data
 // folder. Both files holding one same id_anggaran means the open file was copied from last year's. A
 // missing or unreadable previous file passes. Con2 is closed afterwards in every case.
-TYearFileCheck CheckValidasiTahun(TDM& dm, int year);
+YearFileCheck CheckValidasiTahun(TDM& dm, int year);
 
 // Tax rows (codes 10 and 11) whose payment was deleted are deleted too. Returns the rows marked; a failing
 // statement marks nothing and returns 0.
-int DeleteTaxRowsOfDeletedPayments(TDM& dm);
+int deleteTaxRowsOfDeletedPayments(TDM& dm);
 
 // The school of the session as the status bar shows it.
-struct TSessionSchool
+struct SessionSchool
 {
     QString npsn;
     unsigned bentukPendidikan = 0;
@@ -53,4 +53,4 @@ struct TSessionSchool
 };
 
 // The mst_sekolah row of the school; nothing unless exactly one row has that sekolah_id.
-std::optional<TSessionSchool> SessionSchool(TDM& dm, const QString& sekolahId);
+std::optional<SessionSchool> sessionSchool(TDM& dm, const QString& sekolahId);

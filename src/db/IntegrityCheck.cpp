@@ -1,5 +1,6 @@
 #include "db/IntegrityCheck.h"
 
+#include "db/AppConfig.h"
 #include "db/Database.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr int MaxProblems = 20;
 } // namespace
 
-bool SuggestsDamage(int sqliteCode, const QString& message)
+bool suggestsDamage(int sqliteCode, const QString& message)
 {
     const int primary = sqliteCode & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ||
@@ -21,17 +22,17 @@ bool SuggestsDamage(int sqliteCode, const QString& message)
            message.contains(QLatin1String("file is encrypted or is not a database"), Qt::CaseInsensitive);
 }
 
-bool SuggestsDamage(const std::exception& error)
+bool suggestsDamage(const std::exception& error)
 {
     const QString message = QString::fromUtf8(error.what());
     if (const auto* db = dynamic_cast<const DbError*>(&error))
-        return SuggestsDamage(db->code(), message);
-    return SuggestsDamage(0, message);
+        return suggestsDamage(db->code(), message);
+    return suggestsDamage(0, message);
 }
 
-TIntegrityResult CheckYearFileIntegrity(const QString& path, IntegrityDepth depth)
+IntegrityResult checkYearFileIntegrity(const QString& path, IntegrityDepth depth)
 {
-    TIntegrityResult result;
+    IntegrityResult result;
     if (!QFileInfo::exists(path)) {
         result.text = QStringLiteral("%1 does not exist").arg(path);
         return result;
@@ -47,45 +48,45 @@ TIntegrityResult CheckYearFileIntegrity(const QString& path, IntegrityDepth dept
         while (st.step())
             lines << st.text(0);
         if (lines == QStringList{QStringLiteral("ok")}) {
-            result.status = TIntegrityResult::Status::Ok;
+            result.status = IntegrityResult::Status::Ok;
             result.text = QStringLiteral("ok");
         } else {
-            result.status = TIntegrityResult::Status::Damaged;
+            result.status = IntegrityResult::Status::Damaged;
             result.text = lines.join(QLatin1Char('\n'));
         }
     } catch (const DbError& e) {
         result.text = e.message();
-        result.status = SuggestsDamage(e) ? TIntegrityResult::Status::Damaged : TIntegrityResult::Status::NotChecked;
+        result.status = suggestsDamage(e) ? IntegrityResult::Status::Damaged : IntegrityResult::Status::NotChecked;
     } catch (const std::exception& e) {
         result.text = QString::fromUtf8(e.what());
     }
     return result;
 }
 
-bool IntegrityCheckDue(Database& db, const QDate& today)
+bool integrityCheckDue(Database& db, const QDate& today)
 {
     Statement st(db, QStringLiteral("select varValue from app_config where varName=?1"));
-    st.bind(1, IntegrityCheckedKey);
+    st.bind(1, ConfigKey::IntegrityChecked);
     if (!st.step())
         return true;
     const QDate last = QDate::fromString(st.text(0).remove(QLatin1Char('"')).trimmed(), Qt::ISODate);
     return !last.isValid() || last != today;
 }
 
-void RememberIntegrityCheck(Database& db, const QDate& today)
+void rememberIntegrityCheck(Database& db, const QDate& today)
 {
     Statement st(db, QStringLiteral("insert or replace into app_config (varName, varValue) values (?1, ?2)"));
-    st.bind(1, IntegrityCheckedKey).bind(2, today.toString(Qt::ISODate));
+    st.bind(1, ConfigKey::IntegrityChecked).bind(2, today.toString(Qt::ISODate));
     st.execute();
 }
 
-QString ApplyIntegrityResult(TDM& dm, const QString& path, const TIntegrityResult& result, const QDate& today)
+QString applyIntegrityResult(TDM& dm, const QString& path, const IntegrityResult& result, const QDate& today)
 {
     if (!dm.Con1.isOpen() || dm.Con1.path() != path)
         return {};
     if (result.ok()) {
         if (!dm.isDamaged()) {
-            RememberIntegrityCheck(dm.Con1, today);
+            rememberIntegrityCheck(dm.Con1, today);
             dm.CommitCon();
         }
         return {};

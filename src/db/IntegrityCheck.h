@@ -6,10 +6,8 @@
 
 class Database;
 
-// The app_config row holding the date ("yyyy-mm-dd") of the last integrity check that found the file sound.
-inline constexpr const char* IntegrityCheckedKey = "integrity_checked";
 
-struct TIntegrityResult
+struct IntegrityResult
 {
     enum class Status {
         Ok,         // SQLite found nothing wrong
@@ -31,13 +29,13 @@ enum class IntegrityDepth {
 
 // Checks the year file on a connection of its own, opened read-only in spirit (query_only) with the
 // installation's key, so that it can run on a worker thread while Con1 stays in use. Never throws.
-TIntegrityResult CheckYearFileIntegrity(const QString& path, IntegrityDepth depth = IntegrityDepth::Quick);
+IntegrityResult checkYearFileIntegrity(const QString& path, IntegrityDepth depth = IntegrityDepth::Quick);
 
 // Whether the file open on db is due for a check on that day: no check recorded, or the last one
 // recorded on another day.
-bool IntegrityCheckDue(Database& db, const QDate& today);
+bool integrityCheckDue(Database& db, const QDate& today);
 // Records a check that found the file sound on that day (one app_config row).
-void RememberIntegrityCheck(Database& db, const QDate& today);
+void rememberIntegrityCheck(Database& db, const QDate& today);
 
 class TDM;
 
@@ -45,9 +43,9 @@ class TDM;
 // switched years meanwhile): a sound file is remembered for the day; a damaged one is marked on the data
 // module, so that nothing more is written to it. Returns the message for the user when damage was found,
 // else an empty text.
-QString ApplyIntegrityResult(TDM& dm, const QString& path, const TIntegrityResult& result, const QDate& today);
+QString applyIntegrityResult(TDM& dm, const QString& path, const IntegrityResult& result, const QDate& today);
 
 // Errors that point at a damaged file rather than at a wrong statement: SQLITE_CORRUPT, SQLITE_NOTADB
 // (SQLCipher reports a page that fails its check so), and SQLite's "malformed" texts.
-bool SuggestsDamage(int sqliteCode, const QString& message);
-bool SuggestsDamage(const std::exception& error);
+bool suggestsDamage(int sqliteCode, const QString& message);
+bool suggestsDamage(const std::exception& error);

@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/ProgressObserver.h"
+#include "db/AppConfig.h"
 #include "db/TDM.h"
 #include "db/YearDatabase.h"
 #include "db/YearUpgrade.h"
@@ -14,9 +15,9 @@ void LoginService::status(const QString& text)
         m_observer->status(text);
 }
 
-TReloadResult LoginService::start(int year, bool search)
+ReloadResult LoginService::start(int year, bool search)
 {
-    TReloadResult result = ReloadYearData(m_dm, year, search);
+    ReloadResult result = reloadYearData(m_dm, year, search);
     if (!result.upgradeError.isEmpty())
         status(QStringLiteral("Upgrade database gagal: ") + result.upgradeError);
     return result;
@@ -29,12 +30,10 @@ LoginPanelState LoginService::panelState()
     if (!m_dm.Con1.isOpen())
         return state;
     try {
-        state.resetPending = m_dm.getConfig(QStringLiteral("requestReset")) == QLatin1String("1");
-        state.configured = m_dm.getConfig(QStringLiteral("active")) == QLatin1String("1");
-        bool ok = false;
-        const int min = m_dm.getConfig(QStringLiteral("tahun_min")).toInt(&ok);
-        if (ok)
-            state.firstYear = min;
+        AppConfig config(m_dm);
+        state.resetPending = config.resetRequested();
+        state.configured = config.active();
+        state.firstYear = config.firstYear(state.firstYear);
     } catch (const std::exception&) {
         state.configured = false;
     }
@@ -79,35 +78,34 @@ LoginResult LoginService::login(const QString& email, const QString& password, i
 
     // The start has brought this very file up to date; a file opened since (a year switch) gets it now.
     try {
-        UpgradeYearFileIfDue(m_dm, year);
+        upgradeYearFileIfDue(m_dm, year);
     } catch (const std::exception& e) {
         result.upgradeError = QString::fromUtf8(e.what());
         status(QStringLiteral("Upgrade database gagal: ") + result.upgradeError);
     }
     const QString y = QString::number(year);
-    if (m_dm.getConfig(QStringLiteral("tahun_aktif")) != y)
-        m_dm.setConfig(QStringLiteral("tahun_aktif"), y);
-    if (m_dm.getConfig(QStringLiteral("tahun_anggaran")) != y)
-        m_dm.setConfig(QStringLiteral("tahun_anggaran"), y);
+    AppConfig config(m_dm);
+    config.setActiveYear(year);
+    config.setBudgetYear(year);
 
     session.Username = email;
     session.email = email;
     session.Login = true;
-    session.AppActive = m_dm.getConfig(QStringLiteral("active")) == QLatin1String("1");
-    session.sekolah_id = m_dm.getConfig(QStringLiteral("sekolah_id"));
-    session.id_anggaran = m_dm.getConfig(QStringLiteral("id_anggaran"));
+    session.AppActive = config.active();
+    session.sekolah_id = config.schoolId();
+    session.id_anggaran = config.budgetId();
     session.tahun_anggaran = y;
     session.tahun_aktif = y;
     session.pengguna_id = penggunaId;
 
     // Tax rows of a deleted payment go with it.
-    DeleteTaxRowsOfDeletedPayments(m_dm);
-    result.school = SessionSchool(m_dm, session.sekolah_id);
+    deleteTaxRowsOfDeletedPayments(m_dm);
+    result.school = sessionSchool(m_dm, session.sekolah_id);
     if (result.school) {
         session.NPSN = result.school->npsn;
         session.bentuk_pendidikan = result.school->bentukPendidikan;
     }
-    result.yearText = m_dm.getConfig(QStringLiteral("tahun_anggaran"));
+    result.yearText = config.budgetYearText();
     m_dm.CommitCon();
 
     result.unitCostFix = Fix2020UnitCost(m_dm, year, static_cast<int>(session.bentuk_pendidikan));
@@ -127,17 +125,17 @@ void LoginService::openExistingYear(int year)
 {
     m_dm.Con1.close();
     m_dm.errorLogFolder = AppPaths::dataFolder();
-    YearDatabase(m_dm).OpenYearFile(year);
+    YearDatabase(m_dm).openExisting(year);
     m_dm.CommitCon();
 }
 
 void LoginService::createYear(int year, int previousYear)
 {
     try {
-        YearDatabase(m_dm).CreateYearFileFrom(year, previousYear);
+        YearDatabase(m_dm).createFrom(year, previousYear);
     } catch (...) {
         try {
-            YearDatabase(m_dm).OpenYearFile(previousYear);
+            YearDatabase(m_dm).openExisting(previousYear);
         } catch (const std::exception&) {
             // The caller reports the first failure; the file that was open may be gone too.
         }

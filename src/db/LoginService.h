@@ -30,9 +30,9 @@ struct LoginResult
     };
     Outcome outcome = Outcome::WrongPassword;
     QString message;          // Refused: the reason
-    TYearFileCheck yearCheck; // CopiedYearFile
-    TUnitCostFix unitCostFix; // LoggedIn: the 2020 unit-cost warning when due
-    std::optional<TSessionSchool> school;
+    YearFileCheck yearCheck; // CopiedYearFile
+    UnitCostFix unitCostFix; // LoggedIn: the 2020 unit-cost warning when due
+    std::optional<SessionSchool> school;
     QString yearText;     // tahun_anggaran of the file after the login, for the status bar
     QString upgradeError; // the login-time upgrade failed; the login went on
 };
@@ -51,7 +51,7 @@ public:
     // configuration. An upgrade that fails is reported in the result (upgradeError) while the file
     // stays open and the session's machine data stay filled. Throws MissingTemplateError, or the
     // error of a year file that cannot be made or opened.
-    TReloadResult start(int year, bool search);
+    ReloadResult start(int year, bool search);
 
     LoginPanelState panelState();
 

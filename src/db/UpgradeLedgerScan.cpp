@@ -1,3 +1,4 @@
+#include "db/AppConfig.h"
 #include "db/UpgradeLedgerScan.h"
 
 #include "core/CashCodes.h"
@@ -500,7 +501,7 @@ const QStringList& ledgerCheckTriggers()
                 list << QStringLiteral("CREATE TRIGGER trg_%1_forget_checks_%2 AFTER %3 ON %1 "
                                        "BEGIN DELETE FROM app_config WHERE varName = '%4'; END")
                             .arg(QLatin1String(table), QLatin1String(op), QLatin1String(event),
-                                 QLatin1String(LedgerCheckedKey));
+                                 ConfigKey::LedgerChecked);
         return list;
     }();
     return statements;
@@ -526,7 +527,7 @@ int ensureLedgerCheckTriggers(Database& db)
     // A mark written while a trigger was missing may have missed a write.
     if (made > 0) {
         Statement forget(db, QStringLiteral("delete from app_config where varName=?1"));
-        forget.bind(1, LedgerCheckedKey);
+        forget.bind(1, ConfigKey::LedgerChecked);
         forget.execute();
     }
     t.commit();
@@ -537,7 +538,7 @@ bool ledgerChecksCurrent(Database& db, int year)
 {
     {
         Statement st(db, QStringLiteral("select varValue from app_config where varName=?1"));
-        st.bind(1, LedgerCheckedKey);
+        st.bind(1, ConfigKey::LedgerChecked);
         if (!st.step() || st.text(0) != markValue(year))
             return false;
     }
@@ -553,6 +554,6 @@ bool ledgerChecksCurrent(Database& db, int year)
 void rememberLedgerChecks(Database& db, int year)
 {
     Statement st(db, QStringLiteral("insert or replace into app_config (varName, varValue) values (?1, ?2)"));
-    st.bind(1, LedgerCheckedKey).bind(2, markValue(year));
+    st.bind(1, ConfigKey::LedgerChecked).bind(2, markValue(year));
     st.execute();
 }

@@ -31,7 +31,6 @@ bool resortLedgerTable(Database& db, const QString& table, const LedgerScan* sca
 // the notes) read the whole cash book. A file that passed them remembers it in app_config, and triggers
 // in the file forget it on every write to the tables checked, whichever program writes: a missing or
 // stale mark means the checks run again.
-inline constexpr const char* LedgerCheckedKey = "ledger_checked";
 // Raised whenever a check is added or changed, so that marks written by older versions are stale.
 constexpr int LedgerChecksVersion = 1;
 

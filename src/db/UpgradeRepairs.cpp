@@ -63,17 +63,17 @@ struct NewTaxRow
 // Codes added and subtracted for each closing balance of a month.
 struct BalanceCodes
 {
-    Money TBKUMonthBalance::*field;
+    Money BKUMonthBalance::*field;
     const CashCodes::ClosingCodes* codes;
 };
 
 const std::vector<BalanceCodes>& monthBalanceCodes()
 {
     static const std::vector<BalanceCodes> codes = {
-        {&TBKUMonthBalance::SaldoAkhirBank, &CashCodes::closingBank()},
-        {&TBKUMonthBalance::SaldoAkhirTunai, &CashCodes::closingCash()},
-        {&TBKUMonthBalance::SaldoAkhirBankSisa, &CashCodes::closingSilpaBank()},
-        {&TBKUMonthBalance::SaldoAkhirTunaiSisa, &CashCodes::closingSilpaCash()},
+        {&BKUMonthBalance::SaldoAkhirBank, &CashCodes::closingBank()},
+        {&BKUMonthBalance::SaldoAkhirTunai, &CashCodes::closingCash()},
+        {&BKUMonthBalance::SaldoAkhirBankSisa, &CashCodes::closingSilpaBank()},
+        {&BKUMonthBalance::SaldoAkhirTunaiSisa, &CashCodes::closingSilpaCash()},
     };
     return codes;
 }
@@ -116,9 +116,9 @@ QString unitCost2020Sql(const QString& formColumn)
 
 } // namespace
 
-TKenangaFix FixKenangaTaxRows(Database& db)
+KenangaFix FixKenangaTaxRows(Database& db)
 {
-    TKenangaFix result;
+    KenangaFix result;
     Transaction t(db);
     // Every candidate hangs on an income-tax row that the last step deletes: without one there is nothing
     // to do.
@@ -200,7 +200,7 @@ TKenangaFix FixKenangaTaxRows(Database& db)
     return result;
 }
 
-TBKUMonthBalance CalcBKUMonth(Database& db, const QString& IDAnggaran, int Bulan, int Tahun)
+BKUMonthBalance CalcBKUMonth(Database& db, const QString& IDAnggaran, int Bulan, int Tahun)
 {
     const QDate first(Tahun, Bulan, 1);
     if (!first.isValid())
@@ -209,7 +209,7 @@ TBKUMonthBalance CalcBKUMonth(Database& db, const QString& IDAnggaran, int Bulan
     Statement st(db, QStringLiteral("select id_ref_bku, saldo from kas_umum where soft_delete=0 and id_anggaran=?1 "
                                     "and tanggal_transaksi >= ?2 and tanggal_transaksi < ?3"));
     st.bind(1, IDAnggaran).bind(2, isoDate(first)).bind(3, isoDate(first.addMonths(1)));
-    TBKUMonthBalance result;
+    BKUMonthBalance result;
     while (st.step()) {
         const int code = st.integer(0);
         const Money saldo = st.money(1);
@@ -223,9 +223,9 @@ TBKUMonthBalance CalcBKUMonth(Database& db, const QString& IDAnggaran, int Bulan
     return result;
 }
 
-TRepair2021 Repair2021Balances(TDM& dm, int year)
+Repair2021 Repair2021Balances(TDM& dm, int year)
 {
-    TRepair2021 result;
+    Repair2021 result;
     if (year != 2021)
         return result;
     Database& db = dm.Con1;
@@ -273,7 +273,7 @@ TRepair2021 Repair2021Balances(TDM& dm, int year)
         const bool last = i + 1 == months.size();
         if (last && months[i].lastNull)
             break;
-        const TBKUMonthBalance b = CalcBKUMonth(db, result.idAnggaran, months[i].periode - 80, 2021);
+        const BKUMonthBalance b = CalcBKUMonth(db, result.idAnggaran, months[i].periode - 80, 2021);
         const Money bank = b.SaldoAkhirBank.rounded(Money::Rounding::HalfEvenRupiah);
         const Money cash = b.SaldoAkhirTunai.rounded(Money::Rounding::HalfEvenRupiah);
         closing.bind(1, bank).bind(2, cash).bind(3, months[i].periode).bind(4, result.idAnggaran);
@@ -300,9 +300,9 @@ TRepair2021 Repair2021Balances(TDM& dm, int year)
     return result;
 }
 
-TUnitCostFix Fix2020UnitCost(TDM& dm, int year, int bentukPendidikan)
+UnitCostFix Fix2020UnitCost(TDM& dm, int year, int bentukPendidikan)
 {
-    TUnitCostFix result;
+    UnitCostFix result;
     const qint64 cost = unitCost2020(bentukPendidikan);
     if (year != 2020 || cost == 0)
         return result;

@@ -1,3 +1,4 @@
+#include "db/AppConfig.h"
 #include "db/YearDatabase.h"
 
 #include "core/AppPaths.h"
@@ -90,17 +91,17 @@ void YearDatabase::copyIdentity(bool withPersonsInCharge)
     }
     // What was checked in the older file says nothing about this one.
     Statement forget(m_dm.Con1, QStringLiteral("delete from app_config where varName in (?1, ?2)"));
-    forget.bind(1, LedgerCheckedKey).bind(2, IntegrityCheckedKey);
+    forget.bind(1, ConfigKey::LedgerChecked).bind(2, ConfigKey::IntegrityChecked);
     forget.execute();
 }
 
 void YearDatabase::setYearConfig(const QString& year, bool alsoActiveYear)
 {
     Statement st(m_dm.Con1, QStringLiteral("update app_config set varvalue=?1 where varname=?2"));
-    st.bind(1, year).bind(2, QStringLiteral("tahun_anggaran"));
+    st.bind(1, year).bind(2, ConfigKey::BudgetYear);
     st.execute();
     if (alsoActiveYear) {
-        st.bind(1, year).bind(2, QStringLiteral("tahun_aktif"));
+        st.bind(1, year).bind(2, ConfigKey::ActiveYear);
         st.execute();
     }
 }
@@ -195,7 +196,7 @@ YearDatabase::ConnectResult YearDatabase::ConnectYearDatabase(int year, bool sea
         m_dm.Con1.reopen();
     }
 
-    result.configured = m_dm.getConfig(QStringLiteral("active")) == QLatin1String("1");
+    result.configured = AppConfig(m_dm).active();
     if (!result.configured) {
         const QStringList files = AppPaths::arrFile();
         for (int i = files.size() - 2; i >= 0; --i) {
@@ -204,9 +205,7 @@ YearDatabase::ConnectResult YearDatabase::ConnectYearDatabase(int year, bool sea
                 continue;
             bool active = false;
             try {
-                Statement st(m_dm.Con2, QStringLiteral("select varValue from app_config where varName=?1"));
-                st.bind(1, QStringLiteral("active"));
-                active = st.step() && st.text(0).remove(QLatin1Char('"')) == QLatin1String("1");
+                active = readConfig(m_dm.Con2, ConfigKey::Active) == QLatin1String("1");
             } catch (const std::exception& e) {
                 m_skipped << path;
                 FileUtils::appendLogLine(logFile(), QStringLiteral("%1 skipped %2: %3")
@@ -232,7 +231,7 @@ YearDatabase::ConnectResult YearDatabase::ConnectYearDatabase(int year, bool sea
     return result;
 }
 
-void YearDatabase::CreateYearFileFrom(int pickedYear, int previousYear)
+void YearDatabase::createFrom(int pickedYear, int previousYear)
 {
     m_skipped.clear();
     const QString dataFolder = AppPaths::dataFolder();
@@ -258,7 +257,7 @@ void YearDatabase::CreateYearFileFrom(int pickedYear, int previousYear)
     }
 }
 
-void YearDatabase::OpenYearFile(int year)
+void YearDatabase::openExisting(int year)
 {
     const QString path = AppPaths::dataFolder() + AppPaths::yearFileName(year);
     removeLeftovers(path);

@@ -43,9 +43,9 @@ public:
     ConnectResult ConnectYearDatabase(int year, bool search);
     // The year switch to a year without a file: a copy of app.db with the identity rows of the
     // previously selected year's file. Con1 is left closed; the caller re-initialises.
-    void CreateYearFileFrom(int pickedYear, int previousYear);
+    void createFrom(int pickedYear, int previousYear);
     // The year switch to a year whose file exists: Con1 is re-opened on it.
-    void OpenYearFile(int year);
+    void openExisting(int year);
 
     // File name of the older year file that rows were taken from last (empty when none).
     const QString& fileDBBefore() const { return m_fileDBBefore; }

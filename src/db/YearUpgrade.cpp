@@ -127,7 +127,7 @@ bool convertIdentifier(Database& db, const QString& oldId, const QStringList& up
 
 // The notes' pass reads a table that grows with the cash book; it is left out while the file's mark says
 // the cash book is known good.
-void convertGuidIdentifiers(Database& db, TUpgradeReport& report, bool withNotes)
+void convertGuidIdentifiers(Database& db, UpgradeReport& report, bool withNotes)
 {
     // Children of a converted activity follow it: parent_kode holds the parent's id_ref_kode.
     const QStringList rapbsAndKode = {
@@ -203,10 +203,10 @@ bool ensureTableShape(Database& db, const QString& table, int columns, const QSt
 
 } // namespace
 
-TUpgradeReport UpgradeYearFile(TDM& dm, int year)
+UpgradeReport UpgradeYearFile(TDM& dm, int year)
 {
     Database& db = dm.Con1;
-    TUpgradeReport report;
+    UpgradeReport report;
     report.year = year;
 
     if (year == 2022) {
@@ -258,7 +258,7 @@ TUpgradeReport UpgradeYearFile(TDM& dm, int year)
                 db, QStringLiteral("update anggaran set soft_delete=3 where id_ref_sumber_dana=33 and soft_delete=0"));
         });
         if (cashBook.kenangaIncomeTaxRows) {
-            const TKenangaFix kenanga = FixKenangaTaxRows(db);
+            const KenangaFix kenanga = FixKenangaTaxRows(db);
             report.kenangaTaxRows = kenanga.taxRowsAdded;
             report.kenangaIncomeTaxRowsDeleted = kenanga.incomeTaxRowsDeleted;
         }
@@ -276,10 +276,10 @@ TUpgradeReport UpgradeYearFile(TDM& dm, int year)
     return report;
 }
 
-TUpgradeReport UpgradeYearFileIfDue(TDM& dm, int year)
+UpgradeReport upgradeYearFileIfDue(TDM& dm, int year)
 {
     if (dm.upgradeDone(year)) {
-        TUpgradeReport report;
+        UpgradeReport report;
         report.year = year;
         report.alreadyDone = true;
         return report;

@@ -13,7 +13,7 @@ class TDM;
 // running it again changes nothing more.
 
 // What one run of UpgradeYearFile did (rows changed per step; zero for steps not due or with nothing to do).
-struct TUpgradeReport
+struct UpgradeReport
 {
     int year = 0;
     bool uniScript31 = false;
@@ -32,7 +32,7 @@ struct TUpgradeReport
     bool kasUmumResorted = false; // kas_umum rewritten (false: already in ledger order, or not due)
     // The file's mark said its cash book had passed the checks since its last write: they were not run.
     bool ledgerChecksSkipped = false;
-    // UpgradeYearFileIfDue only: the upgrade had already run on this open file in this process.
+    // upgradeYearFileIfDue only: the upgrade had already run on this open file in this process.
     bool alreadyDone = false;
 };
 
@@ -41,13 +41,13 @@ struct TUpgradeReport
 // it stay written. A missing upgrade script raises an error naming the file.
 // The cash-book checks run only when the file's mark of the last check is missing or stale (see
 // UpgradeLedgerScan.h); a current file costs a few small reads.
-TUpgradeReport UpgradeYearFile(TDM& dm, int year);
+UpgradeReport UpgradeYearFile(TDM& dm, int year);
 
 // UpgradeYearFile unless it already ran, in this process, on the file open on Con1 for that year (the
 // start ran it; the login need not). Returns at once with alreadyDone set then.
-TUpgradeReport UpgradeYearFileIfDue(TDM& dm, int year);
+UpgradeReport upgradeYearFileIfDue(TDM& dm, int year);
 
-struct TKenangaFix
+struct KenangaFix
 {
     int taxRowsAdded = 0;
     int incomeTaxRowsDeleted = 0;
@@ -56,7 +56,7 @@ struct TKenangaFix
 // Payments bought through Kenanga (status_bku 'S') carry VAT or regional tax instead of income tax: adds
 // the VAT or regional-tax pair where an income-tax pair stands, and deletes the income-tax rows of
 // every live Kenanga payment.
-TKenangaFix FixKenangaTaxRows(Database& db);
+KenangaFix FixKenangaTaxRows(Database& db);
 
 // Rewrites kas_umum or rpt_bku (no other table) in ledger order: per budget, by day, by creation time and
 // by the rank of the transaction code. The table's indexes and triggers are made again after the
@@ -64,7 +64,7 @@ TKenangaFix FixKenangaTaxRows(Database& db);
 bool ResortTable(Database& db, const QString& table);
 
 // Closing balances of one month of a budget's cash book, from its live rows.
-struct TBKUMonthBalance
+struct BKUMonthBalance
 {
     Money SaldoAkhirBank;
     Money SaldoAkhirTunai;
@@ -72,9 +72,9 @@ struct TBKUMonthBalance
     Money SaldoAkhirTunaiSisa;
 };
 
-TBKUMonthBalance CalcBKUMonth(Database& db, const QString& IDAnggaran, int Bulan, int Tahun);
+BKUMonthBalance CalcBKUMonth(Database& db, const QString& IDAnggaran, int Bulan, int Tahun);
 
-struct TRepair2021
+struct Repair2021
 {
     QString idAnggaran; // the budget repaired; empty when none needed it
     int monthsRecomputed = 0;
@@ -82,9 +82,9 @@ struct TRepair2021
 
 // One-time repair of 2021 cash books whose August closing balances were lost: recomputes the closing
 // balances from August on and carries them into the following openings. Does nothing for other years.
-TRepair2021 Repair2021Balances(TDM& dm, int year);
+Repair2021 Repair2021Balances(TDM& dm, int year);
 
-struct TUnitCostFix
+struct UnitCostFix
 {
     bool warningDue = false; // the window shows title and text as a warning
     QString title;
@@ -95,4 +95,4 @@ struct TUnitCostFix
 // Budget year 2020: the unit cost per pupil of BOS Reguler (source 1) was fixed per form of education.
 // Budgets with another unit cost are set to it, and their submission and approval are cancelled.
 // bentukPendidikan is the session's form of education. Does nothing for other years.
-TUnitCostFix Fix2020UnitCost(TDM& dm, int year, int bentukPendidikan);
+UnitCostFix Fix2020UnitCost(TDM& dm, int year, int bentukPendidikan);

@@ -2,7 +2,7 @@
 
 #include "core/DeploymentSettings.h"
 #include "server/HttpClient.h"
-#include "server/TOAuth.h"
+#include "server/OAuthClient.h"
 
 #include <chrono>
 #include <thread>
@@ -20,7 +20,7 @@ bool SetupHttpClient(HttpClient& client, const ServerSettings& server, ProgressO
 
 namespace {
 
-void bindOAuth(TOAuth& oauth, const ServerSettings& server, const DeploymentSettings& deployment,
+void bindOAuth(OAuthClient& oauth, const ServerSettings& server, const DeploymentSettings& deployment,
                const ServerAccount& account)
 {
     oauth.setTokenUrl(server.APIUrl + QStringLiteral("/token"));
@@ -40,7 +40,7 @@ const DeploymentSettings* currentDeployment()
 
 } // namespace
 
-bool SetupRegistrationAuth(HttpClient& client, TOAuth& oauth, const ServerSettings& server,
+bool SetupRegistrationAuth(HttpClient& client, OAuthClient& oauth, const ServerSettings& server,
                            const DeploymentSettings& deployment, ProgressObserver* progress)
 {
     if (!SetupHttpClient(client, server, progress))
@@ -49,14 +49,14 @@ bool SetupRegistrationAuth(HttpClient& client, TOAuth& oauth, const ServerSettin
     return true;
 }
 
-bool SetupRegistrationAuth(HttpClient& client, TOAuth& oauth, const ServerSettings& server,
+bool SetupRegistrationAuth(HttpClient& client, OAuthClient& oauth, const ServerSettings& server,
                            ProgressObserver* progress)
 {
     const DeploymentSettings* deployment = currentDeployment();
     return deployment && SetupRegistrationAuth(client, oauth, server, *deployment, progress);
 }
 
-bool SetupSessionAuth(HttpClient& client, TOAuth& oauth, const ServerSettings& server,
+bool SetupSessionAuth(HttpClient& client, OAuthClient& oauth, const ServerSettings& server,
                       const SchoolAccountSource& school, const DeploymentSettings& deployment,
                       ProgressObserver* progress)
 {
@@ -66,7 +66,7 @@ bool SetupSessionAuth(HttpClient& client, TOAuth& oauth, const ServerSettings& s
     return true;
 }
 
-bool SetupSessionAuth(HttpClient& client, TOAuth& oauth, const ServerSettings& server,
+bool SetupSessionAuth(HttpClient& client, OAuthClient& oauth, const ServerSettings& server,
                       const SchoolAccountSource& school, ProgressObserver* progress)
 {
     const DeploymentSettings* deployment = currentDeployment();
@@ -75,7 +75,7 @@ bool SetupSessionAuth(HttpClient& client, TOAuth& oauth, const ServerSettings& s
 
 namespace {
 
-QString tryToken(TOAuth& oauth)
+QString tryToken(OAuthClient& oauth)
 {
     try {
         oauth.authorize();
@@ -98,7 +98,7 @@ void waitOrCancel(int ms, const std::atomic_bool* cancel)
 
 } // namespace
 
-TokenResult ObtainToken(TOAuth& oauth, int retryDelayMs, const std::atomic_bool* cancel)
+TokenResult obtainToken(OAuthClient& oauth, int retryDelayMs, const std::atomic_bool* cancel)
 {
     TokenResult result;
     result.message = tryToken(oauth);

@@ -8,7 +8,7 @@
 
 class HttpClient;
 class ProgressObserver;
-class TOAuth;
+class OAuthClient;
 struct DeploymentSettings;
 
 // Client preparation, token and reachability shared by every server operation. The setup routines
@@ -17,15 +17,15 @@ struct DeploymentSettings;
 // Time-outs, user agent and send progress of the server settings.
 bool SetupHttpClient(HttpClient& client, const ServerSettings& server, ProgressObserver* progress = nullptr);
 // The client settings, then the OAuth object with the registration user (the first configuration only).
-bool SetupRegistrationAuth(HttpClient& client, TOAuth& oauth, const ServerSettings& server,
+bool SetupRegistrationAuth(HttpClient& client, OAuthClient& oauth, const ServerSettings& server,
                            ProgressObserver* progress = nullptr);
-bool SetupRegistrationAuth(HttpClient& client, TOAuth& oauth, const ServerSettings& server,
+bool SetupRegistrationAuth(HttpClient& client, OAuthClient& oauth, const ServerSettings& server,
                            const DeploymentSettings& deployment, ProgressObserver* progress = nullptr);
 // The client settings, then the OAuth object with the first matching credential set: the session's
 // school account, the configured school account, the service account.
-bool SetupSessionAuth(HttpClient& client, TOAuth& oauth, const ServerSettings& server,
+bool SetupSessionAuth(HttpClient& client, OAuthClient& oauth, const ServerSettings& server,
                       const SchoolAccountSource& school, ProgressObserver* progress = nullptr);
-bool SetupSessionAuth(HttpClient& client, TOAuth& oauth, const ServerSettings& server,
+bool SetupSessionAuth(HttpClient& client, OAuthClient& oauth, const ServerSettings& server,
                       const SchoolAccountSource& school, const DeploymentSettings& deployment,
                       ProgressObserver* progress = nullptr);
 
@@ -44,7 +44,7 @@ struct TokenResult
 // Obtains the token and sets it on the client. With a retry delay, a first failure is followed by
 // one more request after that delay and only the second failure is reported. A set cancel flag ends
 // the wait early and reports the first failure.
-TokenResult ObtainToken(TOAuth& oauth, int retryDelayMs = NoTokenRetry, const std::atomic_bool* cancel = nullptr);
+TokenResult obtainToken(OAuthClient& oauth, int retryDelayMs = NoTokenRetry, const std::atomic_bool* cancel = nullptr);
 
 // The candidate base address answers "/api/utils/infoconnection" with a number above 0.
 bool IsServerReachable(const QString& candidate, int connectTimeoutMs = 600000, int timeoutMs = 600000);

@@ -10,7 +10,8 @@
 #include "server/DUMAApi.h"
 #include "server/HttpClient.h"
 #include "core/ProgressObserver.h"
-#include "server/TOAuth.h"
+#include "db/AppConfig.h"
+#include "server/OAuthClient.h"
 
 #include <QRegularExpression>
 
@@ -22,7 +23,7 @@ const char* const ResetPath = "/api/users/reset";
 struct Connection
 {
     HttpClient client;
-    TOAuth oauth{client};
+    OAuthClient oauth{client};
 };
 
 TokenResult connect(Connection& c, const ServerSettings& server, const SchoolAccountSource& account)
@@ -33,7 +34,7 @@ TokenResult connect(Connection& c, const ServerSettings& server, const SchoolAcc
         failed.failureText = QStringLiteral("Error Token Sync : ") + failed.message;
         return failed;
     }
-    return ObtainToken(c.oauth);
+    return obtainToken(c.oauth);
 }
 
 // The token, with its failure told to the observer.
@@ -59,8 +60,8 @@ FormFields requestForm(TDM& dm, const QString& email)
             {QStringLiteral("updater_id"), IdToGuidText(st.text(5))},
             {QStringLiteral("nama"), st.text(1)},
             {QStringLiteral("email"), st.text(2)},
-            {QStringLiteral("create_date"), ResetRequestStamp(st.text(3))},
-            {QStringLiteral("last_update"), ResetRequestStamp(st.text(4))}};
+            {QStringLiteral("create_date"), resetRequestStamp(st.text(3))},
+            {QStringLiteral("last_update"), resetRequestStamp(st.text(4))}};
 }
 
 bool isDigest(const QString& text)
@@ -116,18 +117,18 @@ QString unknownAnswer(const nlohmann::json& answer, const QString& state)
 
 } // namespace
 
-QString ResetRequestStamp(const QString& stored)
+QString resetRequestStamp(const QString& stored)
 {
-    const QDateTime when = ParseServerDateTime(stored.trimmed());
+    const QDateTime when = parseServerDateTime(stored.trimmed());
     return when.date().toString(QStringLiteral("yyyyMMdd")) + when.time().toString(QStringLiteral("hhmmss"));
 }
 
-SchoolAccountSource ConfiguredSchoolAccount(TDM& dm, const QString& activeYear)
+SchoolAccountSource configuredSchoolAccount(TDM& dm, const QString& activeYear)
 {
     SchoolAccountSource source;
     source.configuredNpsn = dm.getNPSN();
     source.activeYear = activeYear;
-    source.configuredPassword = dm.getConfig2(SchoolAccountPasswordKey);
+    source.configuredPassword = AppConfig(dm).schoolAccountPassword();
     return source;
 }
 
@@ -151,7 +152,7 @@ ResetRequestResult RequestPasswordReset(TDM& dm, const ServerSettings& server, c
         if (text != QLatin1String("1"))
             return {Outcome::Refused, QStringLiteral("the server answered \"%1\"").arg(text.left(80))};
         // Filed again later, the same request stays one request at the server; so a failed mark may be retried.
-        if (!dm.setConfig(QStringLiteral("requestReset"), QStringLiteral("1")))
+        if (!AppConfig(dm).setResetRequested(true))
             throw TolipError(QStringLiteral("the request was filed, but requestReset cannot be written"));
         dm.CommitCon();
         return {Outcome::Filed, QString()};
@@ -207,8 +208,8 @@ ResetStatusResult CheckResetStatus(TDM& dm, const ServerSettings& server, const 
         result.message = unknownAnswer(body, state);
     }
     // Decided either way: the panel stops waiting for this request.
-    dm.setConfig(QStringLiteral("requestReset"), QStringLiteral("0"));
-    dm.setConfig(QStringLiteral("hasReset"), QStringLiteral("1"));
+    AppConfig(dm).setResetRequested(false);
+    AppConfig(dm).setHasReset(true);
     obs.step(panel);
     dm.CommitCon();
     return result;

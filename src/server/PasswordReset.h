@@ -13,9 +13,6 @@ struct ServerSettings;
 // the caller names, reports its steps to the observer and returns an outcome instead of raising.
 // Messages and texts never hold a credential, the token or a password digest.
 
-// app_config key of the school account password inside the encrypted year file. Never log or show it.
-inline const QString SchoolAccountPasswordKey = QStringLiteral("password_akun_sekolah");
-
 struct ResetRequestResult
 {
     enum class Outcome { Filed, Refused, TokenFailed, Error };
@@ -41,7 +38,7 @@ ResetStatusResult CheckResetStatus(TDM& dm, const ServerSettings& server, const 
 
 // The school of the open year file with the stored school account password, for when nobody is logged in.
 // Throws DbError when no year file is open.
-SchoolAccountSource ConfiguredSchoolAccount(TDM& dm, const QString& activeYear);
+SchoolAccountSource configuredSchoolAccount(TDM& dm, const QString& activeYear);
 
 // A stored "yyyy-mm-dd hh:nn:ss" (or the date alone) as the request's "yyyymmddhhnnss".
-QString ResetRequestStamp(const QString& stored);
+QString resetRequestStamp(const QString& stored);

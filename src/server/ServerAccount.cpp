@@ -5,7 +5,7 @@
 ServerAccount ServerAccount::forSession(const SchoolAccountSource& s, const DeploymentSettings& deployment)
 {
     if (!s.sessionUser.isEmpty())
-        return {Kind::SessionSchool, s.sessionNpsn + s.sessionYear, s.sessionPassword};
+        return {Kind::sessionSchool, s.sessionNpsn + s.sessionYear, s.sessionPassword};
     if (!s.configuredNpsn.isEmpty() && !s.configuredPassword.isEmpty())
         return {Kind::ConfiguredSchool, s.configuredNpsn + s.activeYear, s.configuredPassword};
     return {Kind::Service, deployment.serviceUser, deployment.servicePassword};
@@ -19,7 +19,7 @@ ServerAccount ServerAccount::registration(const DeploymentSettings& deployment)
 QString ServerAccount::kindName(Kind kind)
 {
     switch (kind) {
-    case Kind::SessionSchool:
+    case Kind::sessionSchool:
         return QStringLiteral("school account (session)");
     case Kind::ConfiguredSchool:
         return QStringLiteral("school account (configuration)");

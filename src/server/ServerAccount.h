@@ -23,7 +23,7 @@ struct SchoolAccountSource
 // One credential set of the password grant.
 struct ServerAccount
 {
-    enum class Kind { SessionSchool, ConfiguredSchool, Service, Registration };
+    enum class Kind { sessionSchool, ConfiguredSchool, Service, Registration };
 
     Kind kind = Kind::Service;
     QString user;

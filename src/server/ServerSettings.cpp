@@ -45,7 +45,7 @@ ServerSettings ServerSettings::choose(const DeploymentSettings& d, bool devMode,
 
 bool ServerSettings::devModeFromConfig()
 {
-    return getConfigIni(QStringLiteral("App"), QStringLiteral("DevMode")) == QLatin1String("1");
+    return ConfigIni::devMode();
 }
 
 ServerSettings ServerSettings::fromConfig()

@@ -31,7 +31,7 @@ QString partNumber(const QString& part)
 
 } // namespace
 
-int CompareVersions(const QString& a, const QString& b)
+int compareVersions(const QString& a, const QString& b)
 {
     const QStringList pa = a.trimmed().split(QLatin1Char('.'));
     const QStringList pb = b.trimmed().split(QLatin1Char('.'));
@@ -46,7 +46,7 @@ int CompareVersions(const QString& a, const QString& b)
     return 0;
 }
 
-UpdateInfo CheckForUpdate(const ServerSettings& server, const QString& currentVersion)
+UpdateInfo checkForUpdate(const ServerSettings& server, const QString& currentVersion)
 {
     HttpClient client;
     SetupHttpClient(client, server);
@@ -76,6 +76,6 @@ UpdateInfo CheckForUpdate(const ServerSettings& server, const QString& currentVe
         !info.url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
         malformed(QStringLiteral("\"url\" is not a web address: \"%1\"").arg(info.url.left(80)));
     info.notes = ApiAnswer::text(release, "notes");
-    info.newer = CompareVersions(info.version, currentVersion) > 0;
+    info.newer = compareVersions(info.version, currentVersion) > 0;
     return info;
 }

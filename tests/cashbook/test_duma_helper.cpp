@@ -396,7 +396,7 @@ TEST(CashBookHelpers, SmallRoutines)
     EXPECT_EQ(DUMAHelper(none, 2023, {}).FundLabel(), QStringLiteral("BOSP"));
     const int quarters[][2] = {{81, 1}, {83, 1}, {84, 2}, {89, 3}, {90, 4}, {92, 4}, {5, 5}, {93, 93}};
     for (const auto& q : quarters)
-        EXPECT_EQ(DUMAHelper::QuarterOf(q[0]), q[1]) << q[0];
+        EXPECT_EQ(DUMAHelper::quarterOf(q[0]), q[1]) << q[0];
 }
 
 TEST(CashCodesTable, EveryCodeOfTheBookHasItsRole)

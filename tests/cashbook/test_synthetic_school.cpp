@@ -108,7 +108,7 @@ protected:
         o.items = Items;
         o.ledgerRows = LedgerRows;
         o.seed = seed;
-        return GenerateSyntheticSchool(o, folder);
+        return generateSyntheticSchool(o, folder);
     }
 
     void open(Database& db, const QString& path) { db.open(path, TolipTest::dbKey(), true); }
@@ -162,7 +162,7 @@ TEST_F(SyntheticSchoolTest, ReplacesTheYearFileAndRefusesOptionsTooSmall)
         o.year = c.year;
         o.items = c.items;
         o.ledgerRows = c.rows;
-        EXPECT_THROW(GenerateSyntheticSchool(o, other), TolipError);
+        EXPECT_THROW(generateSyntheticSchool(o, other), TolipError);
         EXPECT_TRUE(QDir(other).entryList(QDir::Files).isEmpty()) << "a failed run leaves no file behind";
     }
 }

@@ -18,7 +18,7 @@ TEST(Ids, UsesTheWindowsByteLayoutOfTheGuid)
 {
     // First three fields little-endian, the last eight bytes in order.
     const QUuid g = QUuid::fromString(QStringLiteral("{00112233-4455-6677-8899-AABBCCDDEEFF}"));
-    EXPECT_EQ(GuidBytes(g).toHex(), QByteArray("33221100554477668899aabbccddeeff"));
+    EXPECT_EQ(guidBytes(g).toHex(), QByteArray("33221100554477668899aabbccddeeff"));
     EXPECT_EQ(SessionTokenId(g), QStringLiteral("MyIRAFVEd2aImaq7zN3u/w"));
     EXPECT_EQ(GuidToId(g), QStringLiteral("MyIRAFVEd2aImaq7zN3u_w"));
     EXPECT_EQ(IdToGuidText(QStringLiteral("MyIRAFVEd2aImaq7zN3u_w")),
@@ -55,7 +55,7 @@ TEST(Ids, RoundTripsOfManyGuids)
 TEST(Ids, InvalidBase64LeavesTheRestZero)
 {
     // "AQID" decodes to 01 02 03; decoding stops at the first character outside the alphabet.
-    const QByteArray bytes = GuidBytes(IdToGuid(QStringLiteral("AQID!garbage")));
+    const QByteArray bytes = guidBytes(IdToGuid(QStringLiteral("AQID!garbage")));
     EXPECT_EQ(bytes.toHex(), QByteArray("01020300000000000000000000000000"));
     EXPECT_TRUE(IdToGuid(QString()).isNull());
     EXPECT_TRUE(IdToGuid(QStringLiteral("§§§")).isNull());

@@ -18,8 +18,8 @@ TEST(IndonesianFormat, MonthAndDayNames)
                                        "Jul", "Agus", "Sep", "Okt", "Nov", "Des"};
     for (int m = 1; m <= 12; ++m) {
         SCOPED_TRACE(m);
-        EXPECT_EQ(LongMonthName(m), QString::fromLatin1(longMonths[m - 1]));
-        EXPECT_EQ(ShortMonthName(m), QString::fromLatin1(shortMonths[m - 1]));
+        EXPECT_EQ(longMonthName(m), QString::fromLatin1(longMonths[m - 1]));
+        EXPECT_EQ(shortMonthName(m), QString::fromLatin1(shortMonths[m - 1]));
     }
     // Qt counts Monday as 1: 2026-12-14 is a Monday.
     const char* const longDays[] = {"Senin", "Selasa", "Rabu", "Kamis", "Jumat", "Sabtu", "Minggu"};
@@ -27,16 +27,16 @@ TEST(IndonesianFormat, MonthAndDayNames)
     for (int d = 0; d < 7; ++d) {
         const QDate date(2026, 12, 14 + d);
         SCOPED_TRACE(date.toString().toStdString());
-        EXPECT_EQ(LongDayName(date.dayOfWeek()), QString::fromLatin1(longDays[d]));
-        EXPECT_EQ(ShortDayName(date.dayOfWeek()), QString::fromLatin1(shortDays[d]));
+        EXPECT_EQ(longDayName(date.dayOfWeek()), QString::fromLatin1(longDays[d]));
+        EXPECT_EQ(shortDayName(date.dayOfWeek()), QString::fromLatin1(shortDays[d]));
     }
     for (int bad : {0, 13, -1}) {
-        EXPECT_TRUE(LongMonthName(bad).isEmpty());
-        EXPECT_TRUE(ShortMonthName(bad).isEmpty());
+        EXPECT_TRUE(longMonthName(bad).isEmpty());
+        EXPECT_TRUE(shortMonthName(bad).isEmpty());
     }
     for (int bad : {0, 8}) {
-        EXPECT_TRUE(LongDayName(bad).isEmpty());
-        EXPECT_TRUE(ShortDayName(bad).isEmpty());
+        EXPECT_TRUE(longDayName(bad).isEmpty());
+        EXPECT_TRUE(shortDayName(bad).isEmpty());
     }
 }
 

@@ -42,7 +42,7 @@ TEST(ServerDate, ParseReadsByPosition)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const QDateTime parsed = ParseServerDateTime(QString::fromLatin1(c.text));
+        const QDateTime parsed = parseServerDateTime(QString::fromLatin1(c.text));
         ASSERT_TRUE(parsed.isValid());
         EXPECT_EQ(parsed.date(), c.date);
         EXPECT_EQ(parsed.time(), c.time);
@@ -53,9 +53,9 @@ TEST(ServerDate, ParseReadsByPosition)
 TEST(ServerDate, TextForTheServer)
 {
     const QDateTime when(QDate(2023, 3, 6), QTime(17, 8, 9, 123));
-    EXPECT_EQ(ServerDateTimeText(when), QStringLiteral("2023-03-06T17:08:09"));
-    EXPECT_EQ(ParseServerDateTime(ServerDateTimeText(when)), when.addMSecs(-123));
-    EXPECT_TRUE(ServerDateTimeText(QDateTime()).isEmpty());
+    EXPECT_EQ(serverDateTimeText(when), QStringLiteral("2023-03-06T17:08:09"));
+    EXPECT_EQ(parseServerDateTime(serverDateTimeText(when)), when.addMSecs(-123));
+    EXPECT_TRUE(serverDateTimeText(QDateTime()).isEmpty());
 }
 
 } // namespace

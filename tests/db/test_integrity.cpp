@@ -27,15 +27,15 @@ protected:
 TEST_F(IntegrityTest, ASoundFileIsOkAndADamagedPageIsFound)
 {
     const QString sound = makeFile("sound");
-    const TIntegrityResult ok = CheckYearFileIntegrity(sound);
+    const IntegrityResult ok = checkYearFileIntegrity(sound);
     EXPECT_TRUE(ok.ok()) << ok.text.toStdString();
     EXPECT_EQ(ok.text, QStringLiteral("ok"));
-    EXPECT_TRUE(CheckYearFileIntegrity(sound, IntegrityDepth::Full).ok());
+    EXPECT_TRUE(checkYearFileIntegrity(sound, IntegrityDepth::Full).ok());
 
     const QString broken = makeFile("broken");
     damageTailPages(broken);
     for (IntegrityDepth depth : {IntegrityDepth::Quick, IntegrityDepth::Full}) {
-        const TIntegrityResult r = CheckYearFileIntegrity(broken, depth);
+        const IntegrityResult r = checkYearFileIntegrity(broken, depth);
         EXPECT_TRUE(r.damaged()) << r.text.toStdString();
         EXPECT_FALSE(r.text.isEmpty());
     }
@@ -47,12 +47,12 @@ TEST_F(IntegrityTest, ASoundFileIsOkAndADamagedPageIsFound)
         firstValue(dm.Con1, "select sum(length(uraian)) from kas_umum");
         ADD_FAILURE() << "read a damaged page";
     } catch (const DbError& e) {
-        EXPECT_TRUE(SuggestsDamage(e)) << e.what();
+        EXPECT_TRUE(suggestsDamage(e)) << e.what();
         EXPECT_TRUE(e.message().contains(broken)) << e.what();
     }
 
     // A file that is not there is not called damaged.
-    EXPECT_EQ(CheckYearFileIntegrity(home() + "missing.db").status, TIntegrityResult::Status::NotChecked);
+    EXPECT_EQ(checkYearFileIntegrity(home() + "missing.db").status, IntegrityResult::Status::NotChecked);
 }
 
 TEST_F(IntegrityTest, ErrorsThatMeanDamage)
@@ -72,10 +72,10 @@ TEST_F(IntegrityTest, ErrorsThatMeanDamage)
         {SQLITE_BUSY, "database is locked", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SuggestsDamage(c.code, c.message), c.damage) << c.message;
-        EXPECT_EQ(SuggestsDamage(DbError(c.message, c.code, "x.db")), c.damage) << c.message;
+        EXPECT_EQ(suggestsDamage(c.code, c.message), c.damage) << c.message;
+        EXPECT_EQ(suggestsDamage(DbError(c.message, c.code, "x.db")), c.damage) << c.message;
     }
-    EXPECT_FALSE(SuggestsDamage(std::runtime_error("network down")));
+    EXPECT_FALSE(suggestsDamage(std::runtime_error("network down")));
 }
 
 TEST_F(IntegrityTest, TheCheckIsDueOncePerDay)
@@ -83,15 +83,15 @@ TEST_F(IntegrityTest, TheCheckIsDueOncePerDay)
     TDM dm;
     dm.openCon1(makeSchoolYearFile(home(), 2023));
     const QDate day(2023, 5, 2);
-    EXPECT_TRUE(IntegrityCheckDue(dm.Con1, day));
-    RememberIntegrityCheck(dm.Con1, day);
-    EXPECT_FALSE(IntegrityCheckDue(dm.Con1, day));
-    EXPECT_TRUE(IntegrityCheckDue(dm.Con1, day.addDays(1)));
+    EXPECT_TRUE(integrityCheckDue(dm.Con1, day));
+    rememberIntegrityCheck(dm.Con1, day);
+    EXPECT_FALSE(integrityCheckDue(dm.Con1, day));
+    EXPECT_TRUE(integrityCheckDue(dm.Con1, day.addDays(1)));
     // a clock set back does not keep the file from being checked
-    EXPECT_TRUE(IntegrityCheckDue(dm.Con1, day.addDays(-1)));
+    EXPECT_TRUE(integrityCheckDue(dm.Con1, day.addDays(-1)));
     // the record is in the file itself
     dm.Con1.reopen();
-    EXPECT_FALSE(IntegrityCheckDue(dm.Con1, day));
+    EXPECT_FALSE(integrityCheckDue(dm.Con1, day));
 }
 
 TEST_F(IntegrityTest, ADamagedFileIsNotWrittenUntilAnotherFileIsOpen)
@@ -128,7 +128,7 @@ TEST_F(IntegrityTest, ADamagedFileIsNotWrittenUntilAnotherFileIsOpen)
 
 TEST_F(IntegrityTest, AFinishedCheckIsRememberedOrMarksTheFileItChecked)
 {
-    using S = TIntegrityResult::Status;
+    using S = IntegrityResult::Status;
     const QDate day(2023, 5, 2);
     struct Case
     {
@@ -149,17 +149,17 @@ TEST_F(IntegrityTest, AFinishedCheckIsRememberedOrMarksTheFileItChecked)
         const QString path = makeSchoolYearFile(scratch(c.name), 2023);
         TDM dm;
         dm.openCon1(c.sameFile ? path : makeSchoolYearFile(scratch(QString::fromUtf8(c.name) + "-other"), 2023));
-        TIntegrityResult result;
+        IntegrityResult result;
         result.status = c.status;
         result.text = QStringLiteral("*** in database main ***\nPage 7: btreeInitPage() returns error code 11");
-        const QString message = ApplyIntegrityResult(dm, path, result, day);
+        const QString message = applyIntegrityResult(dm, path, result, day);
         EXPECT_EQ(dm.isDamaged(), c.damaged);
         EXPECT_EQ(!message.isEmpty(), c.damaged);
         if (c.damaged) {
             EXPECT_TRUE(message.contains(path)) << message.toStdString();
             EXPECT_EQ(dm.damageMessage(), message);
         }
-        EXPECT_EQ(!IntegrityCheckDue(dm.Con1, day), c.remembered);
+        EXPECT_EQ(!integrityCheckDue(dm.Con1, day), c.remembered);
     }
 }
 

@@ -51,7 +51,7 @@ protected:
 TEST_F(LoginServiceTest, StartOpensTheYearFileAndTellsThePanelWhatToShow)
 {
     makeYear(2023);
-    const TReloadResult r = service.start(2023, true);
+    const ReloadResult r = service.start(2023, true);
     EXPECT_EQ(r.connect.dbLocation, yearFile(2023));
     EXPECT_TRUE(r.connect.configured);
     EXPECT_TRUE(r.upgradeError.isEmpty());
@@ -163,7 +163,7 @@ TEST_F(LoginServiceTest, FailedUpgradeAtStartIsReportedAndTheFileStaysOpen)
     // The 2022 upgrade needs the installation's scripts; this installation has none.
     qputenv("TOLIP_INSTALL_DIR", scratch("install").toUtf8());
     QFile::copy(installDir() + QStringLiteral("deployment.ini"), scratch("install") + QStringLiteral("/deployment.ini"));
-    const TReloadResult r = service.start(2022, true);
+    const ReloadResult r = service.start(2022, true);
     qputenv("TOLIP_INSTALL_DIR", installDir().toUtf8());
     EXPECT_TRUE(r.upgradeError.contains(QStringLiteral("UniScript31.sql"))) << r.upgradeError.toStdString();
     EXPECT_EQ(r.connect.dbLocation, yearFile(2022));

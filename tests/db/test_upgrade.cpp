@@ -49,7 +49,7 @@ TEST_F(UpgradeTest, ReferenceScriptsOf2022RunOnceAndNotAgain)
     // The server may have delivered one of the April accounts already: it keeps its own row.
     dm.Con1.exec("insert into ref_rekening (kode_rekening, rekening, blokid, create_date, last_update) values "
                  "('5.1.02.02.01.0066', 'Dari server', 1, '2022-03-01', '2022-03-01')");
-    const TUpgradeReport first = UpgradeYearFile(dm, 2022);
+    const UpgradeReport first = UpgradeYearFile(dm, 2022);
     EXPECT_TRUE(first.uniScript31);
     EXPECT_TRUE(first.uniScript32);
 
@@ -79,7 +79,7 @@ TEST_F(UpgradeTest, ReferenceScriptsOf2022RunOnceAndNotAgain)
 
     const QString kode = dump("ref_kode");
     const QString rekening = dump("ref_rekening");
-    const TUpgradeReport second = UpgradeYearFile(dm, 2022);
+    const UpgradeReport second = UpgradeYearFile(dm, 2022);
     EXPECT_FALSE(second.uniScript31);
     EXPECT_FALSE(second.uniScript32);
     EXPECT_EQ(dump("ref_kode"), kode);
@@ -92,7 +92,7 @@ TEST_F(UpgradeTest, ReferenceScriptsBelongTo2022Only)
         SCOPED_TRACE(year);
         open(year);
         const QString before = dump("ref_kode");
-        const TUpgradeReport r = UpgradeYearFile(dm, year);
+        const UpgradeReport r = UpgradeYearFile(dm, year);
         EXPECT_FALSE(r.uniScript31 || r.uniScript32);
         EXPECT_EQ(dump("ref_kode"), before);
         dm.Con1.close();
@@ -173,7 +173,7 @@ TEST_F(UpgradeTest, ProgramTablesOfAnotherShapeAreMadeAgain)
         if (c.table == QLatin1String("salur") && dm.Con1.tableExists("salur"))
             dm.Con1.exec("insert into salur (sekolah_id, npsn, tahap, jenis, id_ref_sumber_dana, "
                          "nilai_salur_bersih, tahun) values ('S', '1', 1, 'reguler', 1, 1000, 2022)");
-        const TUpgradeReport r = UpgradeYearFile(dm, 2022);
+        const UpgradeReport r = UpgradeYearFile(dm, 2022);
         EXPECT_EQ(c.table == QLatin1String("salur") ? r.salurCreated : r.trackerCreated, c.made);
         EXPECT_EQ(dm.Con1.tableColumns(c.table).size(), c.table == QLatin1String("salur") ? 14 : 11);
         const QString indexes = one(QStringLiteral("select group_concat(name) from (select name from sqlite_master "
@@ -185,7 +185,7 @@ TEST_F(UpgradeTest, ProgramTablesOfAnotherShapeAreMadeAgain)
         if (c.table == QLatin1String("salur")) {
             EXPECT_EQ(count("select count(*) from salur"), c.made ? 0 : 1);
         }
-        const TUpgradeReport again = UpgradeYearFile(dm, 2022);
+        const UpgradeReport again = UpgradeYearFile(dm, 2022);
         EXPECT_FALSE(again.salurCreated || again.trackerCreated);
         dm.Con1.close();
     }
@@ -219,7 +219,7 @@ TEST_F(UpgradeTest, GuidIdentifiersBecomeTheShortFormAndBadOnesAreSkipped)
     dm.Con1.exec("insert into kas_umum_nota (id_kas_nota, id_ref_kode) values ('NotaAAAAAAAAAAAAAAAAAA', '" + notaGuid +
                  "')");
 
-    const TUpgradeReport r = UpgradeYearFile(dm, 2023);
+    const UpgradeReport r = UpgradeYearFile(dm, 2023);
     EXPECT_EQ(r.convertedIds, 3);
     const QString shortId = GuidTextToId(guid);
     EXPECT_EQ(one("select id_ref_kode from rapbs where id_rapbs='ItemGuidAAAAAAAAAAAAAA'"), shortId);
@@ -232,7 +232,7 @@ TEST_F(UpgradeTest, GuidIdentifiersBecomeTheShortFormAndBadOnesAreSkipped)
 
     const QString kode = dump("ref_kode");
     const QString items = dump("rapbs");
-    const TUpgradeReport again = UpgradeYearFile(dm, 2023);
+    const UpgradeReport again = UpgradeYearFile(dm, 2023);
     EXPECT_EQ(again.convertedIds, 0);
     EXPECT_EQ(dump("ref_kode"), kode);
     EXPECT_EQ(dump("rapbs"), items);
@@ -269,7 +269,7 @@ TEST_F(UpgradeTest, LongIdentifiersAreCutAndImpossibleAmountsOfDeletedItemsClear
     dm.Con1.exec("insert into aktivasi_bku (id_anggaran, id_periode, tanggal_aktivasi, create_date, last_update, "
                  "updater_id) values ('', 81, '2022-01-01', '2022-01-01', '2022-01-01', 'x')");
 
-    const TUpgradeReport r = UpgradeYearFile(dm, 2022);
+    const UpgradeReport r = UpgradeYearFile(dm, 2022);
     const QString cut = longId.left(22);
     EXPECT_EQ(one("select jumlah || ' ' || harga_satuan from rapbs where id_rapbs='" + cut + "'"),
               QStringLiteral("0 0"));
@@ -286,7 +286,7 @@ TEST_F(UpgradeTest, LongIdentifiersAreCutAndImpossibleAmountsOfDeletedItemsClear
     EXPECT_EQ(count("select count(*) from anggaran where sekolah_id=''"), 0);
     EXPECT_EQ(count("select count(*) from aktivasi_bku where id_anggaran=''"), 0);
 
-    const TUpgradeReport again = UpgradeYearFile(dm, 2022);
+    const UpgradeReport again = UpgradeYearFile(dm, 2022);
     EXPECT_EQ(again.clearedAmounts + again.shortenedIds + again.removedEmptyRows, 0);
 }
 

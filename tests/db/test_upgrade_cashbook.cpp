@@ -166,7 +166,7 @@ TEST_F(UpgradeCashBookTest, KenangaPaymentsGetVatOrRegionalTaxInsteadOfIncomeTax
         }
     }
 
-    const TUpgradeReport first = UpgradeYearFile(dm, 2023);
+    const UpgradeReport first = UpgradeYearFile(dm, 2023);
     EXPECT_EQ(first.kenangaTaxRows, 8);
     EXPECT_EQ(first.kenangaIncomeTaxRowsDeleted, 11);
     n = 0;
@@ -191,7 +191,7 @@ TEST_F(UpgradeCashBookTest, KenangaPaymentsGetVatOrRegionalTaxInsteadOfIncomeTax
               QStringLiteral("2023-05-02 08:00:00"));
 
     const QString ledger = dump("kas_umum");
-    const TUpgradeReport second = UpgradeYearFile(dm, 2023);
+    const UpgradeReport second = UpgradeYearFile(dm, 2023);
     EXPECT_EQ(second.kenangaTaxRows, 0);
     EXPECT_EQ(second.kenangaIncomeTaxRowsDeleted, 0);
     EXPECT_EQ(dump("kas_umum"), ledger);
@@ -365,12 +365,12 @@ TEST_F(UpgradeCashBookTest, LostAugustBalancesOf2021AreRecomputedAndCarriedForwa
     const QString olderRows = dump("kas_umum").split('\n').filter(older).join('\n');
 
     // Bank: 1000000 + 500000 - 200000 + 1000.25 - 200.05; cash: 50000 + 200000 - 119999.5 (half to even).
-    const TBKUMonthBalance august = CalcBKUMonth(dm.Con1, budget, 8, 2021);
+    const BKUMonthBalance august = CalcBKUMonth(dm.Con1, budget, 8, 2021);
     EXPECT_EQ(august.SaldoAkhirBank, Money::fromText(u"1300800.2"));
     EXPECT_EQ(august.SaldoAkhirTunai, Money::fromText(u"130000.5"));
     EXPECT_TRUE(august.SaldoAkhirBankSisa.isZero() && august.SaldoAkhirTunaiSisa.isZero());
 
-    const TRepair2021 repair = Repair2021Balances(dm, 2021);
+    const Repair2021 repair = Repair2021Balances(dm, 2021);
     EXPECT_EQ(repair.idAnggaran, budget);
     EXPECT_EQ(repair.monthsRecomputed, 2);
     EXPECT_EQ(column("select id_periode || ':' || saldo_awal_bank || '/' || saldo_awal_tunai || ' ' || "
@@ -445,7 +445,7 @@ TEST_F(UpgradeCashBookTest, UnitCostOf2020FollowsTheFormOfEducation)
         budget("AnggaranDaerahAAAAAAAA", 3, 0, "2020-02-01", 800000).insert(dm.Con1);
         budget("AnggaranHapusAAAAAAAAA", 1, 0, "2020-02-01", 800000).deleted().insert(dm.Con1);
 
-        const TUnitCostFix fix = Fix2020UnitCost(dm, c.year, c.form);
+        const UnitCostFix fix = Fix2020UnitCost(dm, c.year, c.form);
         const bool due = c.expected.endsWith("NULL");
         EXPECT_EQ(fix.warningDue, due);
         EXPECT_EQ(fix.budgetsUpdated, due ? 1 : 0);
@@ -476,10 +476,10 @@ TEST_F(UpgradeCashBookTest, TaxRowsOfADeletedPaymentAreDeletedWithIt)
     kas("Live").insert(dm.Con1);
     kas("LiveTax10").code(10).parent("Live").insert(dm.Con1);
 
-    EXPECT_EQ(DeleteTaxRowsOfDeletedPayments(dm), 2);
+    EXPECT_EQ(deleteTaxRowsOfDeletedPayments(dm), 2);
     EXPECT_EQ(column("select id_kas_umum from kas_umum where soft_delete=1 order by id_kas_umum"),
               (QStringList{"Deleted", "DeletedTax10", "DeletedTax11"}));
-    EXPECT_EQ(DeleteTaxRowsOfDeletedPayments(dm), 0) << "a second run finds nothing";
+    EXPECT_EQ(deleteTaxRowsOfDeletedPayments(dm), 0) << "a second run finds nothing";
 }
 
 } // namespace

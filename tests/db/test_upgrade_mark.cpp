@@ -67,7 +67,7 @@ protected:
 
 TEST_F(UpgradeMarkTest, ACheckedFileSkipsTheCashBookChecksUntilItsNextWrite)
 {
-    const TUpgradeReport first = UpgradeYearFile(dm, Year);
+    const UpgradeReport first = UpgradeYearFile(dm, Year);
     EXPECT_FALSE(first.ledgerChecksSkipped);
     EXPECT_EQ(mark(), QStringLiteral("%1:%2").arg(LedgerChecksVersion).arg(Year));
     EXPECT_TRUE(UpgradeYearFile(dm, Year).ledgerChecksSkipped);
@@ -76,14 +76,14 @@ TEST_F(UpgradeMarkTest, ACheckedFileSkipsTheCashBookChecksUntilItsNextWrite)
     row("K0", 8, "2023-02-01", "Februari", 1).insert(dm.Con1);
     EXPECT_EQ(mark(), QStringLiteral("<none>")) << "the insert forgot the mark";
     rememberLedgerChecks(dm.Con1, Year);
-    const TUpgradeReport skipped = UpgradeYearFile(dm, Year);
+    const UpgradeReport skipped = UpgradeYearFile(dm, Year);
     EXPECT_TRUE(skipped.ledgerChecksSkipped);
     EXPECT_FALSE(skipped.kasUmumResorted);
     EXPECT_EQ(order(), QStringLiteral("K1,K2,K3,K0"));
 
     // Without the mark the same file is repaired exactly as before.
     dm.Con1.exec("delete from app_config where varName='ledger_checked'");
-    const TUpgradeReport checked = UpgradeYearFile(dm, Year);
+    const UpgradeReport checked = UpgradeYearFile(dm, Year);
     EXPECT_FALSE(checked.ledgerChecksSkipped);
     EXPECT_TRUE(checked.kasUmumResorted);
     EXPECT_EQ(order(), QStringLiteral("K0,K1,K2,K3"));
@@ -116,7 +116,7 @@ TEST_F(UpgradeMarkTest, AnyWriteByAnotherProgramMakesTheChecksRunAgain)
         UpgradeYearFile(dm, Year);
         ASSERT_TRUE(UpgradeYearFile(dm, Year).ledgerChecksSkipped);
         writeElsewhere(QString::fromLatin1(c.sql));
-        const TUpgradeReport r = UpgradeYearFile(dm, Year);
+        const UpgradeReport r = UpgradeYearFile(dm, Year);
         EXPECT_FALSE(r.ledgerChecksSkipped);
         EXPECT_EQ(r.kasUmumResorted, c.resorted);
         EXPECT_EQ(r.convertedIds, c.convertedIds);
@@ -154,18 +154,18 @@ TEST_F(UpgradeMarkTest, TheRewriteInLedgerOrderKeepsTheTriggers)
 
 TEST_F(UpgradeMarkTest, TheLoginSkipsAnUpgradeThatRanOnTheOpenFile)
 {
-    EXPECT_FALSE(UpgradeYearFileIfDue(dm, Year).alreadyDone);
-    EXPECT_TRUE(UpgradeYearFileIfDue(dm, Year).alreadyDone);
-    EXPECT_FALSE(UpgradeYearFileIfDue(dm, Year + 1).alreadyDone) << "another budget year";
-    EXPECT_FALSE(UpgradeYearFileIfDue(dm, Year).alreadyDone);
+    EXPECT_FALSE(upgradeYearFileIfDue(dm, Year).alreadyDone);
+    EXPECT_TRUE(upgradeYearFileIfDue(dm, Year).alreadyDone);
+    EXPECT_FALSE(upgradeYearFileIfDue(dm, Year + 1).alreadyDone) << "another budget year";
+    EXPECT_FALSE(upgradeYearFileIfDue(dm, Year).alreadyDone);
 
     // Another file on Con1 forgets it; the same file opened again after the start does not.
     dm.openCon1(makeSchoolYearFile(scratch("other"), Year));
-    EXPECT_FALSE(UpgradeYearFileIfDue(dm, Year).alreadyDone);
+    EXPECT_FALSE(upgradeYearFileIfDue(dm, Year).alreadyDone);
     dm.openCon1(path);
-    EXPECT_FALSE(UpgradeYearFileIfDue(dm, Year).alreadyDone);
+    EXPECT_FALSE(upgradeYearFileIfDue(dm, Year).alreadyDone);
     dm.openCon1(path);
-    EXPECT_TRUE(UpgradeYearFileIfDue(dm, Year).alreadyDone);
+    EXPECT_TRUE(upgradeYearFileIfDue(dm, Year).alreadyDone);
 }
 
 } // namespace

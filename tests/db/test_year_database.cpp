@@ -147,13 +147,13 @@ TEST_F(YearFileTest, YearSwitchMakesAFileFromThePreviouslySelectedYear)
 {
     makeSchoolFile(file(2023), schoolNamed("Sekolah 2023"));
     YearDatabase years(dm);
-    years.CreateYearFileFrom(2021, 2023);
+    years.createFrom(2021, 2023);
     EXPECT_EQ(years.fileDBBefore(), QStringLiteral("DUMAClient2023.db"));
     EXPECT_EQ(valueIn(file(2021), "select nama from mst_sekolah"), QStringLiteral("Sekolah 2023"));
     EXPECT_EQ(valueIn(file(2021), "select varValue from app_config where varName='tahun_aktif'"),
               QStringLiteral("2021"));
     EXPECT_EQ(valueIn(file(2021), "select count(*) from sekolah_penjab"), QStringLiteral("1"));
-    years.OpenYearFile(2021);
+    years.openExisting(2021);
     EXPECT_EQ(dm.getConfig("tahun_anggaran"), QStringLiteral("2021"));
 }
 
@@ -213,12 +213,12 @@ TEST_F(YearFileTest, YearFilesAreReadableByTheirOwnerOnly)
     ::chmod(QFile::encodeName(file(2022)).constData(), 0644); // as older versions left it
     YearDatabase years(dm);
     years.PrepareYearDatabase(2023);
-    years.CreateYearFileFrom(2021, 2022);
+    years.createFrom(2021, 2022);
     ::umask(previousMask);
     EXPECT_EQ(modeOf(file(2023)), 0600u);
     EXPECT_EQ(modeOf(file(2021)), 0600u);
     // a file an older version left readable by others is narrowed when it is opened
-    years.OpenYearFile(2022);
+    years.openExisting(2022);
     EXPECT_EQ(modeOf(file(2022)), 0600u);
 }
 
@@ -285,7 +285,7 @@ TEST_F(YearFileTest, LeftoversOfAnInterruptedCreationAreRemovedAtTheNextRun)
     years.ConnectYearDatabase(2023, false);
     EXPECT_FALSE(QFileInfo::exists(file(2023) + ".new"));
     writeTextFile(file(2023) + ".new", "half");
-    years.OpenYearFile(2023);
+    years.openExisting(2023);
     EXPECT_FALSE(QFileInfo::exists(file(2023) + ".new"));
 }
 
@@ -295,7 +295,7 @@ TEST_F(YearFileTest, ANewFileDoesNotInheritWhatWasCheckedInTheOlderOne)
     {
         Database db;
         db.open(file(2022), dbKey(), true);
-        RememberIntegrityCheck(db, QDate(2023, 1, 2));
+        rememberIntegrityCheck(db, QDate(2023, 1, 2));
         rememberLedgerChecks(db, 2022);
     }
     YearDatabase years(dm);

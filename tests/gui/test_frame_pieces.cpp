@@ -2,10 +2,10 @@
 #include "gui/app/ActionMain.h"
 #include "gui/app/AppPictures.h"
 #include "gui/app/CommandIcons.h"
-#include "gui/app/TFormAbout.h"
+#include "gui/app/AboutWindow.h"
 #include "gui/app/TFormSplash.h"
-#include "gui/app/THelpWindow.h"
-#include "gui/app/TUpdateWizard.h"
+#include "gui/app/HelpWindow.h"
+#include "gui/app/UpdateWizard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -308,9 +308,9 @@ TEST(AppPictures, DrawingTimeIsReported)
 
 // ---------------------------------------------------------------------------------------------- about
 
-TEST(TFormAbout, ShowsTheTextNameAndVersion)
+TEST(AboutWindow, ShowsTheTextNameAndVersion)
 {
-    TFormAbout about(QStringLiteral("<p>Dikembangkan untuk <b>bendahara</b> sekolah.</p>"));
+    AboutWindow about(QStringLiteral("<p>Dikembangkan untuk <b>bendahara</b> sekolah.</p>"));
     EXPECT_EQ(about.windowTitle(), "Tentang Aplikasi");
     EXPECT_TRUE(about.isModal());
     auto* browser = about.findChild<QTextBrowser*>("browser");
@@ -349,13 +349,13 @@ protected:
 
     void TearDown() override
     {
-        QPointer<QWidget> window = THelpWindow::instance();
+        QPointer<QWidget> window = HelpWindow::instance();
         if (window)
             window->close();
         EXPECT_TRUE(deleted(window));
     }
 
-    static QTextBrowser* browser() { return THelpWindow::instance()->findChild<QTextBrowser*>("browser"); }
+    static QTextBrowser* browser() { return HelpWindow::instance()->findChild<QTextBrowser*>("browser"); }
     static int scroll() { return browser()->verticalScrollBar()->value(); }
 
     QTemporaryDir m_dir;
@@ -364,9 +364,9 @@ protected:
 
 TEST_F(HelpWindowTest, OneWindowShowsTheFileAtTheAnchor)
 {
-    THelpWindow* window = THelpWindow::showHelp(m_file, QStringLiteral("akhir"));
+    HelpWindow* window = HelpWindow::showHelp(m_file, QStringLiteral("akhir"));
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(THelpWindow::instance(), window);
+    EXPECT_EQ(HelpWindow::instance(), window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "Bantuan TOLIP");
     EXPECT_EQ(browser()->source(), QUrl::fromLocalFile(m_file));
@@ -389,7 +389,7 @@ TEST_F(HelpWindowTest, OneWindowShowsTheFileAtTheAnchor)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.context.toStdString());
         const int before = scroll();
-        EXPECT_EQ(THelpWindow::showHelp(m_file, c.context), window);
+        EXPECT_EQ(HelpWindow::showHelp(m_file, c.context), window);
         switch (c.place) {
         case Stays:
             EXPECT_EQ(scroll(), before);
@@ -407,32 +407,32 @@ TEST_F(HelpWindowTest, OneWindowShowsTheFileAtTheAnchor)
 TEST_F(HelpWindowTest, MissingFileIsNamedThenTheFileComesBack)
 {
     const QString missing = m_dir.filePath(QStringLiteral("tidak-ada.html"));
-    THelpWindow::showHelp(m_file, QStringLiteral("akhir"));
-    THelpWindow::showHelp(missing, QStringLiteral("akhir"));
+    HelpWindow::showHelp(m_file, QStringLiteral("akhir"));
+    HelpWindow::showHelp(missing, QStringLiteral("akhir"));
     EXPECT_EQ(browser()->toPlainText(), "File bantuan tidak ditemukan: " + QDir::toNativeSeparators(missing));
 
     // The same file as before must be read again, not taken as already shown.
-    THelpWindow::showHelp(m_file, QStringLiteral("akhir"));
+    HelpWindow::showHelp(m_file, QStringLiteral("akhir"));
     EXPECT_TRUE(browser()->toPlainText().contains("Paragraf 199"));
     EXPECT_GT(scroll(), 0);
 }
 
 TEST_F(HelpWindowTest, ClosedWindowIsFreedAndMadeAgain)
 {
-    QPointer<QWidget> first = THelpWindow::showHelp(m_file);
+    QPointer<QWidget> first = HelpWindow::showHelp(m_file);
     first->close();
     EXPECT_TRUE(deleted(first));
-    EXPECT_EQ(THelpWindow::instance(), nullptr);
-    THelpWindow* second = THelpWindow::showHelp(m_file);
+    EXPECT_EQ(HelpWindow::instance(), nullptr);
+    HelpWindow* second = HelpWindow::showHelp(m_file);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(second->isVisible());
 }
 
 TEST_F(HelpWindowTest, InstalledHelpCoversTheProgram)
 {
-    const QString file = THelpWindow::defaultHelpFile();
+    const QString file = HelpWindow::defaultHelpFile();
     ASSERT_TRUE(QFile::exists(file)) << qPrintable(file);
-    THelpWindow::showHelp(file);
+    HelpWindow::showHelp(file);
     EXPECT_FALSE(browser()->toPlainText().startsWith("File bantuan tidak ditemukan"));
 
     QSet<QString> anchors;
@@ -487,12 +487,12 @@ class UrlOpenerGuard
 public:
     explicit UrlOpenerGuard(bool answer)
     {
-        TUpdateWizard::setUrlOpener([this, answer](const QUrl& url) {
+        UpdateWizard::setUrlOpener([this, answer](const QUrl& url) {
             opened.push_back(url);
             return answer;
         });
     }
-    ~UrlOpenerGuard() { TUpdateWizard::setUrlOpener({}); }
+    ~UrlOpenerGuard() { UpdateWizard::setUrlOpener({}); }
 
     std::vector<QUrl> opened;
 };
@@ -505,10 +505,10 @@ template <typename T> T* child(QWidget& parent, const char* name)
     return parent.findChild<T*>(QString::fromLatin1(name));
 }
 
-TEST(TUpdateWizard, NewerVersionOffersTheDownload)
+TEST(UpdateWizard, NewerVersionOffersTheDownload)
 {
     UrlOpenerGuard opener(true);
-    TUpdateWizard wizard("3.4.288", "3.5.0", kUrl, kNotes, true);
+    UpdateWizard wizard("3.4.288", "3.5.0", kUrl, kNotes, true);
     EXPECT_EQ(wizard.windowTitle(), "Update Terbaru");
     EXPECT_TRUE(wizard.isModal());
     EXPECT_EQ(child<QLabel>(wizard, "title")->text(), "Versi baru tersedia: 3.5.0");
@@ -530,20 +530,20 @@ TEST(TUpdateWizard, NewerVersionOffersTheDownload)
     EXPECT_FALSE(wizard.isVisible());
 }
 
-TEST(TUpdateWizard, LaterOpensNothing)
+TEST(UpdateWizard, LaterOpensNothing)
 {
     UrlOpenerGuard opener(true);
-    TUpdateWizard wizard("3.4.288", "3.5.0", kUrl, kNotes, true);
+    UpdateWizard wizard("3.4.288", "3.5.0", kUrl, kNotes, true);
     wizard.show();
     child<QPushButton>(wizard, "later")->click();
     EXPECT_TRUE(opener.opened.empty());
     EXPECT_EQ(wizard.result(), QDialog::Rejected);
 }
 
-TEST(TUpdateWizard, FailedOpenKeepsTheWindowWithAMessage)
+TEST(UpdateWizard, FailedOpenKeepsTheWindowWithAMessage)
 {
     UrlOpenerGuard opener(false);
-    TUpdateWizard wizard("3.4.288", "3.5.0", kUrl, kNotes, true);
+    UpdateWizard wizard("3.4.288", "3.5.0", kUrl, kNotes, true);
     wizard.show();
     EXPECT_FALSE(child<QLabel>(wizard, "error")->isVisible());
     child<QPushButton>(wizard, "download")->click();
@@ -553,10 +553,10 @@ TEST(TUpdateWizard, FailedOpenKeepsTheWindowWithAMessage)
     EXPECT_EQ(child<QLabel>(wizard, "error")->text(), "Alamat unduhan tidak dapat dibuka: " + kUrl);
 }
 
-TEST(TUpdateWizard, LatestVersionOnlyCloses)
+TEST(UpdateWizard, LatestVersionOnlyCloses)
 {
     UrlOpenerGuard opener(true);
-    TUpdateWizard wizard("3.4.288", "3.4.288", kUrl, kNotes, false);
+    UpdateWizard wizard("3.4.288", "3.4.288", kUrl, kNotes, false);
     EXPECT_EQ(child<QLabel>(wizard, "title")->text(), "Aplikasi sudah versi terbaru (3.4.288)");
     for (const char* name : {"download", "later", "notes", "installed"})
         EXPECT_EQ(child<QWidget>(wizard, name), nullptr) << name;
@@ -569,7 +569,7 @@ TEST(TUpdateWizard, LatestVersionOnlyCloses)
     EXPECT_TRUE(opener.opened.empty());
 }
 
-TEST(TUpdateWizard, OnlyWebAddressesCanBeOpened)
+TEST(UpdateWizard, OnlyWebAddressesCanBeOpened)
 {
     const struct
     {
@@ -587,7 +587,7 @@ TEST(TUpdateWizard, OnlyWebAddressesCanBeOpened)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url.toStdString());
-        TUpdateWizard wizard("3.4.288", "3.5.0", c.url, kNotes, true);
+        UpdateWizard wizard("3.4.288", "3.5.0", c.url, kNotes, true);
         EXPECT_EQ(child<QPushButton>(wizard, "download")->isEnabled(), c.allowed);
     }
 }

@@ -19,7 +19,7 @@
 #include "gui/app/ScriptedPrompter.h"
 #include "gui/app/SingleInstance.h"
 #include "gui/app/TFormUbahPassword.h"
-#include "gui/app/THelpWindow.h"
+#include "gui/app/HelpWindow.h"
 #include "gui/app/TMainForm.h"
 
 #include <QAction>
@@ -39,6 +39,7 @@
 #include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolButton>
@@ -213,15 +214,7 @@ TEST_F(MainFormTest, LoginFillsTheSessionAndLogoutEndsIt)
 {
     makeYearFile(2023);
     start();
-    // TOLIP_SCREENSHOT_DIR=folder keeps pictures of the window before and after the login (for the docs).
-    const QString shots = qEnvironmentVariable("TOLIP_SCREENSHOT_DIR");
-    if (!shots.isEmpty())
-        form->grab().save(shots + QStringLiteral("/login-panel.png"));
     login();
-    if (!shots.isEmpty()) {
-        waitUntil([] { return false; }, 300);
-        form->grab().save(shots + QStringLiteral("/main-window.png"));
-    }
 
     const TLoginInfo& info = form->LoginInfo();
     EXPECT_EQ(info.Username, school.email);
@@ -273,7 +266,7 @@ TEST_F(MainFormTest, LoginFillsTheSessionAndLogoutEndsIt)
 
     // Logout while logged out.
     prompts.clearRecords();
-    form->LogoutClick();
+    form->logoutClick();
     ASSERT_NE(lastPrompt(), nullptr);
     EXPECT_EQ(lastPrompt()->caption, QStringLiteral("Confirm"));
     EXPECT_EQ(lastPrompt()->text, QStringLiteral("User Belum Login"));
@@ -308,6 +301,35 @@ TEST_F(MainFormTest, LoginToA2020FileFixesTheUnitCostAndOpensTheEarlierDashboard
     EXPECT_EQ(form->MDIInfo().front().FormName, QStringLiteral("FormDashboard"));
 }
 
+// TOLIP_SCREENSHOT_DIR=folder keeps pictures of the window at its minimum size and maximised, before and after
+// the login, for the docs (run under Xvfb for the real fonts); without it there is nothing to do.
+TEST_F(MainFormTest, Screenshots)
+{
+    const QString shots = qEnvironmentVariable("TOLIP_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "TOLIP_SCREENSHOT_DIR not set";
+    makeYearFile(2023);
+    start();
+    const auto shoot = [this, &shots](const QString& name) {
+        for (const bool maximised : {false, true}) {
+            if (maximised) {
+                form->showMaximized();
+                // Xvfb has no window manager to carry that out: the whole screen is what it would give.
+                form->setGeometry(form->screen()->availableGeometry());
+            } else {
+                form->showNormal();
+                form->resize(form->minimumSize());
+            }
+            waitUntil([] { return false; }, 400);
+            const QString file = shots + QStringLiteral("/%1-%2.png").arg(name, maximised ? QStringLiteral("maximised") : QStringLiteral("640x480"));
+            EXPECT_TRUE(form->grab().save(file)) << file.toStdString();
+        }
+    };
+    shoot(QStringLiteral("login"));
+    login();
+    shoot(QStringLiteral("after-login"));
+}
+
 TEST_F(MainFormTest, RememberMeKeepsTheCredentialsAfterLogout)
 {
     makeYearFile(2023);
@@ -320,7 +342,7 @@ TEST_F(MainFormTest, RememberMeKeepsTheCredentialsAfterLogout)
     ASSERT_TRUE(ctl<QCheckBox>("RzCheckBox1")->isChecked());
     login();
     prompts.setNextAnswers({true});
-    form->LogoutClick();
+    form->logoutClick();
     EXPECT_EQ(ctl<QLineEdit>("tUsername")->text(), school.email);
     EXPECT_EQ(ctl<QLineEdit>("tPassword")->text(), school.password);
 }
@@ -567,7 +589,7 @@ TEST_F(MainFormTest, HelpContentsOpensTheInstalledHelp)
     makeYearFile(2023);
     start();
     form->action(QStringLiteral("HelpContents1"))->trigger();
-    THelpWindow* help = THelpWindow::instance();
+    HelpWindow* help = HelpWindow::instance();
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->helpFile(), installDir() + QStringLiteral("help/DUMA.html"));
     EXPECT_TRUE(help->isVisible());
@@ -705,7 +727,7 @@ TEST_F(MainFormTest, LoginStopsOnACopyOfLastYearsFile)
     // Without last year's file the check passes.
     login();
     prompts.setNextAnswers({true});
-    form->LogoutClick();
+    form->logoutClick();
 
     makeYearFile(2022);
     insertOn(yearFile(2022), budget(2022));
@@ -757,7 +779,7 @@ TEST_F(MainFormTest, YearFileIsCheckedAfterTheStartAndDamageRefusesLogin)
     makeYearFile(2023);
     start();
     ASSERT_TRUE(waitUntil([this] { return !form->integrityCheckRunning(); }));
-    EXPECT_FALSE(IntegrityCheckDue(dm->Con1, Clock::now().date()));
+    EXPECT_FALSE(integrityCheckDue(dm->Con1, Clock::now().date()));
     EXPECT_FALSE(dm->isDamaged());
 
     QFile::remove(yearFile(2023));

@@ -2,7 +2,7 @@
 #include "server/ApiAnswer.h"
 #include "server/DUMAApi.h"
 #include "server/HttpClient.h"
-#include "server/TOAuth.h"
+#include "server/OAuthClient.h"
 #include "test_http_devserver.h"
 
 #include <archive.h>
@@ -123,9 +123,9 @@ protected:
     HttpResponse get(const QString& path)
     {
         HttpClient client;
-        TOAuth oauth(client);
+        OAuthClient oauth(client);
         EXPECT_TRUE(SetupSessionAuth(client, oauth, settings(), SchoolAccountSource(), deployment()));
-        EXPECT_TRUE(ObtainToken(oauth).ok);
+        EXPECT_TRUE(obtainToken(oauth).ok);
         return client.get(server().url() + path);
     }
 };

@@ -354,7 +354,7 @@ template <typename T> MakeDocument document(int source = 0, const char* budget =
         auto doc = std::make_unique<T>(db, source);
         if constexpr (std::is_base_of_v<DocBudgetTable, T>) {
             if (budget)
-                doc->SetIdAnggaran(id(budget));
+                doc->setIdAnggaran(id(budget));
         }
         return doc;
     };
@@ -527,15 +527,15 @@ TEST_F(DocumentsTest, SelectionsFollowTheFundSourceAndTheBudget)
 TEST_F(DocumentsTest, WritingIdAnggaranOrIdPeriodeReadsTheRowsAgain)
 {
     TFBkuKasUmum doc(db, 1);
-    doc.SetTahun(2023);
+    doc.setTahun(2023);
     ASSERT_EQ(doc.Count(), 2);
     insert(db, "kas_umum", kasUmum("F6", "A1", 4, "2023-05-02"));
     EXPECT_EQ(doc.Count(), 2); // read once, so that every page of a run sees the same rows
-    doc.SetIdPeriode(5);
+    doc.setIdPeriode(5);
     EXPECT_EQ(doc.Count(), 3); // the month does not narrow the selection
-    doc.SetIdAnggaran(id("A1"));
+    doc.setIdAnggaran(id("A1"));
     EXPECT_EQ(valuesOf(doc.ToJsonList(25, 1), "id_kas_umum"), (QStringList{"F1", "F2", "F6"}));
-    doc.SetIdAnggaran(id("A2")); // a budget of source 3
+    doc.setIdAnggaran(id("A2")); // a budget of source 3
     EXPECT_EQ(doc.Count(), 0);
     EXPECT_EQ(doc.TotalPage(25), 0);
     EXPECT_EQ(doc.ToJsonList(25, 1), QString());
@@ -560,7 +560,7 @@ TEST_F(DocumentsTest, TwentySixRowsMakeTwoPagesInTheOrderTheyWereWritten)
         written << QString::fromLatin1(label);
     }
     TFBkuKasUmum doc(db, 1);
-    doc.SetIdAnggaran(id("A4"));
+    doc.setIdAnggaran(id("A4"));
     ASSERT_EQ(doc.Count(), 26);
     EXPECT_EQ(doc.TotalPage(25), 2);
     EXPECT_EQ(doc.TotalPage(26), 1);

@@ -1,7 +1,7 @@
 #include "server/DUMAApi.h"
 #include "server/HttpClient.h"
 #include "server/OAuthError.h"
-#include "server/TOAuth.h"
+#include "server/OAuthClient.h"
 #include "test_http_devserver.h"
 
 namespace {
@@ -10,7 +10,7 @@ class OAuthTest : public ServerTest
 {
 protected:
     // A client prepared with the service account (nobody logged in, no school configured).
-    void prepare(HttpClient& client, TOAuth& oauth)
+    void prepare(HttpClient& client, OAuthClient& oauth)
     {
         ASSERT_TRUE(SetupSessionAuth(client, oauth, settings(), SchoolAccountSource(), deployment()));
     }
@@ -46,7 +46,7 @@ TEST(ServerAccountChoice, FirstMatchingCredentialSet)
         const char* user;
         const char* password;
     } cases[] = {
-        {"logged in", session, ServerAccount::Kind::SessionSchool, "203012342023", "typed-at-login"},
+        {"logged in", session, ServerAccount::Kind::sessionSchool, "203012342023", "typed-at-login"},
         {"configured school", configured, ServerAccount::Kind::ConfiguredSchool, "203012342022", "in-memory"},
         {"school without password", npsnOnly, ServerAccount::Kind::Service, "service@example.invalid", "service-pass"},
         {"nothing known", SchoolAccountSource(), ServerAccount::Kind::Service, "service@example.invalid",
@@ -66,20 +66,20 @@ TEST(ServerAccountChoice, FirstMatchingCredentialSet)
 TEST_F(OAuthTest, TheTokenAuthorisesTheClientsLaterRequests)
 {
     HttpClient client;
-    TOAuth oauth(client);
+    OAuthClient oauth(client);
     prepare(client, oauth);
     EXPECT_EQ(oauth.tokenUrl(), server().url() + "/token");
     EXPECT_EQ(client.get(server().url() + "/api/report/list").status, 401);
 
-    const TokenResult token = ObtainToken(oauth);
+    const TokenResult token = obtainToken(oauth);
     ASSERT_TRUE(token.ok) << token.failureText.toStdString();
     EXPECT_EQ(oauth.tokenType(), QStringLiteral("bearer"));
     EXPECT_EQ(client.get(server().url() + "/api/report/list").status, 200);
 
     HttpClient registrationClient;
-    TOAuth registration(registrationClient);
+    OAuthClient registration(registrationClient);
     ASSERT_TRUE(SetupRegistrationAuth(registrationClient, registration, settings(), deployment()));
-    EXPECT_TRUE(ObtainToken(registration).ok);
+    EXPECT_TRUE(obtainToken(registration).ok);
 }
 
 TEST_F(OAuthTest, AnswersOfTheTokenEndpoint)
@@ -116,7 +116,7 @@ TEST_F(OAuthTest, AnswersOfTheTokenEndpoint)
         SCOPED_TRACE(c.body);
         server().setFault("/token", c.status, QString::fromUtf8(c.body));
         HttpClient client;
-        TOAuth oauth(client);
+        OAuthClient oauth(client);
         prepare(client, oauth);
         try {
             oauth.authorize();
@@ -133,7 +133,7 @@ TEST_F(OAuthTest, AnswersOfTheTokenEndpoint)
     // The detail keeps what the server said besides the message.
     server().setFault("/token", 400, R"({"error":"invalid_grant","error_description":"wrong password"})");
     HttpClient client;
-    TOAuth oauth(client);
+    OAuthClient oauth(client);
     prepare(client, oauth);
     try {
         oauth.authorize();
@@ -146,12 +146,12 @@ TEST_F(OAuthTest, AnswersOfTheTokenEndpoint)
 TEST_F(OAuthTest, AWrongPasswordFailsWithTheServersErrorAndNeverShowsThePassword)
 {
     HttpClient client;
-    TOAuth oauth(client);
+    OAuthClient oauth(client);
     prepare(client, oauth);
     ServerAccount account = oauth.account();
     account.password = QStringLiteral("Wr0ng-S3cret");
     oauth.setAccount(account);
-    const TokenResult token = ObtainToken(oauth);
+    const TokenResult token = obtainToken(oauth);
     EXPECT_FALSE(token.ok);
     EXPECT_EQ(token.failureText, QStringLiteral("Error Token Sync : invalid_grant"));
     EXPECT_FALSE(client.hasAuthorization());
@@ -160,10 +160,10 @@ TEST_F(OAuthTest, AWrongPasswordFailsWithTheServersErrorAndNeverShowsThePassword
     ServerSettings down = settings();
     down.APIUrl = QStringLiteral("http://127.0.0.1:9");
     HttpClient offline;
-    TOAuth offlineAuth(offline);
+    OAuthClient offlineAuth(offline);
     ASSERT_TRUE(SetupSessionAuth(offline, offlineAuth, down, SchoolAccountSource(), deployment()));
     offlineAuth.setAccount(account);
-    const TokenResult failed = ObtainToken(offlineAuth);
+    const TokenResult failed = obtainToken(offlineAuth);
     EXPECT_TRUE(failed.failureText.startsWith("Error Token Sync : POST http://127.0.0.1:9/token: "))
         << failed.failureText.toStdString();
     EXPECT_FALSE(failed.failureText.contains("S3cret"));
@@ -190,10 +190,10 @@ TEST_F(OAuthTest, RetryAsksOnceMoreAndReportsOnlyTheSecondFailure)
             server().setFault("/token", 400, R"({"error":"temporarily_unavailable"})", c.failures);
         const int before = server().requestCount("POST", "/token");
         HttpClient client;
-        TOAuth oauth(client);
+        OAuthClient oauth(client);
         prepare(client, oauth);
         const auto start = std::chrono::steady_clock::now();
-        const TokenResult token = ObtainToken(oauth, c.retryDelayMs);
+        const TokenResult token = obtainToken(oauth, c.retryDelayMs);
         const auto waited = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(token.ok, c.ok);
         EXPECT_EQ(token.failureText, c.ok ? QString() : QStringLiteral("Error Token Sync : temporarily_unavailable"));

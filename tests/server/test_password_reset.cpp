@@ -6,6 +6,7 @@
 #include "db/TDM.h"
 #include "server/PasswordReset.h"
 #include "core/ProgressObserver.h"
+#include "db/AppConfig.h"
 #include "test_http_devserver.h"
 
 #include <QUuid>
@@ -46,7 +47,7 @@ protected:
         makeSchoolFile(path, m_school);
         m_dm.errorLogFolder = home();
         m_dm.openCon1(path);
-        ASSERT_TRUE(m_dm.setConfig(SchoolAccountPasswordKey, SchoolPassword));
+        ASSERT_TRUE(m_dm.setConfig(ConfigKey::SchoolAccountPassword, SchoolPassword));
     }
 
     // The fixture's user, whose id the year file made, exists at the server once per server.
@@ -59,7 +60,7 @@ protected:
         return status == 0;
     }
 
-    SchoolAccountSource account() { return ConfiguredSchoolAccount(m_dm, m_school.yearText); }
+    SchoolAccountSource account() { return configuredSchoolAccount(m_dm, m_school.yearText); }
 
     ResetRequestResult request(RecordingObserver& obs, const QString& email = QString())
     {
@@ -107,7 +108,7 @@ TEST(PasswordResetStamp, StoredDateTimesBecomeTheServersStamp)
         {"", "19010101000000"},
     };
     for (const auto& [stored, stamp] : cases)
-        EXPECT_EQ(ResetRequestStamp(stored), stamp) << stored.toStdString();
+        EXPECT_EQ(resetRequestStamp(stored), stamp) << stored.toStdString();
 }
 
 TEST_F(PasswordResetTest, RequestIsFiledOnceAndMarkedInTheYearFile)

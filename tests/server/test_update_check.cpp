@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(CompareVersions, ComparesDottedNumbersPartByPart)
+TEST(compareVersions, ComparesDottedNumbersPartByPart)
 {
     struct Case
     {
@@ -30,8 +30,8 @@ TEST(CompareVersions, ComparesDottedNumbersPartByPart)
         {"3.4.123456789012345678901", "3.4.99999999999999999999", 1}, // beyond 64 bits
     };
     for (const Case& c : cases) {
-        const int forward = CompareVersions(QLatin1String(c.a), QLatin1String(c.b));
-        const int backward = CompareVersions(QLatin1String(c.b), QLatin1String(c.a));
+        const int forward = compareVersions(QLatin1String(c.a), QLatin1String(c.b));
+        const int backward = compareVersions(QLatin1String(c.b), QLatin1String(c.a));
         EXPECT_EQ((forward > 0) - (forward < 0), c.expected) << c.a << " vs " << c.b;
         EXPECT_EQ((backward > 0) - (backward < 0), -c.expected) << c.b << " vs " << c.a;
     }
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(UpdateCheckTest, TheServersReleaseAgainstTheRunningVersion)
 {
-    const UpdateInfo own = CheckForUpdate(settings(), QStringLiteral(TOLIP_VERSION_TEXT));
+    const UpdateInfo own = checkForUpdate(settings(), QStringLiteral(TOLIP_VERSION_TEXT));
     EXPECT_FALSE(own.newer);
     EXPECT_EQ(own.version, QStringLiteral(TOLIP_VERSION_TEXT)) << "no release set: the server's own version";
     EXPECT_TRUE(own.url.isEmpty());
@@ -63,16 +63,16 @@ TEST_F(UpdateCheckTest, TheServersReleaseAgainstTheRunningVersion)
     ASSERT_EQ(server().admin({"release", "set", "3.4.290", "--url", "https://example.invalid/tolip-3.4.290.exe",
                               "--notes", "Perbaikan laporan BKU"}),
               0);
-    const UpdateInfo released = CheckForUpdate(settings(), QStringLiteral("3.4.288"));
+    const UpdateInfo released = checkForUpdate(settings(), QStringLiteral("3.4.288"));
     EXPECT_TRUE(released.newer);
     EXPECT_EQ(released.version, QStringLiteral("3.4.290"));
     EXPECT_EQ(released.url, QStringLiteral("https://example.invalid/tolip-3.4.290.exe"));
     EXPECT_EQ(released.notes, QStringLiteral("Perbaikan laporan BKU"));
-    EXPECT_FALSE(CheckForUpdate(settings(), QStringLiteral("3.4.290")).newer) << "the same version";
-    EXPECT_FALSE(CheckForUpdate(settings(), QStringLiteral("3.10")).newer) << "already ahead";
+    EXPECT_FALSE(checkForUpdate(settings(), QStringLiteral("3.4.290")).newer) << "the same version";
+    EXPECT_FALSE(checkForUpdate(settings(), QStringLiteral("3.10")).newer) << "already ahead";
 
     ASSERT_EQ(server().admin({"release", "set", "3.4.100"}), 0);
-    const UpdateInfo older = CheckForUpdate(settings(), QStringLiteral("3.4.288"));
+    const UpdateInfo older = checkForUpdate(settings(), QStringLiteral("3.4.288"));
     EXPECT_FALSE(older.newer);
     EXPECT_EQ(older.version, QStringLiteral("3.4.100"));
 }
@@ -95,7 +95,7 @@ TEST_F(UpdateCheckTest, NoReleaseInTheAnswerThrowsAClearMessage)
         server().clearFaults();
         arrange();
         try {
-            CheckForUpdate(settings(), QStringLiteral("3.4.288"));
+            checkForUpdate(settings(), QStringLiteral("3.4.288"));
             ADD_FAILURE() << name << ": no error";
         } catch (const TolipError& e) {
             EXPECT_TRUE(e.message().contains(expected)) << name << ": " << e.what();

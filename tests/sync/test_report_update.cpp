@@ -1,7 +1,7 @@
 #include "core/TolipError.h"
 #include "server/DUMAApi.h"
 #include "server/HttpClient.h"
-#include "server/TOAuth.h"
+#include "server/OAuthClient.h"
 #include "sync/ReportTemplateUpdate.h"
 #include "core/ProgressObserver.h"
 #include "test_http_devserver.h"
@@ -41,7 +41,7 @@ protected:
         ServerTest::SetUp();
         data = home() + "data/";
         ASSERT_TRUE(SetupSessionAuth(client, oauth, settings(), SchoolAccountSource(), deployment()));
-        ASSERT_TRUE(ObtainToken(oauth).ok);
+        ASSERT_TRUE(obtainToken(oauth).ok);
     }
     // Publishes a file on the server.
     void publish(const QString& name, const QByteArray& content)
@@ -71,7 +71,7 @@ protected:
 
     QString data;
     HttpClient client;
-    TOAuth oauth{client};
+    OAuthClient oauth{client};
 };
 
 TEST_F(ReportUpdateTest, MissingAndChangedFilesAreFetchedAndCopiedIntoPlace)

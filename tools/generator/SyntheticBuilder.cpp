@@ -102,7 +102,7 @@ SyntheticBuilder::SyntheticBuilder(Database& db, const SyntheticSchoolOptions& o
 
 QString SyntheticBuilder::newId()
 {
-    return GuidToId(GuidFromBytes(m_rng.bytes16()));
+    return GuidToId(guidFromBytes(m_rng.bytes16()));
 }
 
 School SyntheticBuilder::build()

@@ -15,7 +15,7 @@
 #include <QFileInfo>
 #include <filesystem>
 
-SyntheticSchoolResult GenerateSyntheticSchool(const SyntheticSchoolOptions& options, const QString& dataFolder)
+SyntheticSchoolResult generateSyntheticSchool(const SyntheticSchoolOptions& options, const QString& dataFolder)
 {
     if (!AppPaths::isSupportedYear(options.year))
         throw TolipError(QStringLiteral("year %1 is not a supported budget year").arg(options.year));
@@ -39,7 +39,7 @@ SyntheticSchoolResult GenerateSyntheticSchool(const SyntheticSchoolOptions& opti
         SyntheticBuilder builder(db, options);
         const synth::School school = builder.build();
         Transaction tx(db);
-        WriteSyntheticSchool(db, school);
+        writeSyntheticSchool(db, school);
         tx.commit();
         db.close();
 

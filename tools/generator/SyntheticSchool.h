@@ -37,4 +37,4 @@ struct SyntheticSchoolResult
 // Replaces "DUMAClient" + year + ".db" in dataFolder. The same options give the same file content.
 // Throws TolipError when the options are too small for a consistent school (at least 8 items and a
 // few hundred ledger rows) or the template is missing.
-SyntheticSchoolResult GenerateSyntheticSchool(const SyntheticSchoolOptions& options, const QString& dataFolder);
+SyntheticSchoolResult generateSyntheticSchool(const SyntheticSchoolOptions& options, const QString& dataFolder);

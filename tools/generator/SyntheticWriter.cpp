@@ -316,7 +316,7 @@ void writeTransfers(Database& db, const School& s)
 
 } // namespace
 
-void WriteSyntheticSchool(Database& db, const School& school)
+void writeSyntheticSchool(Database& db, const School& school)
 {
     writeConfig(db, school);
     writeIdentity(db, school);

@@ -4,7 +4,7 @@
 #include "gui/FeatureRegistry.h"
 #include "gui/FrameServices.h"
 #include "gui/app/ActionMain.h"
-#include "gui/app/TFormPlaceholder.h"
+#include "gui/app/PlaceholderWindow.h"
 #include "gui/app/TFormUbahPassword.h"
 
 QString featureWindowForYear(const QString& componentName, int budgetYear)
@@ -26,7 +26,7 @@ void registerFeatureWindows(FeatureRegistry& registry)
         for (const QString& name : {entry.form, featureWindowForYear(entry.form, 2020)}) {
             const QString caption = QString(entry.caption).replace(QStringLiteral("&&"), QStringLiteral("&"));
             registry.add(name, [name, caption](FrameServices& frame) {
-                return new TFormPlaceholder(frame, name, caption);
+                return new PlaceholderWindow(frame, name, caption);
             });
         }
     }

@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/Clock.h"
 #include "core/FileUtils.h"
+#include "db/AppConfig.h"
 #include "db/IntegrityCheck.h"
 #include "db/TDM.h"
 #include "gui/app/AppPictures.h"
@@ -84,8 +85,7 @@ void TMainForm::updateVersionConfig()
 {
     if (!dbReady())
         return;
-    if (m_dm.getConfig(QStringLiteral("version_app")) != AppVersion())
-        m_dm.setConfig(QStringLiteral("version_app"), AppVersion());
+    AppConfig(m_dm).setAppVersion(AppVersion());
     m_dm.CommitCon();
 }
 
@@ -122,19 +122,19 @@ TMainForm::~TMainForm()
 
 void TMainForm::checkAfterError(const std::exception& error)
 {
-    if (SuggestsDamage(error))
-        QTimer::singleShot(0, this, [this] { checkYearFileIntegrity(false); });
+    if (suggestsDamage(error))
+        QTimer::singleShot(0, this, [this] { startIntegrityCheck(false); });
 }
 
-void TMainForm::applyIntegrityResult(const QString& path, const TIntegrityResult& result)
+void TMainForm::actOnIntegrityResult(const QString& path, const IntegrityResult& result)
 {
     // Work on the busy runner's thread may be using the data module; the result waits for it.
     if (m_busy.busy()) {
-        QTimer::singleShot(100, this, [this, path, result] { applyIntegrityResult(path, result); });
+        QTimer::singleShot(100, this, [this, path, result] { actOnIntegrityResult(path, result); });
         return;
     }
     guarded(QStringLiteral("Cek database"), [this, &path, &result] {
-        const QString message = ApplyIntegrityResult(m_dm, path, result, Clock::now().date());
+        const QString message = applyIntegrityResult(m_dm, path, result, Clock::now().date());
         if (message.isEmpty())
             return;
         updateStatusBar(message);
@@ -146,7 +146,7 @@ void TMainForm::applyIntegrityResult(const QString& path, const TIntegrityResult
     m_integrityRunning = false;
 }
 
-void TMainForm::checkYearFileIntegrity(bool onlyWhenDue)
+void TMainForm::startIntegrityCheck(bool onlyWhenDue)
 {
     if (!dbReady() || m_dm.isDamaged() || m_integrityRunning.exchange(true))
         return;
@@ -155,7 +155,7 @@ void TMainForm::checkYearFileIntegrity(bool onlyWhenDue)
     if (onlyWhenDue) {
         bool due = true; // a file whose record cannot be read is checked
         try {
-            due = IntegrityCheckDue(m_dm.Con1, Clock::now().date());
+            due = integrityCheckDue(m_dm.Con1, Clock::now().date());
         } catch (const std::exception&) {
         }
         if (!due) {
@@ -167,8 +167,8 @@ void TMainForm::checkYearFileIntegrity(bool onlyWhenDue)
     // The destructor waits for the worker, so the frame outlives it; the check counts as running until its
     // result has been acted on.
     QThreadPool::globalInstance()->start([this, path] {
-        const TIntegrityResult result = CheckYearFileIntegrity(path);
-        runOnUi(this, [this, path, result] { applyIntegrityResult(path, result); });
+        const IntegrityResult result = checkYearFileIntegrity(path);
+        runOnUi(this, [this, path, result] { actOnIntegrityResult(path, result); });
         m_integrityWorker = false;
     });
 }
@@ -637,19 +637,19 @@ void TMainForm::FormShow()
     if (!dbReady())
         return;
     try {
-        if (m_dm.getConfig(QStringLiteral("show_after_update")) != AppVersion()) {
+        AppConfig config(m_dm);
+        if (config.notesShownFor() != AppVersion()) {
             prompter().infoMessage(m_msgChangeLog);
-            m_dm.setConfig(QStringLiteral("show_after_update"), AppVersion());
+            config.setNotesShownFor(AppVersion());
         }
         const QString hour = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:00:00"));
-        if (m_dm.getConfig(QStringLiteral("cek_bos_tambahan")) != hour)
-            m_dm.setConfig(QStringLiteral("cek_bos_tambahan"), hour);
+        config.setExtraFundCheck(hour);
         m_dm.CommitCon();
     } catch (const std::exception&) {
         // A year file that cannot be read shows nothing here; the login says why.
     }
     m_timerUpdateConfig.start();
-    checkYearFileIntegrity(true);
+    startIntegrityCheck(true);
 }
 
 void TMainForm::changeEvent(QEvent* event)

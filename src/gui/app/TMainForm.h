@@ -32,7 +32,7 @@ class TDM;
 // The main window: an MDI frame with the ribbon of commands, the tab strip of the open feature windows,
 // the status bar, the background picture and the login panel. It owns the session record and offers
 // feature windows the frame's services (FrameServices); they never see this class.
-struct TIntegrityResult;
+struct IntegrityResult;
 
 class TMainForm : public QMainWindow, public FrameServices, public ProbeObserver
 {
@@ -73,7 +73,7 @@ public:
 
     // Login panel.
     void bOKClick();
-    void LogoutClick();
+    void logoutClick();
     void SwitchBudgetYear(int index);
     void bForgotClick();
     void cxCheckStatusClick();
@@ -121,7 +121,7 @@ public:
     // Checks the open year file on a connection of its own, off the window's thread: onlyWhenDue checks it
     // once a day; otherwise (after an error that suggests damage) it checks now. Damage is reported and
     // the data module writes nothing more to the file.
-    void checkYearFileIntegrity(bool onlyWhenDue);
+    void startIntegrityCheck(bool onlyWhenDue);
     bool integrityCheckRunning() const { return m_integrityRunning.load(); }
     bool trackerRunning() const { return m_trackerRunning.load(); }
 
@@ -168,7 +168,7 @@ private:
     bool dbReady() const;
     // An error that may come from a damaged file has the file checked.
     void checkAfterError(const std::exception& error);
-    void applyIntegrityResult(const QString& path, const TIntegrityResult& result);
+    void actOnIntegrityResult(const QString& path, const IntegrityResult& result);
 
     TDM& m_dm;
     LoginService m_session;

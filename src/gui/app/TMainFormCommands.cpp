@@ -12,9 +12,9 @@
 #include "gui/app/Prompter.h"
 #include "gui/app/ReleaseNotes.h"
 #include "gui/app/Ribbon.h"
-#include "gui/app/TFormAbout.h"
-#include "gui/app/THelpWindow.h"
-#include "gui/app/TUpdateWizard.h"
+#include "gui/app/AboutWindow.h"
+#include "gui/app/HelpWindow.h"
+#include "gui/app/UpdateWizard.h"
 #include "server/DUMAApi.h"
 #include "server/TrackerSender.h"
 #include "server/UpdateCheck.h"
@@ -46,7 +46,7 @@ void TMainForm::registerCommands()
         if (!m_LoginInfo.Login && !m_panel->waiting())
             m_panel->focusEmail();
     });
-    add("Logout", [this] { LogoutClick(); });
+    add("Logout", [this] { logoutClick(); });
     add("FileExit1", [this] { close(); });
     add("UtilityCheckUpdate", [this] { checkUpdateNow(); });
     add("WindowArrange1", [this] { m_mdi->tileSubWindows(); });
@@ -56,7 +56,7 @@ void TMainForm::registerCommands()
     add("WindowsNext1", [this] { m_mdi->activateNextSubWindow(); });
     add("WindowPrevious1", [this] { m_mdi->activatePreviousSubWindow(); });
     add("HelpContents1",
-        [] { THelpWindow::showHelp(AppPaths::installFolder() + QStringLiteral("help/DUMA.html")); });
+        [] { HelpWindow::showHelp(AppPaths::installFolder() + QStringLiteral("help/DUMA.html")); });
     add("HelpAbout1", [this] { showAbout(); });
     add("actDev", [this] { toggleDevMode(); });
     // Submission and status check rewrite the plan: its windows close first.
@@ -124,7 +124,7 @@ void TMainForm::showAbout()
 {
     if (m_msgChangeLog.isEmpty())
         m_msgChangeLog = ReleaseNotes::changeLogHtml(AppVersion());
-    TFormAbout about(m_msgChangeLog, this);
+    AboutWindow about(m_msgChangeLog, this);
     about.exec();
 }
 
@@ -135,7 +135,7 @@ void TMainForm::contextHelp()
         QMdiSubWindow* active = m_mdi->activeSubWindow();
         context = active && active->widget() ? active->widget()->objectName() : QStringLiteral("ribbon");
     }
-    THelpWindow::showHelp(AppPaths::installFolder() + QStringLiteral("help/DUMA.html"), context);
+    HelpWindow::showHelp(AppPaths::installFolder() + QStringLiteral("help/DUMA.html"), context);
 }
 
 void TMainForm::toggleDevMode()
@@ -144,7 +144,7 @@ void TMainForm::toggleDevMode()
     if (!prompter().question(QStringLiteral("Dialog Developer Mode"), toDev ? QStringLiteral("Pindah ke Developer Mode")
                                                                             : QStringLiteral("Pindah ke Normal Mode")))
         return;
-    setConfigIni(QStringLiteral("App"), QStringLiteral("DevMode"), toDev ? QStringLiteral("1") : QStringLiteral("0"));
+    ConfigIni::setDevMode(toDev);
     ServerSettings chosen;
     m_busy.run([&] {
         chosen = ServerSettings::choose(DeploymentSettings::current(), toDev,
@@ -162,7 +162,7 @@ namespace {
 
 void showUpdateWizard(QWidget* parent, const UpdateInfo& info)
 {
-    TUpdateWizard wizard(TMainForm::AppVersion(), info.version, info.url, info.notes, info.newer, parent);
+    UpdateWizard wizard(TMainForm::AppVersion(), info.version, info.url, info.notes, info.newer, parent);
     wizard.exec();
 }
 
@@ -175,7 +175,7 @@ void TMainForm::startUpdateCheck()
     QThreadPool::globalInstance()->start([server, self] {
         UpdateInfo info;
         try {
-            info = CheckForUpdate(server, AppVersion());
+            info = checkForUpdate(server, AppVersion());
         } catch (const std::exception&) {
             return; // no server, no offer; the command on the Utilitas page says why
         }
@@ -189,7 +189,7 @@ void TMainForm::checkUpdateNow()
 {
     UpdateInfo info;
     try {
-        m_busy.run([&] { info = CheckForUpdate(m_server, AppVersion()); });
+        m_busy.run([&] { info = checkForUpdate(m_server, AppVersion()); });
     } catch (const std::exception& e) {
         prompter().dialogApp(tdError, QStringLiteral("Update Terbaru"),
                              QStringLiteral("Pembaharuan aplikasi tidak dapat diperiksa"), QStringLiteral("OK"),

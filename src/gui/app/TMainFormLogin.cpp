@@ -63,7 +63,7 @@ void TMainForm::ReloadApp(const QString& getTahunAktif, bool ChangeRegistrasi)
 
     const int year = getTahunAktif.toInt();
     const bool devMode = ServerSettings::devModeFromConfig();
-    TReloadResult result;
+    ReloadResult result;
     ServerSettings chosen;
     bool opened = true;
     // The window's own thread draws the pictures while the worker opens the year file.
@@ -90,8 +90,8 @@ void TMainForm::ReloadApp(const QString& getTahunAktif, bool ChangeRegistrasi)
         prompter().dialogApp(tdError, QStringLiteral("Aplikasi Error"),
                              QStringLiteral("Upgrade database tahun %1 gagal").arg(getTahunAktif),
                              QStringLiteral("OK"), QString(), 1, result.upgradeError);
-        if (SuggestsDamage(0, result.upgradeError))
-            QTimer::singleShot(0, this, [this] { checkYearFileIntegrity(false); });
+        if (suggestsDamage(0, result.upgradeError))
+            QTimer::singleShot(0, this, [this] { startIntegrityCheck(false); });
     }
 
     m_server = chosen;
@@ -210,7 +210,7 @@ void TMainForm::bOKClick()
                              QStringLiteral("OK"), QString(), 1, result.message);
         return;
     case O::CopiedYearFile: {
-        const TYearFileCheck& check = result.yearCheck;
+        const YearFileCheck& check = result.yearCheck;
         prompter().dialogApp(
             tdError, QStringLiteral("Validasi Database"),
             QStringLiteral("Database tahun %1 adalah salinan database tahun %2").arg(check.year).arg(check.previousYear),
@@ -267,7 +267,7 @@ void TMainForm::clearSessionStatus()
     m_statusYear->clear();
 }
 
-void TMainForm::LogoutClick()
+void TMainForm::logoutClick()
 {
     if (!m_LoginInfo.Login) {
         prompter().messageBox(MessageKind::Error, QStringLiteral("Confirm"), QStringLiteral("User Belum Login"));
@@ -312,7 +312,7 @@ void TMainForm::SwitchBudgetYear(int index)
         m_DBLocation = path;
         m_tahunAktif = y;
         m_lastSelectTahun = index;
-        checkYearFileIntegrity(true);
+        startIntegrityCheck(true);
         return;
     }
 
@@ -382,7 +382,7 @@ void TMainForm::bForgotClick()
     FrameProgress observer = panelProgress(this, m_panel);
     ResetRequestResult result;
     try {
-        const SchoolAccountSource account = ConfiguredSchoolAccount(m_dm, m_tahunAktif);
+        const SchoolAccountSource account = configuredSchoolAccount(m_dm, m_tahunAktif);
         m_busy.run([&] { result = RequestPasswordReset(m_dm, m_server, account, email, observer); });
     } catch (const std::exception& e) {
         result.outcome = ResetRequestResult::Outcome::Error;
@@ -413,7 +413,7 @@ void TMainForm::cxCheckStatusClick()
     FrameProgress observer = panelProgress(this, m_panel);
     ResetStatusResult result;
     try {
-        const SchoolAccountSource account = ConfiguredSchoolAccount(m_dm, m_tahunAktif);
+        const SchoolAccountSource account = configuredSchoolAccount(m_dm, m_tahunAktif);
         m_busy.run([&] { result = CheckResetStatus(m_dm, m_server, account, observer); });
     } catch (const std::exception& e) {
         result.outcome = ResetStatusResult::Outcome::Error;

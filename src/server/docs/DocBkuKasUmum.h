@@ -10,7 +10,7 @@ public:
     explicit TFBkuKasUmum(Database& db, int idSumberDana = 0);
 
     int Tahun() const { return m_tahun; }
-    void SetTahun(int tahun) { m_tahun = tahun; }
+    void setTahun(int tahun) { m_tahun = tahun; }
 
 protected:
     QString selection() const override;

@@ -9,7 +9,7 @@ public:
     explicit TFBkuKasUmumNota(Database& db, int idSumberDana = 0);
 
     int Tahun() const { return m_tahun; }
-    void SetTahun(int tahun) { m_tahun = tahun; }
+    void setTahun(int tahun) { m_tahun = tahun; }
 
 protected:
     QString selection() const override;

@@ -1,12 +1,12 @@
 #include "server/docs/DocBudgetTable.h"
 
-void DocBudgetTable::SetIdAnggaran(const QString& idAnggaran)
+void DocBudgetTable::setIdAnggaran(const QString& idAnggaran)
 {
     m_idAnggaran = idAnggaran;
     reopen();
 }
 
-void DocBudgetTable::SetIdPeriode(int idPeriode)
+void DocBudgetTable::setIdPeriode(int idPeriode)
 {
     m_idPeriode = idPeriode;
     reopen();

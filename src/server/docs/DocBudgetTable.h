@@ -9,10 +9,10 @@ class DocBudgetTable : public DocTable
 public:
     const QString& IdAnggaran() const { return m_idAnggaran; }
     // One budget; empty for every budget of the fund source.
-    void SetIdAnggaran(const QString& idAnggaran);
+    void setIdAnggaran(const QString& idAnggaran);
     int IdPeriode() const { return m_idPeriode; }
     // Kept with the document; it does not narrow the selection.
-    void SetIdPeriode(int idPeriode);
+    void setIdPeriode(int idPeriode);
 
 protected:
     using DocTable::DocTable;

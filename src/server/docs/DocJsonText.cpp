@@ -171,13 +171,13 @@ bool appendGuid(std::string& out, const QString& stored)
         guid = IdToGuid(stored);
     } else if (stored.size() == 36 || stored.size() == 38) {
         bool ok = false;
-        guid = ParseBracedGuid(stored.size() == 36 ? QLatin1Char('{') + stored + QLatin1Char('}') : stored, &ok);
+        guid = parseBracedGuid(stored.size() == 36 ? QLatin1Char('{') + stored + QLatin1Char('}') : stored, &ok);
         if (!ok)
             return false;
     } else {
         return false;
     }
-    // The text of GuidToText, written without the detour through QString: one per identifier column
+    // The text of guidToText, written without the detour through QString: one per identifier column
     // of every row.
     static const char hex[] = "0123456789ABCDEF";
     const auto bytes = [&out](quint64 value, int count) {

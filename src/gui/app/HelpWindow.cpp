@@ -1,4 +1,4 @@
-#include "gui/app/THelpWindow.h"
+#include "gui/app/HelpWindow.h"
 
 #include "core/AppPaths.h"
 #include "gui/app/AppPictures.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-QPointer<THelpWindow> g_instance;
+QPointer<HelpWindow> g_instance;
 
 bool hasAnchor(const QTextDocument* document, const QString& name)
 {
@@ -29,7 +29,7 @@ bool hasAnchor(const QTextDocument* document, const QString& name)
 
 } // namespace
 
-THelpWindow::THelpWindow() : QWidget(nullptr, Qt::Window), m_browser(new QTextBrowser(this))
+HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window), m_browser(new QTextBrowser(this))
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Bantuan TOLIP"));
@@ -46,11 +46,11 @@ THelpWindow::THelpWindow() : QWidget(nullptr, Qt::Window), m_browser(new QTextBr
     resize(900, 700);
 }
 
-THelpWindow* THelpWindow::showHelp(const QString& helpFile, const QString& context)
+HelpWindow* HelpWindow::showHelp(const QString& helpFile, const QString& context)
 {
     if (!g_instance)
-        g_instance = new THelpWindow;
-    THelpWindow* window = g_instance;
+        g_instance = new HelpWindow;
+    HelpWindow* window = g_instance;
     if (window->isMinimized())
         window->showNormal();
     else
@@ -62,17 +62,17 @@ THelpWindow* THelpWindow::showHelp(const QString& helpFile, const QString& conte
     return window;
 }
 
-THelpWindow* THelpWindow::instance()
+HelpWindow* HelpWindow::instance()
 {
     return g_instance;
 }
 
-QString THelpWindow::defaultHelpFile()
+QString HelpWindow::defaultHelpFile()
 {
     return AppPaths::installFolder() + QStringLiteral("help/DUMA.html");
 }
 
-void THelpWindow::load(const QString& helpFile, const QString& context)
+void HelpWindow::load(const QString& helpFile, const QString& context)
 {
     const QFileInfo info(helpFile);
     m_helpFile = info.absoluteFilePath();

@@ -12,13 +12,13 @@ class QLabel;
 // update itself: "Unduh" opens the download address in the system browser.
 // Child names: "title", "installed", "notes", "download", "later", "close", "error" (only those of the
 // form shown exist).
-class TUpdateWizard : public QDialog
+class UpdateWizard : public QDialog
 {
 public:
     using UrlOpener = std::function<bool(const QUrl&)>;
 
     // newer: whether newVersion, url and notes describe a version newer than currentVersion.
-    TUpdateWizard(const QString& currentVersion, const QString& newVersion, const QString& url, const QString& notes,
+    UpdateWizard(const QString& currentVersion, const QString& newVersion, const QString& url, const QString& notes,
                   bool newer, QWidget* parent = nullptr);
 
     // Replaces how the address is opened (tests); an empty function restores the system browser.

@@ -1,4 +1,4 @@
-#include "gui/app/TUpdateWizard.h"
+#include "gui/app/UpdateWizard.h"
 
 #include "gui/app/AppPictures.h"
 
@@ -11,9 +11,9 @@
 
 namespace {
 
-TUpdateWizard::UrlOpener& urlOpener()
+UpdateWizard::UrlOpener& urlOpener()
 {
-    static TUpdateWizard::UrlOpener opener;
+    static UpdateWizard::UrlOpener opener;
     return opener;
 }
 
@@ -27,7 +27,7 @@ QPushButton* addButton(QHBoxLayout* row, const QString& text, const QString& nam
 
 } // namespace
 
-TUpdateWizard::TUpdateWizard(const QString& currentVersion, const QString& newVersion, const QString& url,
+UpdateWizard::UpdateWizard(const QString& currentVersion, const QString& newVersion, const QString& url,
                              const QString& notes, bool newer, QWidget* parent)
     : QDialog(parent), m_url(QUrl::fromUserInput(url.trimmed()))
 {
@@ -87,19 +87,19 @@ TUpdateWizard::TUpdateWizard(const QString& currentVersion, const QString& newVe
     resize(460, 360);
 }
 
-void TUpdateWizard::setUrlOpener(UrlOpener opener)
+void UpdateWizard::setUrlOpener(UrlOpener opener)
 {
     urlOpener() = std::move(opener);
 }
 
-bool TUpdateWizard::isDownloadUrl(const QUrl& url)
+bool UpdateWizard::isDownloadUrl(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() &&
            (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 
-void TUpdateWizard::download()
+void UpdateWizard::download()
 {
     const UrlOpener& opener = urlOpener();
     const bool opened = opener ? opener(m_url) : QDesktopServices::openUrl(m_url);

@@ -5,8 +5,8 @@
 
 // Modal window with the product name, its version and a text about the program (HTML).
 // Child names: "product", "version", "browser", "close".
-class TFormAbout : public QDialog
+class AboutWindow : public QDialog
 {
 public:
-    explicit TFormAbout(const QString& html, QWidget* parent = nullptr);
+    explicit AboutWindow(const QString& html, QWidget* parent = nullptr);
 };

@@ -4,9 +4,9 @@
 
 // Stands in for a feature window that this version does not have yet, so that its command, tab and
 // closing behave as they will.
-class TFormPlaceholder : public FeatureWindow
+class PlaceholderWindow : public FeatureWindow
 {
 public:
-    TFormPlaceholder(FrameServices& frame, const QString& componentName, const QString& caption,
+    PlaceholderWindow(FrameServices& frame, const QString& componentName, const QString& caption,
                      QWidget* parent = nullptr);
 };

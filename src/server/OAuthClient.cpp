@@ -1,4 +1,4 @@
-#include "server/TOAuth.h"
+#include "server/OAuthClient.h"
 
 #include "server/HttpClient.h"
 #include "server/OAuthError.h"
@@ -36,7 +36,7 @@ OAuthError errorFromAnswer(const HttpResponse& answer)
 
 } // namespace
 
-QString TOAuth::authorizationFromAnswer(const HttpResponse& answer, QString* tokenType)
+QString OAuthClient::authorizationFromAnswer(const HttpResponse& answer, QString* tokenType)
 {
     if (answer.status >= 400)
         throw errorFromAnswer(answer);
@@ -60,7 +60,7 @@ QString TOAuth::authorizationFromAnswer(const HttpResponse& answer, QString* tok
     return (bearer ? QStringLiteral("Bearer ") : QStringLiteral("OAuth ")) + accessToken;
 }
 
-void TOAuth::authorize()
+void OAuthClient::authorize()
 {
     // The same pair answers an HTTP challenge of the token endpoint, and only of this request.
     m_client.setAuthorization(QString());

@@ -1,4 +1,4 @@
-#include "gui/app/TFormAbout.h"
+#include "gui/app/AboutWindow.h"
 
 #include "gui/app/AppPictures.h"
 
@@ -8,7 +8,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-TFormAbout::TFormAbout(const QString& html, QWidget* parent) : QDialog(parent)
+AboutWindow::AboutWindow(const QString& html, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormAbout"));
     setWindowTitle(QStringLiteral("Tentang Aplikasi"));

@@ -9,10 +9,10 @@ struct HttpResponse;
 
 // The OAuth 2.0 resource-owner password grant, bound to one client. Each operation asks for a fresh
 // token; nothing is cached or refreshed.
-class TOAuth
+class OAuthClient
 {
 public:
-    explicit TOAuth(HttpClient& client) : m_client(client) {}
+    explicit OAuthClient(HttpClient& client) : m_client(client) {}
 
     void setTokenUrl(const QString& url) { m_tokenUrl = url; }
     const QString& tokenUrl() const { return m_tokenUrl; }

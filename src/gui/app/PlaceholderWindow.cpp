@@ -1,9 +1,9 @@
-#include "gui/app/TFormPlaceholder.h"
+#include "gui/app/PlaceholderWindow.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-TFormPlaceholder::TFormPlaceholder(FrameServices& frame, const QString& componentName, const QString& caption,
+PlaceholderWindow::PlaceholderWindow(FrameServices& frame, const QString& componentName, const QString& caption,
                                    QWidget* parent)
     : FeatureWindow(frame, componentName, parent)
 {
