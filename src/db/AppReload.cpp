@@ -76,18 +76,14 @@ YearFileCheck CheckValidasiTahun(TDM& dm, int year)
     return check;
 }
 
-int deleteTaxRowsOfDeletedPayments(TDM& dm)
+int deleteTaxRowsOfDeletedPayments(Database& db)
 {
-    try {
-        Statement st(dm.Con1, QStringLiteral("update kas_umum set soft_delete=1 where parent_id_kas_umum in "
-                                             "(select id_kas_umum from kas_umum where soft_delete = 1) "
-                                             "and soft_delete=0 and id_ref_bku in (%1)")
-                                  .arg(CashCodes::joined(CashCodes::regTaxChildCodes())));
-        st.execute();
-        return dm.Con1.changes();
-    } catch (const std::exception&) {
-        return 0;
-    }
+    Statement st(db, QStringLiteral("update kas_umum set soft_delete=1 where parent_id_kas_umum in "
+                                    "(select id_kas_umum from kas_umum where soft_delete = 1) "
+                                    "and soft_delete=0 and id_ref_bku in (%1)")
+                         .arg(CashCodes::joined(CashCodes::regTaxChildCodes())));
+    st.execute();
+    return db.changes();
 }
 
 std::optional<SessionSchool> sessionSchool(TDM& dm, const QString& sekolahId)

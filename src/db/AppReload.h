@@ -40,9 +40,9 @@ struct YearFileCheck
 // missing or unreadable previous file passes. Con2 is closed afterwards in every case.
 YearFileCheck CheckValidasiTahun(TDM& dm, int year);
 
-// Tax rows (codes 10 and 11) whose payment was deleted are deleted too. Returns the rows marked; a failing
-// statement marks nothing and returns 0.
-int deleteTaxRowsOfDeletedPayments(TDM& dm);
+// Tax rows (codes 10 and 11) whose payment was deleted are deleted too. Returns the rows marked. Part of the
+// cash-book checks (UpgradeLedgerScan.h), so a file whose checks are current has nothing for it to do.
+int deleteTaxRowsOfDeletedPayments(Database& db);
 
 // The school of the session as the status bar shows it.
 struct SessionSchool

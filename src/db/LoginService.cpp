@@ -3,7 +3,9 @@
 #include "core/AppPaths.h"
 #include "core/ProgressObserver.h"
 #include "db/AppConfig.h"
+#include "db/AppReload.h"
 #include "db/TDM.h"
+#include "db/UpgradeLedgerScan.h"
 #include "db/YearDatabase.h"
 #include "db/YearUpgrade.h"
 
@@ -98,8 +100,16 @@ LoginResult LoginService::login(const QString& email, const QString& password, i
     session.tahun_aktif = y;
     session.pengguna_id = penggunaId;
 
-    // Tax rows of a deleted payment go with it.
-    deleteTaxRowsOfDeletedPayments(m_dm);
+    // Tax rows of a deleted payment go with it. The cash-book checks of the upgrade include this repair: a
+    // file whose checks are current has had it since the last write to its cash book, and the whole-table
+    // read it costs is saved.
+    if (year <= 2021 || !ledgerChecksCurrent(m_dm.Con1, year)) {
+        try {
+            deleteTaxRowsOfDeletedPayments(m_dm.Con1);
+        } catch (const std::exception&) {
+            // the next login tries again; the login itself goes on
+        }
+    }
     result.school = sessionSchool(m_dm, session.sekolah_id);
     if (result.school) {
         session.NPSN = result.school->npsn;

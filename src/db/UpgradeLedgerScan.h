@@ -28,11 +28,12 @@ QString kenangaParentExists(const QString& alias);
 bool resortLedgerTable(Database& db, const QString& table, const LedgerScan* scan);
 
 // The cash-book checks of the upgrade (order, long identifiers, Kenanga income-tax rows, identifiers of
-// the notes) read the whole cash book. A file that passed them remembers it in app_config, and triggers
+// the notes, tax rows of deleted payments) read the whole cash book. A file that passed them remembers it in app_config, and triggers
 // in the file forget it on every write to the tables checked, whichever program writes: a missing or
 // stale mark means the checks run again.
 // Raised whenever a check is added or changed, so that marks written by older versions are stale.
-constexpr int LedgerChecksVersion = 1;
+// 2: the repair of tax rows of deleted payments joined the checks.
+constexpr int LedgerChecksVersion = 2;
 
 // The triggers' CREATE statements (also in the schema of new files).
 const QStringList& ledgerCheckTriggers();

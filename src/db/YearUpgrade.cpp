@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/Ids.h"
 #include "core/TolipError.h"
+#include "db/AppReload.h"
 #include "db/Database.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
@@ -268,8 +269,10 @@ UpgradeReport UpgradeYearFile(TDM& dm, int year)
     }
 
     // Written last: every repair above that wrote the cash book has already cleared any older mark.
-    if (year > 2021 && !ledgerKnownGood)
+    if (year > 2021 && !ledgerKnownGood) {
+        report.taxRowsOfDeletedPayments = inTransaction(db, [&] { return deleteTaxRowsOfDeletedPayments(db); });
         inTransaction(db, [&] { rememberLedgerChecks(db, year); });
+    }
 
     dm.CommitCon();
     dm.setUpgradeDone(year);

@@ -29,6 +29,7 @@ struct UpgradeReport
     int closedSilpaBudgets = 0; // budgets of "SiLPA BOS Reguler" closed
     int kenangaTaxRows = 0;     // VAT or regional-tax rows added
     int kenangaIncomeTaxRowsDeleted = 0;
+    int taxRowsOfDeletedPayments = 0; // tax rows deleted with their deleted payment (the login's repair)
     bool kasUmumResorted = false; // kas_umum rewritten (false: already in ledger order, or not due)
     // The file's mark said its cash book had passed the checks since its last write: they were not run.
     bool ledgerChecksSkipped = false;

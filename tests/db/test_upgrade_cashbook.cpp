@@ -9,6 +9,7 @@
 #include "db/AppReload.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
+#include "db/UpgradeLedgerScan.h"
 #include "db/YearUpgrade.h"
 
 namespace {
@@ -131,13 +132,8 @@ TEST_F(UpgradeCashBookTest, KenangaPaymentsGetVatOrRegionalTaxInsteadOfIncomeTax
          "1000000",
          "10 11",
          {"10|Terima PPh 23 2% Beli pulpen|5000|0|0", "11|Setor PPh 23 2% Beli pulpen|5000|0|0"}},
-        {"deleted payment",
-         "5.1.02.01.01.0024",
-         "-",
-         "Beli spidol",
-         "1000000",
-         "10 11",
-         {"10|Terima PPh 23 2% Beli spidol|5000|0|0", "11|Setor PPh 23 2% Beli spidol|5000|0|0"}},
+        // The Kenanga step leaves a deleted payment alone; its tax rows go with it in the cash-book checks.
+        {"deleted payment", "5.1.02.01.01.0024", "-", "Beli spidol", "1000000", "10 11", {}},
     };
     auto parentOf = [](int n) { return QStringLiteral("Parent%1").arg(n).leftJustified(22, QLatin1Char('P')); };
     int n = 0;
@@ -187,8 +183,9 @@ TEST_F(UpgradeCashBookTest, KenangaPaymentsGetVatOrRegionalTaxInsteadOfIncomeTax
                   "and c.is_lock = 0 and c.is_pph_23 = 0 and length(c.id_kas_umum) = 22"),
               QStringLiteral("1"));
     EXPECT_EQ(one("select group_concat(distinct last_update) from kas_umum where soft_delete=1 and uraian like "
-                  "'%PPh 23%'"),
+                  "'%PPh 23%' and parent_id_kas_umum in (select id_kas_umum from kas_umum where soft_delete=0)"),
               QStringLiteral("2023-05-02 08:00:00"));
+    EXPECT_EQ(first.taxRowsOfDeletedPayments, 2);
 
     const QString ledger = dump("kas_umum");
     const UpgradeReport second = UpgradeYearFile(dm, 2023);
@@ -476,10 +473,17 @@ TEST_F(UpgradeCashBookTest, TaxRowsOfADeletedPaymentAreDeletedWithIt)
     kas("Live").insert(dm.Con1);
     kas("LiveTax10").code(10).parent("Live").insert(dm.Con1);
 
-    EXPECT_EQ(deleteTaxRowsOfDeletedPayments(dm), 2);
+    EXPECT_EQ(deleteTaxRowsOfDeletedPayments(dm.Con1), 2);
     EXPECT_EQ(column("select id_kas_umum from kas_umum where soft_delete=1 order by id_kas_umum"),
               (QStringList{"Deleted", "DeletedTax10", "DeletedTax11"}));
-    EXPECT_EQ(deleteTaxRowsOfDeletedPayments(dm), 0) << "a second run finds nothing";
+    EXPECT_EQ(deleteTaxRowsOfDeletedPayments(dm.Con1), 0) << "a second run finds nothing";
+
+    // The upgrade's cash-book checks do it too (the login relies on that when the checks are current).
+    kas("Deleted2").deleted().insert(dm.Con1);
+    kas("Deleted2Tax10").code(10).parent("Deleted2").insert(dm.Con1);
+    EXPECT_EQ(UpgradeYearFile(dm, 2023).taxRowsOfDeletedPayments, 1);
+    EXPECT_TRUE(ledgerChecksCurrent(dm.Con1, 2023));
+    EXPECT_EQ(column("select soft_delete from kas_umum where id_kas_umum='Deleted2Tax10'"), QStringList{"1"});
 }
 
 } // namespace
