@@ -21,6 +21,12 @@ inline const QString NotesShownFor = QStringLiteral("show_after_update"); // ver
 inline const QString ExtraFundCheck = QStringLiteral("cek_bos_tambahan"); // hour of the last check
 // the school account's password, inside the encrypted file only: never logged or shown
 inline const QString SchoolAccountPassword = QStringLiteral("password_akun_sekolah");
+// work papers: the revision's month (older years), the revision period per year, additional funds found
+// by the data download, and the number of shifts the district office allows
+inline const QString MonthPerubahan = QStringLiteral("month_perubahan");
+inline const QString PeriodePerubahan = QStringLiteral("periode_perubahan");
+inline const QString BosTambahan = QStringLiteral("bos_tambahan");
+inline const QString CountAllowPergeseran = QStringLiteral("count_allow_pergeseran");
 inline const QString LedgerChecked = QStringLiteral("ledger_checked");       // the upgrade's ledger scan mark
 inline const QString IntegrityChecked = QStringLiteral("integrity_checked"); // day of the last sound check
 } // namespace ConfigKey
