@@ -100,7 +100,11 @@ int cmdBalance(CliContext& c)
 
 int cmdBudget(CliContext& c)
 {
-    const QString sub = c.arg(1, "budget command (latest)");
+    const QString sub = c.arg(1, "budget command (latest, state)");
+    if (sub == QLatin1String("state"))
+        return cmdBudgetState(c);
+    if (sub != QLatin1String("latest"))
+        return cmdBudgetChange(c, sub);
     if (sub != QLatin1String("latest"))
         throw UsageError{QStringLiteral("unknown budget command: %1").arg(sub)};
     const int source = c.requiredIntOption("source");

@@ -48,7 +48,10 @@ void openYearFile(TDM& dm, int year);
 
 // Command groups, each in its own file.
 int cmdBalance(CliContext& c); // balance period|before-day|year|spending|carry
-int cmdBudget(CliContext& c);  // budget latest
+int cmdBudget(CliContext& c);  // budget latest|state|...
+int cmdBudgetState(CliContext& c); // budget state: the work-paper panels
+// budget create|shift|revise|cancel-shift|delete|reset --source N: the work-paper operations
+int cmdBudgetChange(CliContext& c, const QString& sub);
 int cmdUpgrade(CliContext& c); // upgrade
 int cmdDev(CliContext& c);     // dev generate-school
 int cmdServer(CliContext& c);  // server probe|token

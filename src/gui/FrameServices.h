@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/ServerAccount.h"
+
 #include <QString>
 
 class BusyRunner;
@@ -24,6 +26,8 @@ public:
     virtual const TLoginInfo& loginInfo() const = 0;
     virtual TDM& dm() = 0;
     virtual const ServerSettings& server() const = 0;
+    // The school account the server operations of the session use (the logged-in user's, else the file's).
+    virtual SchoolAccountSource schoolAccount() const = 0;
     virtual Prompter& prompter() = 0;
     // Runs work off the window's thread while the frame keeps painting.
     virtual BusyRunner& busy() = 0;

@@ -114,7 +114,7 @@ TEST(WorkPaperButtons, NamesCaptionsAndPanelsOfTheYear)
     EXPECT_EQ(panelState(setOf("34,35"), std::nullopt, {}, config).caption,
               QStringLiteral(" SiLPA BOSP Afirmasi / Kinerja"));
     EXPECT_FALSE(panelState(setOf("33"), std::nullopt, {}, config).visible);
-    EXPECT_EQ(captionOfYear(QStringLiteral("BOSPP"), 2024), QStringLiteral("BOSP"));
+    EXPECT_EQ(captionOfYear(QStringLiteral("BOSP Reguler"), 2024), QStringLiteral("BOSP Reguler")) << "never twice";
 }
 
 TEST(WorkPaperButtons, RevisionPeriodAndShiftLimit)

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "db/Database.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -80,6 +81,27 @@ TEST_F(CliCashbookTest, BalancesAreExactDecimalTexts)
     EXPECT_EQ(status, 1);
     run({"balance", "period", "--budget", "REG"}, &status);
     EXPECT_NE(status, 0); // --month is required
+}
+
+TEST_F(CliCashbookTest, BudgetStateListsEveryPanelWithItsButtons)
+{
+    QString out;
+    int status = 0;
+    run({"budget", "state"}, &status, &out);
+    ASSERT_EQ(status, 0) << out.toStdString();
+    const QJsonArray panels = QJsonDocument::fromJson(out.toUtf8()).array();
+    ASSERT_EQ(panels.size(), 6);
+    const QJsonObject reguler = panels[0].toObject();
+    EXPECT_EQ(reguler["set"].toString(), QStringLiteral("1"));
+    EXPECT_EQ(reguler["caption"].toString(), QStringLiteral(" BOSP Reguler"));
+    EXPECT_EQ(reguler["id_anggaran"].toString(), QStringLiteral("REG"));
+    EXPECT_EQ(reguler["state"].toString(), QStringLiteral("draft"));
+    const QJsonObject buttons = reguler["buttons"].toObject();
+    EXPECT_FALSE(buttons["create"].toObject()["visible"].toBool());
+    EXPECT_TRUE(buttons["delete"].toObject()["enabled"].toBool());
+    EXPECT_EQ(buttons["shift"].toObject()["name"].toString(), QStringLiteral("btnPusatG"));
+    EXPECT_TRUE(panels[1].toObject()["id_anggaran"].isNull());
+    EXPECT_TRUE(panels[1].toObject()["buttons"].toObject()["create"].toObject()["enabled"].toBool());
 }
 
 TEST_F(CliCashbookTest, AnUnknownBudgetIsAnErrorNotZeros)

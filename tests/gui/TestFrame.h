@@ -20,11 +20,13 @@ public:
     const TLoginInfo& loginInfo() const override { return session; }
     TDM& dm() override { return m_dm; }
     const ServerSettings& server() const override { return serverSettings; }
+    SchoolAccountSource schoolAccount() const override { return account; }
     Prompter& prompter() override { return ::prompter(); }
     BusyRunner& busy() override { return m_busy; }
 
     TLoginInfo session;
     ServerSettings serverSettings;
+    SchoolAccountSource account;
     QStringList statusTexts;
     QStringList closedForms;
     int progress = 0;

@@ -309,6 +309,18 @@ TEST_F(MainFormTest, Screenshots)
     if (shots.isEmpty())
         GTEST_SKIP() << "TOLIP_SCREENSHOT_DIR not set";
     makeYearFile(2023);
+    {
+        // work papers in several states for the work-paper window
+        Database db;
+        db.open(yearFile(2023), dbKey(), true);
+        BudgetRow().id("RegulerAAAAAAAAAAAAAAA").source(1).total(Money::fromRupiah(216000000)).approve()
+            .approvedOn("2023-02-01").insert(db);
+        BudgetRow().id("DaerahAAAAAAAAAAAAAAAA").source(3).total(Money::fromRupiah(30000000)).approve()
+            .approvedOn("2023-02-01").created("2023-01-10").insert(db);
+        BudgetRow().id("DaerahGeserAAAAAAAAAAA").source(3).revision(1).total(Money::fromRupiah(30000000))
+            .created("2023-05-10").insert(db);
+        BudgetRow().id("SilpaKinerjaAAAAAAAAAA").source(35).total(Money::fromRupiah(4500000)).insert(db);
+    }
     start();
     const auto shoot = [this, &shots](const QString& name) {
         for (const bool maximised : {false, true}) {
@@ -328,6 +340,9 @@ TEST_F(MainFormTest, Screenshots)
     shoot(QStringLiteral("login"));
     login();
     shoot(QStringLiteral("after-login"));
+    form->action(QStringLiteral("actkertaskerja"))->trigger();
+    ASSERT_NE(form->subWindow(QStringLiteral("Formaktivasikertaskerja")), nullptr);
+    shoot(QStringLiteral("workpaper"));
 }
 
 TEST_F(MainFormTest, RememberMeKeepsTheCredentialsAfterLogout)

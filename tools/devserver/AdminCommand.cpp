@@ -10,6 +10,7 @@
 #include "UtilsEndpoints.h"
 #include "core/Clock.h"
 #include "core/Ids.h"
+#include "core/Money.h"
 #include "core/TolipError.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -76,6 +77,9 @@ QString AdminCommand::usage()
         "  deletion list | deletion decide ID --status 1|0|-1 [--message TEXT] | deletion reject ID --message TEXT\n"
         "  config list [--npsn N] [--scope utils|sekolah]\n"
         "  config set KEY VALUE [--npsn N] [--scope utils|sekolah] | config unset KEY [--npsn N] [--scope ...]\n"
+        "  pagu list NPSN YEAR | pagu set NPSN YEAR SOURCE --jumlah A --volume V [--revisi N]\n"
+        "  pagu unset NPSN YEAR SOURCE [--revisi N]    the ceilings of /api/anggaran/pagu\n"
+        "  students set NPSN YEAR N                 the student count of /api/sekolah\n"
         "  maintenance on [2|3] | maintenance off\n"
         "  release set VERSION [--url URL] [--notes TEXT] | release show | release clear\n"
         "  fault list | fault set PATH [--delay MS] [--drop] [--status N [--body TEXT]] [--times N]\n"
@@ -132,6 +136,10 @@ int AdminCommand::run(const QStringList& args)
             status = deletion(p);
         else if (command == QLatin1String("config"))
             status = config(p);
+        else if (command == QLatin1String("pagu"))
+            status = pagu(p);
+        else if (command == QLatin1String("students"))
+            status = students(p);
         else if (command == QLatin1String("maintenance"))
             status = maintenance(p);
         else if (command == QLatin1String("release"))
@@ -335,6 +343,68 @@ int AdminCommand::deletion(const Parsed& p)
     }
     return fail(QStringLiteral("deletion list | deletion decide ID --status 1|0|-1 [--message TEXT] | "
                                "deletion reject ID --message TEXT"));
+}
+
+int AdminCommand::pagu(const Parsed& p)
+{
+    const QString sub = p.words.value(1);
+    const QString npsn = p.words.value(2);
+    bool yearOk = false, sourceOk = false, revisionOk = true;
+    const int year = p.words.value(3).toInt(&yearOk);
+    const int source = p.words.value(4).toInt(&sourceOk);
+    const int revision = p.flag("revisi") ? p.option("revisi").toInt(&revisionOk) : 0;
+    if (!npsn.isEmpty() && !m_store.schoolByNpsn(npsn))
+        return fail(QStringLiteral("no school %1").arg(npsn));
+    if (sub == QLatin1String("list") && p.words.size() == 4 && yearOk) {
+        Statement st(m_store.db(), QStringLiteral("select id_sumber_dana, revisi_ke, volume, jumlah from pagu "
+                                                  "where npsn = ? and tahun = ? order by id_sumber_dana, revisi_ke"));
+        st.bind(1, npsn).bind(2, year);
+        while (st.step())
+            m_out << st.text(0) << "\t" << st.text(1) << "\t" << st.text(2) << "\t" << st.text(3) << "\n";
+        return 0;
+    }
+    if (sub == QLatin1String("set") && p.words.size() == 5 && yearOk && sourceOk && revisionOk &&
+        p.flag("jumlah") && p.flag("volume")) {
+        bool volumeOk = false;
+        const qint64 volume = p.option("volume").toLongLong(&volumeOk);
+        const std::optional<Money> amount = Money::parse(p.option("jumlah"));
+        if (!volumeOk || !amount)
+            return fail(QStringLiteral("--jumlah and --volume are numbers"));
+        Statement del(m_store.db(), QStringLiteral("delete from pagu where npsn = ? and tahun = ? and "
+                                                   "id_sumber_dana = ? and revisi_ke = ?"));
+        del.bind(1, npsn).bind(2, year).bind(3, source).bind(4, revision).execute();
+        Statement ins(m_store.db(), QStringLiteral("insert into pagu (npsn, tahun, id_sumber_dana, revisi_ke, volume, "
+                                                   "jumlah) values (?, ?, ?, ?, ?, ?)"));
+        ins.bind(1, npsn).bind(2, year).bind(3, source).bind(4, revision).bind(5, volume).bind(6, *amount).execute();
+        return 0;
+    }
+    if (sub == QLatin1String("unset") && p.words.size() == 5 && yearOk && sourceOk && revisionOk) {
+        Statement del(m_store.db(), QStringLiteral("delete from pagu where npsn = ? and tahun = ? and "
+                                                   "id_sumber_dana = ? and revisi_ke = ?"));
+        del.bind(1, npsn).bind(2, year).bind(3, source).bind(4, revision).execute();
+        if (m_store.db().changes() == 0)
+            return fail(QStringLiteral("no ceiling of source %1 there").arg(source));
+        return 0;
+    }
+    return fail(QStringLiteral("pagu list NPSN YEAR | pagu set NPSN YEAR SOURCE --jumlah A --volume V [--revisi N] "
+                               "| pagu unset NPSN YEAR SOURCE [--revisi N]"));
+}
+
+int AdminCommand::students(const Parsed& p)
+{
+    bool yearOk = false, countOk = false;
+    const QString npsn = p.words.value(2);
+    const int year = p.words.value(3).toInt(&yearOk);
+    const qint64 count = p.words.value(4).toLongLong(&countOk);
+    if (p.words.value(1) != QLatin1String("set") || p.words.size() != 5 || !yearOk || !countOk || count < 0)
+        return fail(QStringLiteral("students set NPSN YEAR N"));
+    if (!m_store.schoolByNpsn(npsn))
+        return fail(QStringLiteral("no school %1").arg(npsn));
+    Statement del(m_store.db(), QStringLiteral("delete from sekolah_tahun where npsn = ? and tahun = ?"));
+    del.bind(1, npsn).bind(2, year).execute();
+    Statement ins(m_store.db(), QStringLiteral("insert into sekolah_tahun (npsn, tahun, jumlah_siswa) values (?, ?, ?)"));
+    ins.bind(1, npsn).bind(2, year).bind(3, count).execute();
+    return 0;
 }
 
 int AdminCommand::config(const Parsed& p)

@@ -34,6 +34,8 @@ private:
     int reset(const Parsed& p);
     int deletion(const Parsed& p);
     int config(const Parsed& p);
+    int pagu(const Parsed& p);
+    int students(const Parsed& p);
     int maintenance(const Parsed& p);
     int release(const Parsed& p);
     int fault(const Parsed& p);

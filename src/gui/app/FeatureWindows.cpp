@@ -6,6 +6,7 @@
 #include "gui/app/ActionMain.h"
 #include "gui/app/PlaceholderWindow.h"
 #include "gui/app/TFormUbahPassword.h"
+#include "gui/budget/TFormaktivasikertaskerja.h"
 
 QString featureWindowForYear(const QString& componentName, int budgetYear)
 {
@@ -30,6 +31,8 @@ void registerFeatureWindows(FeatureRegistry& registry)
             });
         }
     }
+    registry.add(QStringLiteral("Formaktivasikertaskerja"),
+                 [](FrameServices& frame) { return new TFormaktivasikertaskerja(frame); });
     registry.add(QStringLiteral("FormUbahPassword"), [](FrameServices& frame) {
         return new TFormUbahPassword(frame, frame.loginInfo().Username);
     });

@@ -54,6 +54,7 @@ public:
     const TLoginInfo& loginInfo() const override { return m_LoginInfo; }
     TDM& dm() override { return m_dm; }
     const ServerSettings& server() const override { return m_server; }
+    SchoolAccountSource schoolAccount() const override;
     Prompter& prompter() override;
     BusyRunner& busy() override { return m_busy; }
 

@@ -43,6 +43,18 @@ FrameProgress panelProgress(TMainForm* form, LoginPanel* panel)
 
 } // namespace
 
+SchoolAccountSource TMainForm::schoolAccount() const
+{
+    SchoolAccountSource account = configuredSchoolAccount(m_dm, m_tahunAktif);
+    if (m_LoginInfo.Login) {
+        account.sessionUser = m_LoginInfo.Username;
+        account.sessionNpsn = m_LoginInfo.NPSN;
+        account.sessionYear = m_LoginInfo.tahun_anggaran;
+        account.sessionPassword = m_sessionPassword;
+    }
+    return account;
+}
+
 void TMainForm::FormCreate()
 {
     m_tahunAktif = QString::number(AppPaths::initialBudgetYear());
