@@ -67,8 +67,9 @@ struct Fixture
             item.execute();
             for (int m = 0; m < Months; ++m) {
                 month.reset();
-                month.bind(1, QStringLiteral("BenchMonth%1%2").arg(i, 10, 10, QLatin1Char('0')).arg(m, 2, 10,
-                                                                                                   QLatin1Char('0')));
+                month.bind(
+                    1,
+                    QStringLiteral("BenchMonth%1%2").arg(i, 10, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')));
                 month.bind(2, id).bind(3, 81 + m).bind(4, School);
                 month.execute();
             }

@@ -43,8 +43,7 @@ public:
           m_oldName(old, QStringLiteral("select kode_rekening,rekening from ref_rekening where kode_rekening=?1")),
           m_newCode(current, QStringLiteral("select kode_rekening_new from ref_rekening_transfer where "
                                             "kode_rekening_old=?1 and lower(rekening_old)=lower(?2)")),
-          m_valid(current,
-                  QStringLiteral("select 1 from ref_rekening where expired_date is null and kode_rekening=?1"))
+          m_valid(current, QStringLiteral("select 1 from ref_rekening where expired_date is null and kode_rekening=?1"))
     {
     }
 
@@ -92,17 +91,18 @@ PreviousYearCopyResult copyPreviousYearWorkPaper(Database& current, Database& ol
         oldPenjab = st.text(1);
     }
 
-    const qint64 items = countOf(old, QStringLiteral("select count(1) from rapbs where soft_delete=0 and id_anggaran=?1"),
-                                 oldBudget);
+    const qint64 items =
+        countOf(old, QStringLiteral("select count(1) from rapbs where soft_delete=0 and id_anggaran=?1"), oldBudget);
     const qint64 periods = countOf(old,
                                    QStringLiteral("select count(1) from rapbs_periode p join rapbs r on "
                                                   "r.id_rapbs=p.id_rapbs where p.soft_delete=0 and r.soft_delete=0 "
                                                   "and r.id_anggaran=?1"),
                                    oldBudget);
-    const qint64 links = countOf(old,
-                                 QStringLiteral("select count(1) from rapbs_ptk k join rapbs r on r.id_rapbs=k.id_rapbs "
-                                                "where r.soft_delete=0 and r.id_anggaran=?1"),
-                                 oldBudget);
+    const qint64 links =
+        countOf(old,
+                QStringLiteral("select count(1) from rapbs_ptk k join rapbs r on r.id_rapbs=k.id_rapbs "
+                               "where r.soft_delete=0 and r.id_anggaran=?1"),
+                oldBudget);
     const qint64 total = items + periods + links;
     qint64 done = 0;
 
@@ -131,8 +131,7 @@ PreviousYearCopyResult copyPreviousYearWorkPaper(Database& current, Database& ol
                                              "v4,s4,soft_delete,updater_id from rapbs_periode "
                                              "where id_rapbs=?1 and soft_delete=0"));
     Statement oldLinks(old, QStringLiteral("select ptk_id,nama from rapbs_ptk where id_rapbs=?1"));
-    Statement activity(current,
-                       QStringLiteral("select 1 from ref_kode where expired_date is null and id_ref_kode=?1"));
+    Statement activity(current, QStringLiteral("select 1 from ref_kode where expired_date is null and id_ref_kode=?1"));
     AccountCheck accounts(current, old, year);
     Statement newItem(current, QStringLiteral("insert into rapbs (id_rapbs,sekolah_id,id_anggaran,id_ref_kode,"
                                               "id_ref_tahun_anggaran,kode_rekening,id_barang,urutan,uraian,uraian_text,"
@@ -140,10 +139,11 @@ PreviousYearCopyResult copyPreviousYearWorkPaper(Database& current, Database& ol
                                               "soft_delete,create_date,last_update,updater_id) values (?1,?2,?3,?4,?5,"
                                               "?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22,?23,"
                                               "?24,?25,?25,?26)"));
-    Statement newPeriod(current, QStringLiteral("insert into rapbs_periode (id_rapbs_periode,id_rapbs,id_periode,volume,"
-                                                "satuan,harga_satuan,jumlah,v1,s1,v2,s2,v3,s3,v4,s4,soft_delete,"
-                                                "create_date,last_update,updater_id) values (?1,?2,?3,?4,?5,?6,?7,?8,"
-                                                "?9,?10,?11,?12,?13,?14,?15,?16,?17,?17,?18)"));
+    Statement newPeriod(current,
+                        QStringLiteral("insert into rapbs_periode (id_rapbs_periode,id_rapbs,id_periode,volume,"
+                                       "satuan,harga_satuan,jumlah,v1,s1,v2,s2,v3,s3,v4,s4,soft_delete,"
+                                       "create_date,last_update,updater_id) values (?1,?2,?3,?4,?5,?6,?7,?8,"
+                                       "?9,?10,?11,?12,?13,?14,?15,?16,?17,?17,?18)"));
     Statement newLink(current, QStringLiteral("insert into rapbs_ptk (id_rapbs,ptk_id,nama,create_date,last_update) "
                                               "values (?1,?2,?3,?4,?4)"));
 
@@ -264,8 +264,10 @@ int repairItemsFromPeriods(Database& db, const QString& budgetId)
     }
     finish();
 
-    Statement up(db, QStringLiteral("update rapbs set volume=?2,harga_satuan=ifnull(?3,harga_satuan),jumlah=?4,v1=?5,v2=?6,v3=?7,v4=?8 "
-                                    "where id_rapbs=?1"));
+    Statement up(
+        db, QStringLiteral(
+                "update rapbs set volume=?2,harga_satuan=ifnull(?3,harga_satuan),jumlah=?4,v1=?5,v2=?6,v3=?7,v4=?8 "
+                "where id_rapbs=?1"));
     for (const Sums& s : wrong) {
         up.reset();
         // no volume leaves nothing to divide by: the unit price stays as it was

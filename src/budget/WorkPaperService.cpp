@@ -122,8 +122,9 @@ bool WorkPaperService::previousYearFileExists() const
 bool WorkPaperService::hasLiveRow(const QString& sourceList)
 {
     // sourceList is built from numbers here, never from outside text
-    Statement st(m_db, QStringLiteral("select count(1) from anggaran where soft_delete=0 and id_ref_sumber_dana in (%1)")
-                           .arg(sourceList));
+    Statement st(m_db,
+                 QStringLiteral("select count(1) from anggaran where soft_delete=0 and id_ref_sumber_dana in (%1)")
+                     .arg(sourceList));
     return st.step() && st.int64(0) > 0;
 }
 
@@ -271,8 +272,8 @@ WorkPaperOutcome WorkPaperService::shift(int source)
 
     Savepoint work(m_db, "work_paper_shift");
     const QString id = insertBudget(source, current->volume, unitPrice, total,
-                                    current->remainder.rounded(Money::Rounding::HalfEvenRupiah),
-                                    current->isRevisi + 1, current->id, penjab);
+                                    current->remainder.rounded(Money::Rounding::HalfEvenRupiah), current->isRevisi + 1,
+                                    current->id, penjab);
     if (!copyItems(current->id, id))
         return outcome(Result::Cancelled);
     work.release();
@@ -387,26 +388,26 @@ bool WorkPaperService::copyItems(const QString& oldBudget, const QString& newBud
 
     const QString now = Clock::nowText();
     // CROSS JOIN keeps the mapping as the outer loop, so each range reads its rows by primary key
-    Statement copyItem(m_db, QStringLiteral(
-                                 "insert into rapbs (id_rapbs,sekolah_id,id_anggaran,id_ref_kode,id_ref_tahun_anggaran,"
-                                 "kode_rekening,id_barang,urutan,uraian,uraian_text,volume,satuan,harga_satuan,jumlah,"
-                                 "v1,s1,v2,s2,v3,s3,v4,s4,keterangan,soft_delete,create_date,last_update,updater_id) "
-                                 "select m.new_id,r.sekolah_id,?3,r.id_ref_kode,r.id_ref_tahun_anggaran,"
-                                 "r.kode_rekening,r.id_barang,r.urutan,r.uraian,r.uraian_text,r.volume,r.satuan,"
-                                 "r.harga_satuan,r.jumlah,r.v1,r.s1,r.v2,r.s2,r.v3,r.s3,r.v4,r.s4,r.keterangan,"
-                                 "r.soft_delete,?4,?4,r.id_rapbs from temp.work_paper_items m cross join rapbs r "
-                                 "on r.id_rapbs=m.old_id where m.seq between ?1 and ?2"));
+    Statement copyItem(
+        m_db, QStringLiteral("insert into rapbs (id_rapbs,sekolah_id,id_anggaran,id_ref_kode,id_ref_tahun_anggaran,"
+                             "kode_rekening,id_barang,urutan,uraian,uraian_text,volume,satuan,harga_satuan,jumlah,"
+                             "v1,s1,v2,s2,v3,s3,v4,s4,keterangan,soft_delete,create_date,last_update,updater_id) "
+                             "select m.new_id,r.sekolah_id,?3,r.id_ref_kode,r.id_ref_tahun_anggaran,"
+                             "r.kode_rekening,r.id_barang,r.urutan,r.uraian,r.uraian_text,r.volume,r.satuan,"
+                             "r.harga_satuan,r.jumlah,r.v1,r.s1,r.v2,r.s2,r.v3,r.s3,r.v4,r.s4,r.keterangan,"
+                             "r.soft_delete,?4,?4,r.id_rapbs from temp.work_paper_items m cross join rapbs r "
+                             "on r.id_rapbs=m.old_id where m.seq between ?1 and ?2"));
     Statement copyLinks(m_db, QStringLiteral("insert into rapbs_ptk (id_rapbs,ptk_id,nama,create_date,last_update) "
                                              "select m.new_id,k.ptk_id,k.nama,?3,?3 from temp.work_paper_items m "
                                              "cross join rapbs_ptk k on k.id_rapbs=m.old_id "
                                              "where m.seq between ?1 and ?2"));
-    Statement copyPeriod(m_db, QStringLiteral(
-                                   "insert into rapbs_periode (id_rapbs_periode,id_rapbs,id_periode,volume,satuan,"
-                                   "harga_satuan,jumlah,v1,s1,v2,s2,v3,s3,v4,s4,soft_delete,create_date,last_update,"
-                                   "updater_id) select m.new_id,m.new_item,p.id_periode,p.volume,p.satuan,"
-                                   "p.harga_satuan,p.jumlah,p.v1,p.s1,p.v2,p.s2,p.v3,p.s3,p.v4,p.s4,p.soft_delete,"
-                                   "?3,?3,p.id_rapbs_periode from temp.work_paper_periods m cross join rapbs_periode p "
-                                   "on p.id_rapbs_periode=m.old_id where m.seq between ?1 and ?2"));
+    Statement copyPeriod(
+        m_db, QStringLiteral("insert into rapbs_periode (id_rapbs_periode,id_rapbs,id_periode,volume,satuan,"
+                             "harga_satuan,jumlah,v1,s1,v2,s2,v3,s3,v4,s4,soft_delete,create_date,last_update,"
+                             "updater_id) select m.new_id,m.new_item,p.id_periode,p.volume,p.satuan,"
+                             "p.harga_satuan,p.jumlah,p.v1,p.s1,p.v2,p.s2,p.v3,p.s3,p.v4,p.s4,p.soft_delete,"
+                             "?3,?3,p.id_rapbs_periode from temp.work_paper_periods m cross join rapbs_periode p "
+                             "on p.id_rapbs_periode=m.old_id where m.seq between ?1 and ?2"));
     qint64 done = 0;
     for (qint64 from = 1; from <= items; from += CopyChunk) {
         const qint64 to = std::min(items, from + CopyChunk - 1);

@@ -12,10 +12,10 @@ struct TLoginInfo;
 // Who works on which year: the values of the login record the work-paper operations read.
 struct WorkPaperSession
 {
-    QString schoolId;      // sekolah_id
-    QString userId;        // pengguna_id
-    int budgetYear = 0;    // tahun_anggaran
-    int activeYear = 0;    // tahun_aktif
+    QString schoolId;   // sekolah_id
+    QString userId;     // pengguna_id
+    int budgetYear = 0; // tahun_anggaran
+    int activeYear = 0; // tahun_aktif
     int bentukPendidikan = 0;
 
     static WorkPaperSession of(const TLoginInfo& login);
@@ -110,8 +110,8 @@ private:
         qint64 periods = 0;
     };
 
-    QString insertBudget(int source, qint64 volume, const Money& unitPrice, const Money& total,
-                         const Money& remainder, int isRevisi, const QString& updaterId, const QString& idPenjab);
+    QString insertBudget(int source, qint64 volume, const Money& unitPrice, const Money& total, const Money& remainder,
+                         int isRevisi, const QString& updaterId, const QString& idPenjab);
     bool hasLiveRow(const QString& sourceList);
     // Copies the live items of oldBudget to newBudget; false when cancelled.
     bool copyItems(const QString& oldBudget, const QString& newBudget);

@@ -70,27 +70,39 @@ protected:
         session.activeYear = year;
     }
 
-    WorkPaperService service(ProgressObserver* observer = nullptr)
-    {
-        return WorkPaperService(dm, session, observer);
-    }
+    WorkPaperService service(ProgressObserver* observer = nullptr) { return WorkPaperService(dm, session, observer); }
 
     // An approved work paper of the source with items, each planned over months (the third month of the first
     // item is deleted, as is a fourth item), and two staff links on the first item.
     void approvedPaper(const QString& id, int source, int items, int months)
     {
-        BudgetRow().id(id).source(source).volume(100).unitPrice(rp(900000)).total(rp(90000000)).active()
-            .approve().approvedOn("2023-02-01").created("2023-01-05").insert(dm.Con1);
+        BudgetRow()
+            .id(id)
+            .source(source)
+            .volume(100)
+            .unitPrice(rp(900000))
+            .total(rp(90000000))
+            .active()
+            .approve()
+            .approvedOn("2023-02-01")
+            .created("2023-01-05")
+            .insert(dm.Con1);
         exec(dm.Con1, QStringLiteral("update anggaran set sisa_anggaran=1250 where id_anggaran=?1"), {id});
         for (int i = 0; i < items; ++i) {
             const QString item = QStringLiteral("%1I%2").arg(id.left(12)).arg(i, 9, 10, QLatin1Char('0'));
             ItemRow().id(item).budget(id).volume(months).unitPrice(rp(1000)).total(rp(1000 * months)).insert(dm.Con1);
             for (int m = 0; m < months; ++m)
-                ItemMonthRow().id(QStringLiteral("%1P%2M%3AA")
-                                      .arg(id.left(10))
-                                      .arg(i, 6, 10, QLatin1Char('0'))
-                                      .arg(m, 2, 10, QLatin1Char('0')))
-                    .item(item).period(81 + m).volume(1).unitPrice(rp(1000)).total(rp(1000)).insert(dm.Con1);
+                ItemMonthRow()
+                    .id(QStringLiteral("%1P%2M%3AA")
+                            .arg(id.left(10))
+                            .arg(i, 6, 10, QLatin1Char('0'))
+                            .arg(m, 2, 10, QLatin1Char('0')))
+                    .item(item)
+                    .period(81 + m)
+                    .volume(1)
+                    .unitPrice(rp(1000))
+                    .total(rp(1000))
+                    .insert(dm.Con1);
         }
         const QString first = QStringLiteral("%1I%2").arg(id.left(12)).arg(0, 9, 10, QLatin1Char('0'));
         if (months >= 3)
@@ -104,8 +116,9 @@ protected:
 
     void approve(const QString& id)
     {
-        exec(dm.Con1, QStringLiteral("update anggaran set is_approve=1, tanggal_pengesahan='2023-05-01' "
-                                     "where id_anggaran=?1"),
+        exec(dm.Con1,
+             QStringLiteral("update anggaran set is_approve=1, tanggal_pengesahan='2023-05-01' "
+                            "where id_anggaran=?1"),
              {id});
     }
 
@@ -158,12 +171,13 @@ TEST_F(WorkPaperOpsTest, CreateFromNothingWritesTheAmountsOfTheSourceOnce)
                                        "id_anggaran=?1"),
                         o.budgetId),
                   QString::fromLatin1(c.row));
-        EXPECT_EQ(value(dm.Con1,
-                        QStringLiteral("select id_ref_sumber_dana||'|'||sisa_anggaran||is_approve||is_revisi||is_aktif||"
-                                       "soft_delete||'|'||updater_id||'|'||id_penjab from anggaran where "
-                                       "id_anggaran=?1"),
-                        o.budgetId),
-                  QStringLiteral("%1|00010|%2|%3").arg(c.source).arg(User, JanuaryPenjab));
+        EXPECT_EQ(
+            value(dm.Con1,
+                  QStringLiteral("select id_ref_sumber_dana||'|'||sisa_anggaran||is_approve||is_revisi||is_aktif||"
+                                 "soft_delete||'|'||updater_id||'|'||id_penjab from anggaran where "
+                                 "id_anggaran=?1"),
+                  o.budgetId),
+            QStringLiteral("%1|00010|%2|%3").arg(c.source).arg(User, JanuaryPenjab));
 
         WorkPaperConfig config;
         config.budgetYear = c.year;
@@ -255,7 +269,7 @@ TEST_F(WorkPaperOpsTest, ShiftCopiesItemsStaffAndPeriodsWithBackLinks)
 
     // items: the live ones, each pointing back at its original
     EXPECT_EQ(queryRowsText(dm.Con1, QStringLiteral("select n.updater_id, n.jumlah, n.kode_rekening from rapbs n "
-                                                     "where n.id_anggaran='%1' order by n.updater_id")
+                                                    "where n.id_anggaran='%1' order by n.updater_id")
                                          .arg(n)),
               queryRowsText(dm.Con1, QStringLiteral("select id_rapbs, jumlah, kode_rekening from rapbs where "
                                                     "id_anggaran='%1' and soft_delete=0 order by id_rapbs")
@@ -276,18 +290,20 @@ TEST_F(WorkPaperOpsTest, ShiftCopiesItemsStaffAndPeriodsWithBackLinks)
                                                  "r.id_rapbs=p.id_rapbs where r.id_anggaran='%1'")
                                       .arg(n)),
               QStringLiteral("5"));
-    EXPECT_EQ(queryRowsText(dm.Con1, QStringLiteral("select r.updater_id, k.ptk_id from rapbs_ptk k join rapbs r on "
-                                                    "r.id_rapbs=k.id_rapbs where r.id_anggaran='%1' order by 2")
-                                         .arg(n)),
-              QStringLiteral("RegulerLamaAI000000000|PtkAAAAAAAAAAAAAAAAAAA\nRegulerLamaAI000000000|PtkBBBBBBBBBBBBBBBBBBB"));
+    EXPECT_EQ(
+        queryRowsText(dm.Con1, QStringLiteral("select r.updater_id, k.ptk_id from rapbs_ptk k join rapbs r on "
+                                              "r.id_rapbs=k.id_rapbs where r.id_anggaran='%1' order by 2")
+                                   .arg(n)),
+        QStringLiteral("RegulerLamaAI000000000|PtkAAAAAAAAAAAAAAAAAAA\nRegulerLamaAI000000000|PtkBBBBBBBBBBBBBBBBBBB"));
 }
 
 TEST_F(WorkPaperOpsTest, NewRowsPersonInChargeByTheLastClosedMonthElseJanuary)
 {
     exec(dm.Con1, QStringLiteral("update sekolah_penjab set tanggal_selesai='2022-06-30'"));
-    exec(dm.Con1, QStringLiteral("insert into sekolah_penjab (id_penjab, sekolah_id, tanggal_mulai, tanggal_selesai, "
-                                 "create_date, last_update, updater_id) values (?1, ?2, '2022-07-01', '2022-11-30', "
-                                 "'2022-01-01', '2022-01-01', ?2)"),
+    exec(dm.Con1,
+         QStringLiteral("insert into sekolah_penjab (id_penjab, sekolah_id, tanggal_mulai, tanggal_selesai, "
+                        "create_date, last_update, updater_id) values (?1, ?2, '2022-07-01', '2022-11-30', "
+                        "'2022-01-01', '2022-01-01', ?2)"),
          {JulyPenjab, School});
     struct Case
     {
@@ -406,25 +422,69 @@ TEST_F(WorkPaperOpsTest, RevisionTotals)
         const char* row; // volume|harga_satuan|jumlah
     };
     const Case cases[] = {
-        {"2020: 30 % of the lost students' cost", 2020, 1, 200, rp(900000), rp(180000000), {180, Money(), Money()},
+        {"2020: 30 % of the lost students' cost",
+         2020,
+         1,
+         200,
+         rp(900000),
+         rp(180000000),
+         {180, Money(), Money()},
          "180|900000|174600000"},
-        {"2020, exact to the rupiah's tenth", 2020, 1, 11, rp(900001), rp(9900011), {10, Money(), Money()},
+        {"2020, exact to the rupiah's tenth",
+         2020,
+         1,
+         11,
+         rp(900001),
+         rp(9900011),
+         {10, Money(), Money()},
          "10|900001|9630010.7"},
-        {"2019: students times cost", 2019, 1, 200, rp(900000), rp(180000000), {180, Money(), Money()},
+        {"2019: students times cost",
+         2019,
+         1,
+         200,
+         rp(900000),
+         rp(180000000),
+         {180, Money(), Money()},
          "180|900000|162000000"},
-        {"2023: the ceiling", 2023, 1, 200, rp(900000), rp(180000000), {180, Money(), rp(150000000)},
+        {"2023: the ceiling",
+         2023,
+         1,
+         200,
+         rp(900000),
+         rp(180000000),
+         {180, Money(), rp(150000000)},
          "180|900000|150000000"},
-        {"other source with an amount", 2023, 3, 1, rp(20000000), rp(20000000),
-         {0, Money::fromRaw(250000045000), Money()}, "1|25000004|25000004.5"},
-        {"other source without an amount", 2023, 5, 1, rp(20000000), rp(20000000), {0, Money(), Money()},
+        {"other source with an amount",
+         2023,
+         3,
+         1,
+         rp(20000000),
+         rp(20000000),
+         {0, Money::fromRaw(250000045000), Money()},
+         "1|25000004|25000004.5"},
+        {"other source without an amount",
+         2023,
+         5,
+         1,
+         rp(20000000),
+         rp(20000000),
+         {0, Money(), Money()},
          "0|20000000|20000000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec(dm.Con1, QStringLiteral("delete from anggaran"));
         session.activeYear = c.activeYear;
-        BudgetRow().id(Old).source(c.source).volume(c.oldVolume).unitPrice(c.unitPrice).total(c.oldTotal).active()
-            .approve().approvedOn("2023-02-01").insert(dm.Con1);
+        BudgetRow()
+            .id(Old)
+            .source(c.source)
+            .volume(c.oldVolume)
+            .unitPrice(c.unitPrice)
+            .total(c.oldTotal)
+            .active()
+            .approve()
+            .approvedOn("2023-02-01")
+            .insert(dm.Con1);
         const WorkPaperOutcome o = service().revise(c.source, c.input);
         ASSERT_TRUE(o.done());
         EXPECT_EQ(value(dm.Con1,
@@ -435,8 +495,7 @@ TEST_F(WorkPaperOpsTest, RevisionTotals)
         EXPECT_EQ(value(dm.Con1, QStringLiteral("select is_revisi||'|'||updater_id from anggaran where id_anggaran=?1"),
                         o.budgetId),
                   QStringLiteral("100|") + Old);
-        EXPECT_EQ(service().revise(c.source, c.input).result, WorkPaperOutcome::Result::NothingToDo)
-            << "one revision";
+        EXPECT_EQ(service().revise(c.source, c.input).result, WorkPaperOutcome::Result::NothingToDo) << "one revision";
     }
 }
 
@@ -527,8 +586,16 @@ protected:
     {
         Database db;
         db.open(makeSchoolYearFile(home(), year), TolipTest::dbKey(), true);
-        BudgetRow().id(Old).source(1).volume(120).unitPrice(rp(900000)).total(rp(108000000)).active().approve()
-            .approvedOn("2020-02-01").insert(db);
+        BudgetRow()
+            .id(Old)
+            .source(1)
+            .volume(120)
+            .unitPrice(rp(900000))
+            .total(rp(108000000))
+            .active()
+            .approve()
+            .approvedOn("2020-02-01")
+            .insert(db);
         exec(db, QStringLiteral("update anggaran set id_penjab='PenjabLamaAAAAAAAAAAAA'"));
         fill(db);
     }
@@ -537,11 +604,22 @@ protected:
 TEST_F(PreviousYearCopyTest, Year2021TakesMonthsAndTransferredAccounts)
 {
     previousYear(2020, [](Database& db) {
-        ItemRow().id("ItemAtkAAAAAAAAAAAAAAA").budget(Old).volume(3).unitPrice(Money::fromRaw(155006000))
-            .total(rp(46502)).insert(db);
+        ItemRow()
+            .id("ItemAtkAAAAAAAAAAAAAAA")
+            .budget(Old)
+            .volume(3)
+            .unitPrice(Money::fromRaw(155006000))
+            .total(rp(46502))
+            .insert(db);
         exec(db, QStringLiteral("update rapbs set keterangan='catatan', updater_id='PenulisAAAAAAAAAAAAAAA'"));
-        ItemMonthRow().id("MonthAtkAAAAAAAAAAAAAA").item("ItemAtkAAAAAAAAAAAAAAA").period(2).volume(3)
-            .unitPrice(Money::fromRaw(155006000)).total(rp(46502)).insert(db);
+        ItemMonthRow()
+            .id("MonthAtkAAAAAAAAAAAAAA")
+            .item("ItemAtkAAAAAAAAAAAAAAA")
+            .period(2)
+            .volume(3)
+            .unitPrice(Money::fromRaw(155006000))
+            .total(rp(46502))
+            .insert(db);
         exec(db, QStringLiteral("insert into rapbs_ptk values ('ItemAtkAAAAAAAAAAAAAAA', 'PtkAAAAAAAAAAAAAAAAAAA', "
                                 "'Guru', '2020-01-05', '2020-01-05')"));
         ItemRow().id("ItemBahanAAAAAAAAAAAAA").budget(Old).account("5.1.02.01.01.0001").insert(db);
@@ -578,16 +656,26 @@ TEST_F(PreviousYearCopyTest, Year2021TakesMonthsAndTransferredAccounts)
 TEST_F(PreviousYearCopyTest, ItemsAreRepairedFromTheirMonths)
 {
     previousYear(2022, [](Database& db) {
-        ItemRow().id("ItemSalahAAAAAAAAAAAAA").budget(Old).volume(5).unitPrice(rp(100000)).total(rp(500000))
-            .insert(db);
+        ItemRow().id("ItemSalahAAAAAAAAAAAAA").budget(Old).volume(5).unitPrice(rp(100000)).total(rp(500000)).insert(db);
         exec(db, QStringLiteral("update rapbs set keterangan='catatan', v1=5"));
         for (int m : {81, 82})
-            ItemMonthRow().id(QStringLiteral("MonthSalah%1AAAAAAAAAA").arg(m)).item("ItemSalahAAAAAAAAAAAAA")
-                .period(m).volume(2).unitPrice(rp(100000)).total(rp(200000)).insert(db);
+            ItemMonthRow()
+                .id(QStringLiteral("MonthSalah%1AAAAAAAAAA").arg(m))
+                .item("ItemSalahAAAAAAAAAAAAA")
+                .period(m)
+                .volume(2)
+                .unitPrice(rp(100000))
+                .total(rp(200000))
+                .insert(db);
         exec(db, QStringLiteral("update rapbs_periode set v1=2 where id_periode=81"));
         ItemRow().id("ItemBenarAAAAAAAAAAAAA").budget(Old).volume(1).unitPrice(rp(7000)).total(rp(7000)).insert(db);
-        ItemMonthRow().id("MonthBenarAAAAAAAAAAAA").item("ItemBenarAAAAAAAAAAAAA").period(85).unitPrice(rp(7000))
-            .total(rp(7000)).insert(db);
+        ItemMonthRow()
+            .id("MonthBenarAAAAAAAAAAAA")
+            .item("ItemBenarAAAAAAAAAAAAA")
+            .period(85)
+            .unitPrice(rp(7000))
+            .total(rp(7000))
+            .insert(db);
     });
     open(2023);
     const WorkPaperOutcome o = service().createWorkPaper(1, rp(140000000), 150, true);
@@ -623,7 +711,8 @@ TEST_F(PreviousYearCopyTest, WithoutACopyTheWorkPaperIsCreatedFromNothing)
         EXPECT_FALSE(o.copiedPreviousYear);
         EXPECT_EQ(o.message.caption, QStringLiteral("Aktivasi Anggaran"));
         if (c.noticeOfNoWorkPaper)
-            EXPECT_EQ(o.message.text, QStringLiteral("Tidak memiliki anggaran tahun sebelumnya yang sudah disahkan !!!"));
+            EXPECT_EQ(o.message.text,
+                      QStringLiteral("Tidak memiliki anggaran tahun sebelumnya yang sudah disahkan !!!"));
         else
             EXPECT_TRUE(o.message.text.contains(QStringLiteral("DUMAClient2022.db"))) << o.message.text.toStdString();
         EXPECT_EQ(queryRowsText(dm.Con1, QStringLiteral("select id_ref_sumber_dana, volume, jumlah from anggaran")),
