@@ -254,7 +254,9 @@ int repairItemsFromPeriods(Database& db, const QString& budgetId)
     while (st.step()) {
         if (!sums || sums->item != st.text(0)) {
             finish();
-            sums = Sums{st.text(0), st.money(1)};
+            sums.emplace();
+            sums->item = st.text(0);
+            sums->itemTotal = st.money(1);
         }
         sums->volume += st.int64(2);
         sums->total += st.money(3);
