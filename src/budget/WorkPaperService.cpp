@@ -195,6 +195,9 @@ WorkPaperOutcome WorkPaperService::createWorkPaper(int source, const Money& amou
             if (copy.result == PreviousYearCopyResult::Result::Copied)
                 attempt.release();
         } catch (const std::exception& e) {
+            // an error that ended the whole transaction leaves nothing to fall back on
+            if (!m_db.inTransaction())
+                throw;
             result.message = {PreviousYearCaption, QString(), QString::fromStdString(e.what())};
             copy.result = PreviousYearCopyResult::Result::NoApprovedWorkPaper;
             copy.budgetId.clear();
