@@ -23,6 +23,10 @@ if [ ! -f "$DEMO_HOME/DUMAClient$YEAR.db" ]; then
     $CLI dev generate-school --items 80 --ledger-rows 3000 >/dev/null
     # The school account's password lives in the (encrypted) year file, as after a first configuration.
     $CLI config set password_akun_sekolah "$PASSWORD" >/dev/null
+    # Work papers in several states: the data download found additional funds, and BOS Daerah has a shift
+    # waiting for its approval (BOS Reguler is approved with a shift, Lainnya has none yet).
+    $CLI config set bos_tambahan ok >/dev/null
+    $CLI budget shift --source 3 >/dev/null
 fi
 $CLI config set App/DevMode 1 >/dev/null
 

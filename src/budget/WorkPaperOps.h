@@ -1,5 +1,6 @@
 #pragma once
 
+#include "budget/WorkPaperService.h"
 #include "core/Money.h"
 
 #include <QString>
@@ -8,16 +9,6 @@
 
 class ProgressObserver;
 class TDM;
-
-// The session facts the work-paper operations need.
-struct WorkPaperSession
-{
-    QString schoolId;  // sekolah_id
-    QString userId;    // pengguna_id
-    int budgetYear = 0; // tahun_anggaran
-    int activeYear = 0; // tahun_aktif
-    int bentukPendidikan = 0;
-};
 
 // The outcome of an operation: done, nothing to do, or refused with the texts the window shows.
 struct WorkPaperResult

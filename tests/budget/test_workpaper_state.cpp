@@ -84,8 +84,9 @@ TEST(WorkPaperButtons, EachStateOfTheCurrentRow)
         const PanelState p = panelState(setOf(c.set), c.current, c.closed, config);
         EXPECT_EQ(buttons(p), QString::fromUtf8(c.expected));
         EXPECT_EQ(p.stateName(), QString::fromUtf8(c.state));
-        if (c.current)
+        if (c.current) {
             EXPECT_EQ(p.tag, c.current->source);
+        }
     }
 }
 

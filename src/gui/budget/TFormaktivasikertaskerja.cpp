@@ -81,12 +81,7 @@ TFormaktivasikertaskerja::TFormaktivasikertaskerja(FrameServices& frame, std::un
     : FeatureWindow(frame, QStringLiteral("Formaktivasikertaskerja"), parent), m_ops(std::move(ops)),
       m_runDialog([](QDialog& d) { return d.exec(); })
 {
-    const TLoginInfo& login = frame.loginInfo();
-    m_session.schoolId = login.sekolah_id;
-    m_session.userId = login.pengguna_id;
-    m_session.budgetYear = login.tahun_anggaran.toInt();
-    m_session.activeYear = login.tahun_aktif.toInt();
-    m_session.bentukPendidikan = static_cast<int>(login.bentuk_pendidikan);
+    m_session = WorkPaperSession::of(frame.loginInfo());
     if (!m_ops)
         m_ops = makeWorkPaperOps(frame.dm(), m_session);
     setWindowTitle(QStringLiteral("Aktivasi Kertas Kerja"));
