@@ -54,6 +54,8 @@ const char* usageText()
            "  upgrade                    brings the year file up to date\n"
            "  dev generate-school --year Y --items N --ledger-rows M [--seed S] [--force]\n"
            "  docs TABLE [--source N] [--budget ID] (--count | --pages | --page K) [--per-page N]\n"
+           "  penjab list                the periods of persons in charge (JSON)\n"
+           "  penjab save FILE           saves the periods of a JSON file as the window does\n"
            "  server probe               probes the server\n"
            "  server token [--registration | --school [--npsn N]]  obtains a token; prints only its kind and type\n"
            "  tracker send               sends the queued activity events\n"
@@ -299,6 +301,8 @@ int runCli(const QStringList& all)
             return cmdReports(context);
         if (cmd == QLatin1String("docs"))
             return cmdDocs(context);
+        if (cmd == QLatin1String("penjab"))
+            return cmdPenjab(context);
         throw UsageError{QStringLiteral("unknown command: %1\n%2").arg(cmd, QLatin1String(usageText()))};
     } catch (const UsageError& e) {
         err() << e.text << (e.text.endsWith(QLatin1Char('\n')) ? "" : "\n");

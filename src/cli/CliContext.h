@@ -58,3 +58,4 @@ int cmdServer(CliContext& c);  // server probe|token
 int cmdTracker(CliContext& c); // tracker send
 int cmdReports(CliContext& c); // reports update
 int cmdDocs(CliContext& c);    // docs TABLE (--count | --pages | --page K)
+int cmdPenjab(CliContext& c);  // penjab list|save FILE

@@ -29,6 +29,9 @@ inline const QString BosTambahan = QStringLiteral("bos_tambahan");
 inline const QString CountAllowPergeseran = QStringLiteral("count_allow_pergeseran");
 inline const QString LedgerChecked = QStringLiteral("ledger_checked");       // the upgrade's ledger scan mark
 inline const QString IntegrityChecked = QStringLiteral("integrity_checked"); // day of the last sound check
+// the school committee's head and number, for the first period of persons in charge
+inline const QString NamaKomite = QStringLiteral("nama_komite");
+inline const QString NipKomite = QStringLiteral("nip_komite");
 } // namespace ConfigKey
 
 // A value of app_config read over any connection, with the double quotes older versions wrote around some

@@ -6,6 +6,7 @@
 #include "gui/app/ActionMain.h"
 #include "gui/app/PlaceholderWindow.h"
 #include "gui/app/TFormUbahPassword.h"
+#include "gui/budget/TFormPenjab.h"
 #include "gui/budget/TFormaktivasikertaskerja.h"
 
 QString featureWindowForYear(const QString& componentName, int budgetYear)
@@ -36,4 +37,5 @@ void registerFeatureWindows(FeatureRegistry& registry)
     registry.add(QStringLiteral("FormUbahPassword"), [](FrameServices& frame) {
         return new TFormUbahPassword(frame, frame.loginInfo().Username);
     });
+    registry.add(QStringLiteral("FormPenjab"), [](FrameServices& frame) { return new TFormPenjab(frame); });
 }
