@@ -152,6 +152,15 @@ int cmdBudgetChange(CliContext& c, const QString& sub)
         CliContext::err() << (result.text.isEmpty() ? result.title : result.text) << '\n';
         return 1;
     }
+    if (result.kind == WorkPaperResult::Kind::Nothing) {
+        // the window would not offer it in this state
+        CliContext::err() << QStringLiteral("tidak ada yang diubah: budget %1 --source %2 tidak berlaku pada "
+                                            "keadaan kertas kerja ini")
+                                 .arg(sub)
+                                 .arg(source)
+                          << '\n';
+        return 1;
+    }
     if (!result.notice.isEmpty())
         CliContext::err() << result.notice << '\n';
     printRows(c, source);

@@ -104,6 +104,42 @@ TEST_F(CliCashbookTest, BudgetStateListsEveryPanelWithItsButtons)
     EXPECT_TRUE(panels[1].toObject()["buttons"].toObject()["create"].toObject()["enabled"].toBool());
 }
 
+TEST_F(CliCashbookTest, BudgetOperationsPrintTheRowsOrTheWindowsRefusal)
+{
+    QString out, err;
+    int status = 0;
+    run({"budget", "create", "--source", "5", "--amount", "1500000"}, &status, &out, &err);
+    ASSERT_EQ(status, 0) << err.toStdString();
+    QJsonArray rows = QJsonDocument::fromJson(out.toUtf8()).array();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toObject()["jumlah"].toString(), QStringLiteral("1500000"));
+    EXPECT_EQ(rows[0].toObject()["is_revisi"].toInt(), 0);
+
+    struct Case
+    {
+        QStringList args;
+        const char* message;
+    };
+    const Case refused[] = {
+        {{"budget", "create", "--source", "1"}, "Mohon maaf sekolah anda belum terdaftar di KEPMEN !!"},
+        {{"budget", "create", "--source", "5", "--amount", "1"}, "tidak ada yang diubah"}, // a live row exists
+        {{"budget", "shift", "--source", "5"}, "tidak ada yang diubah"},                   // not approved
+        {{"budget", "create", "--source", "5", "--amount", "x"}, "--amount is not an amount: x"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        run(c.args, &status, &out, &err);
+        EXPECT_NE(status, 0);
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.message))) << err.toStdString();
+    }
+
+    run({"budget", "delete", "--source", "5"}, &status, &out, &err);
+    ASSERT_EQ(status, 0) << err.toStdString();
+    rows = QJsonDocument::fromJson(out.toUtf8()).array();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toObject()["soft_delete"].toInt(), 1);
+}
+
 TEST_F(CliCashbookTest, AnUnknownBudgetIsAnErrorNotZeros)
 {
     const QString guid = "{00112233-4455-6677-8899-AABBCCDDEEFF}";

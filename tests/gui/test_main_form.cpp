@@ -343,6 +343,9 @@ TEST_F(MainFormTest, Screenshots)
     form->action(QStringLiteral("actkertaskerja"))->trigger();
     ASSERT_NE(form->subWindow(QStringLiteral("Formaktivasikertaskerja")), nullptr);
     shoot(QStringLiteral("workpaper"));
+    form->action(QStringLiteral("actPenjab"))->trigger();
+    ASSERT_NE(form->subWindow(QStringLiteral("FormPenjab")), nullptr);
+    shoot(QStringLiteral("penjab"));
 }
 
 TEST_F(MainFormTest, RememberMeKeepsTheCredentialsAfterLogout)

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -136,10 +137,18 @@ TFormPenjab::TFormPenjab(FrameServices& frame, QWidget* parent)
     page->addLayout(body, 2);
     page->addStretch(1);
 
+    // The fields scroll when the window is smaller than they need.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget(scroll);
+    content->setLayout(page);
+    scroll->setWidget(content);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addWidget(m_tabs);
-    layout->addLayout(page);
+    layout->addWidget(scroll, 1);
 
     for (QLineEdit* e : {m_edits[1], m_edits[3], m_edits[5]})
         e->installEventFilter(this);

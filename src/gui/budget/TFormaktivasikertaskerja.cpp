@@ -2,6 +2,7 @@
 
 #include "budget/ServerPreparation.h"
 #include "core/DUMADBUtils.h"
+#include "core/IndonesianFormat.h"
 #include "core/ProgressObserver.h"
 #include "db/TDM.h"
 #include "db/TLoginInfo.h"
@@ -24,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,6 +76,34 @@ qint64 defaultUnitCost(int bentuk, int year)
     }
 }
 
+// The line above a panel's buttons: where the work paper stands and its amount.
+QString stateLine(const PanelState& p)
+{
+    if (!p.current)
+        return QStringLiteral("Belum ada kertas kerja");
+    const BudgetRecord& r = *p.current;
+    QString state;
+    const QString name = p.stateName();
+    if (name == QLatin1String("approved"))
+        state = QStringLiteral("Disahkan");
+    else if (name == QLatin1String("shift pending"))
+        state = QStringLiteral("Pergeseran ke-%1 menunggu pengesahan").arg(r.shifts());
+    else if (name == QLatin1String("revision"))
+        state = QStringLiteral("Perubahan, belum disahkan");
+    else if (name == QLatin1String("submitted"))
+        state = QStringLiteral("Diajukan, menunggu pengesahan");
+    else if (name == QLatin1String("rejected"))
+        state = QStringLiteral("Ditolak: ") + r.rejection;
+    else
+        state = QStringLiteral("Draf, belum diajukan");
+    if (name == QLatin1String("approved") && r.isRevisi >= 100)
+        state += QStringLiteral(" (Perubahan)");
+    else if (name == QLatin1String("approved") && r.shifts() > 0)
+        state += QStringLiteral(" (Pergeseran ke-%1)").arg(r.shifts());
+    return state + QStringLiteral("  ·  Rp. ") +
+           IndonesianFormat::formatThousands(r.total.rounded(Money::Rounding::HalfUpRupiah).wholeRupiah());
+}
+
 } // namespace
 
 TFormaktivasikertaskerja::TFormaktivasikertaskerja(FrameServices& frame, std::unique_ptr<WorkPaperOps> ops,
@@ -120,14 +150,31 @@ void TFormaktivasikertaskerja::buildUi()
     heading->setFont(font);
     outer->addWidget(heading);
 
+    // The panels scroll when the window is smaller than they need.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget(scroll);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
     auto* grid = new QGridLayout;
+    m_grid = grid;
     grid->setSpacing(12);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     int index = 0;
     for (const FundSourceSet& set : fundSourceSets()) {
-        auto* box = new QGroupBox(set.caption, this);
+        auto* box = new QGroupBox(set.caption, content);
         box->setObjectName(QStringLiteral("gb") + set.prefix.mid(3));
         m_boxes.insert(set.key, box);
-        auto* row = new QHBoxLayout(box);
+        auto* column = new QVBoxLayout(box);
+        auto* stateLine = new QLabel(box);
+        stateLine->setWordWrap(true);
+        stateLine->setObjectName(QStringLiteral("lbState") + set.prefix.mid(3));
+        m_stateLines.insert(set.key, stateLine);
+        column->addWidget(stateLine);
+        auto* row = new QHBoxLayout;
+        column->addLayout(row);
         const PanelState shape = panelState(set, std::nullopt, {}, WorkPaperConfig{});
         const QString key = set.key;
         const auto add = [&](const ButtonState& b, std::function<void()> handler) {
@@ -156,8 +203,10 @@ void TFormaktivasikertaskerja::buildUi()
         grid->addWidget(box, index / 2, index % 2);
         ++index;
     }
-    outer->addLayout(grid);
-    outer->addStretch();
+    contentLayout->addLayout(grid);
+    contentLayout->addStretch();
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
 
     auto* bottom = new QHBoxLayout;
     m_online = new QLabel(this);
@@ -255,11 +304,22 @@ void TFormaktivasikertaskerja::refresh()
         QGroupBox* box = m_boxes.value(p.key);
         box->setTitle(p.caption);
         box->setVisible(p.visible);
+        m_stateLines.value(p.key)->setText(stateLine(p));
         for (const ButtonState* b : p.buttons()) {
             QPushButton* button = m_buttons.value(b->name);
             button->setText(b->caption);
             button->setVisible(b->visible);
             button->setEnabled(b->enabled);
+        }
+    }
+    // The visible panels fill the grid in order, two to a row, without holes where a panel is hidden.
+    int index = 0;
+    for (const PanelState& p : m_panels) {
+        QGroupBox* box = m_boxes.value(p.key);
+        m_grid->removeWidget(box);
+        if (p.visible) {
+            m_grid->addWidget(box, index / 2, index % 2);
+            ++index;
         }
     }
 }

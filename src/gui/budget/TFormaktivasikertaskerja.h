@@ -12,6 +12,7 @@
 #include <memory>
 
 class ConnectionProbe;
+class QGridLayout;
 class QDialog;
 class QGroupBox;
 class QLabel;
@@ -88,6 +89,8 @@ private:
     QList<PanelState> m_panels;
     QHash<QString, QPushButton*> m_buttons;
     QHash<QString, QGroupBox*> m_boxes;
+    QHash<QString, QLabel*> m_stateLines;
+    QGridLayout* m_grid = nullptr;
     QLabel* m_connection = nullptr;
     QLabel* m_online = nullptr;
     QLabel* m_offline = nullptr;
