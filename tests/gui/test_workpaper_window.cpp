@@ -134,6 +134,20 @@ protected:
         return text;
     }
 
+    // The frame's server is tolip-devserver, with the fixture's user and the school account's password.
+    void connectServer()
+    {
+        const QString password = QStringLiteral("Sandi-Sekolah-1");
+        static const int added =
+            server().adminWithInput({"user", "add", "--npsn", school.npsn, "--email", school.email, "--name",
+                                     "Bendahara", "--id", IdToGuidText(school.penggunaId), "--password-stdin"},
+                                    password.toUtf8() + '\n');
+        (void)added; // a user added by an earlier test program keeps working
+        ASSERT_TRUE(dm.setConfig(ConfigKey::SchoolAccountPassword, password));
+        frame.serverSettings = settings();
+        frame.account = configuredSchoolAccount(dm, QStringLiteral("2023"));
+    }
+
     SchoolFixture school;
     TDM dm;
     TestFrame frame{dm};
@@ -260,15 +274,7 @@ TEST_F(WorkPaperWindowTest, CancelShiftAndResetAskTheirQuestions)
 // Against tolip-devserver: the ceiling of the year fills the create dialog, the student count goes with it.
 TEST_F(WorkPaperWindowTest, CreateTakesTheCeilingFromTheServer)
 {
-    const QString password = QStringLiteral("Sandi-Sekolah-1");
-    static const int added =
-        server().adminWithInput({"user", "add", "--npsn", school.npsn, "--email", school.email, "--name",
-                                 "Bendahara", "--id", IdToGuidText(school.penggunaId), "--password-stdin"},
-                                password.toUtf8() + '\n');
-    (void)added; // another test program's run may have added it already
-    ASSERT_TRUE(dm.setConfig(ConfigKey::SchoolAccountPassword, password));
-    frame.serverSettings = settings();
-    frame.account = configuredSchoolAccount(dm, QStringLiteral("2023"));
+    connectServer();
     open();
     QString label;
     bool copyShown = false;
@@ -294,6 +300,40 @@ TEST_F(WorkPaperWindowTest, CreateTakesTheCeilingFromTheServer)
     EXPECT_TRUE(ops->calls.isEmpty());
     ASSERT_FALSE(prompts.records().empty());
     EXPECT_EQ(prompts.records().back().text, QStringLiteral("Mohon maaf sekolah anda belum terdaftar di KEPMEN !!"));
+}
+
+// The revision asks first, then the server, then the amount: for BOS Daerah the last total before the revision,
+// editable, under "Jumlah Salur BOS Daerah Tahun 2023".
+TEST_F(WorkPaperWindowTest, RevisionAsksThenTakesTheAmount)
+{
+    connectServer();
+    BudgetRow().id("DaerahAAAAAAAAAAAAAAAA").source(3).approve().approvedOn("2023-02-01").insert(dm.Con1);
+    LedgerMonthRow().budget("DaerahAAAAAAAAAAAAAAAA").period(88).closing(Money::fromRupiah(1), Money()).insert(dm.Con1);
+    open();
+    EXPECT_EQ(shown("btnKab"), QStringLiteral("sRH")) << "August closed: the revision, no shift";
+
+    prompts.setNextAnswers({false});
+    window->button("btnKabR")->click();
+    ASSERT_EQ(prompts.records().size(), 1u);
+    EXPECT_EQ(prompts.records()[0].caption, QStringLiteral("Peringatan Perubahan Anggaran"));
+    EXPECT_EQ(prompts.records()[0].messageKind, MessageKind::Warning);
+    EXPECT_TRUE(ops->calls.isEmpty());
+
+    QString label;
+    bool amountEditable = false;
+    window->setDialogRunner([&](QDialog& d) {
+        auto& dialog = static_cast<TFormPerubahanSiswa&>(d);
+        label = dialog.Label1->text();
+        amountEditable = dialog.RzNumericEdit2->edit()->isEnabled() && !dialog.RzNumericEdit2->isHidden();
+        dialog.RzNumericEdit2->setValue(Money::fromRupiah(27500000));
+        return int(QDialog::Accepted);
+    });
+    prompts.setNextAnswers({true});
+    window->button("btnKabR")->click();
+    EXPECT_EQ(label, QStringLiteral("Jumlah Salur BOS Daerah Tahun 2023"));
+    EXPECT_TRUE(amountEditable);
+    EXPECT_EQ(ops->calls, QStringList{"revise 3 0 27500000 30000000"});
+    EXPECT_EQ(frame.closedForms, Dependents);
 }
 
 } // namespace
