@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+
+// The text to look for in a grid: one edit and OK / Cancel, the edit focused.
+class TFormDialogSearch : public QDialog
+{
+public:
+    explicit TFormDialogSearch(QWidget* parent = nullptr);
+    QLineEdit* RzEdit1;
+};
