@@ -56,6 +56,9 @@ const char* usageText()
            "  docs TABLE [--source N] [--budget ID] (--count | --pages | --page K) [--per-page N]\n"
            "  penjab list                the periods of persons in charge (JSON)\n"
            "  penjab save FILE           saves the periods of a JSON file as the window does\n"
+           "  plan budgets               the spending plan's budget list (JSON)\n"
+           "  plan list|totals --budget ID  the plan rows; the totals, months and account blocks\n"
+           "  plan delete|up|down --item ID  deletes or moves an item as the plan window does\n"
            "  server probe               probes the server\n"
            "  server token [--registration | --school [--npsn N]]  obtains a token; prints only its kind and type\n"
            "  tracker send               sends the queued activity events\n"
@@ -303,6 +306,8 @@ int runCli(const QStringList& all)
             return cmdDocs(context);
         if (cmd == QLatin1String("penjab"))
             return cmdPenjab(context);
+        if (cmd == QLatin1String("plan"))
+            return cmdPlan(context);
         throw UsageError{QStringLiteral("unknown command: %1\n%2").arg(cmd, QLatin1String(usageText()))};
     } catch (const UsageError& e) {
         err() << e.text << (e.text.endsWith(QLatin1Char('\n')) ? "" : "\n");

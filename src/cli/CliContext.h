@@ -59,3 +59,4 @@ int cmdTracker(CliContext& c); // tracker send
 int cmdReports(CliContext& c); // reports update
 int cmdDocs(CliContext& c);    // docs TABLE (--count | --pages | --page K)
 int cmdPenjab(CliContext& c);  // penjab list|save FILE
+int cmdPlan(CliContext& c);    // plan budgets|list|totals|delete|up|down

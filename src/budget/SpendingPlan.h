@@ -1,0 +1,195 @@
+#pragma once
+
+#include "budget/WorkPaperService.h"
+#include "core/Money.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+class Database;
+
+// Approval state of a budget row as the spending plan window colours its header.
+enum class ApprovalState {
+    Unknown = 0,
+    Draft = 1,     // neither submitted nor approved
+    Submitted = 2, // waiting for approval
+    Approved = 3,
+    Rejected = 4, // a rejection reason, whatever the dates
+};
+
+// Dates empty meaning NULL or empty text.
+ApprovalState approvalStateOf(const QString& submittedOn, const QString& approvedOn, const QString& rejection);
+// Header colour of the state ("#E1FFE1", ..., "#FFFFFF" for unknown).
+QString approvalColour(ApprovalState state);
+
+// The budget list's display name: "BOS Reguler Revisi Ke 2", "... Perubahan", "BOSP ..." from 2023 on.
+QString planBudgetName(const QString& sourceName, int isRevisi, int year);
+
+// One budget row of the window (an entry of the budget list, or any row read by id).
+struct PlanBudget
+{
+    QString id;   // id_anggaran
+    QString kode; // the fund source's code
+    QString nama; // display name
+    Money jumlah; // ceiling
+    Money sisaAnggaran;
+    int source = 0; // id_ref_sumber_dana
+    int isRevisi = 0;
+    QString rejection; // alasan_penolakan
+    QString updaterId; // the predecessor row of a shift or revision
+    ApprovalState state = ApprovalState::Unknown;
+
+    // Shifts of the first version or of the revision compare account blocks.
+    bool showsBlocks() const { return isRevisi != 0 && isRevisi != 100; }
+    bool showsSpent() const { return isRevisi != 0; }
+    // Items may be added, changed, deleted and moved.
+    bool editable() const { return state == ApprovalState::Draft || state == ApprovalState::Rejected; }
+};
+
+// Why an item is marked: the reference check categories (0 none).
+enum class ReferenceCheck {
+    None = 0,
+    AccountExpired = 1,
+    GoodsReference = 2,
+    ActivityNotAllowed = 3,
+    TeacherWithoutStaff = 4,
+    PriceOutOfRange = 5,
+};
+
+// One row of the plan grid: an item with its months and what was spent on it.
+struct PlanItem
+{
+    QString idRapbs;
+    QString sekolahId;
+    QString idAnggaran;
+    QString idRefKode;
+    int idRefTahunAnggaran = 0;
+    QString kodeRekening;
+    QString idBarang;
+    QString urutan;
+    QString uraian;
+    QString uraianText;
+    qint64 volume = 0;
+    QString satuan;
+    Money hargaSatuan;
+    std::array<qint64, 4> v{};
+    std::array<QString, 4> s;
+    QString keterangan;
+    QString createDate;
+    QString lastUpdate;
+    QString updaterId;
+
+    Money jumlah;    // the live month rows, released remainder (negative) included
+    QString idKode;  // activity code
+    QString program; // "05. - ..." of level 1
+    QString subProgram;
+    QString uraianKegiatan;
+    QString rekUraian;
+    std::array<std::optional<Money>, 12> months; // bulan1..bulan12; empty where no row
+    Money penggunaan;                            // spent in the cash book
+    qint64 volumePenggunaan = 0;
+    bool isSisa = false; // keterangan "sisa"
+    ReferenceCheck check = ReferenceCheck::None;
+};
+
+// The totals panels and the month histogram.
+struct PlanTotals
+{
+    Money ceiling;                                        // jumlah of the budget row
+    Money planned;                                        // every live month row of every live item
+    Money remaining() const { return ceiling - planned; } // negative when the plan exceeds the ceiling
+    std::array<Money, 12> months{};                       // January..December, remainder rows in December
+};
+
+// Sums of the three account blocks, before ("Awal", the predecessor row) and after ("Revisi", this row).
+struct BlockComparison
+{
+    static inline const QStringList Blocks{QStringLiteral("5.1.02"), QStringLiteral("5.2.02"),
+                                           QStringLiteral("5.2.05")};
+    std::array<Money, 3> awal{};
+    std::array<Money, 3> revisi{};
+    bool differs(int block) const { return awal.at(block) != revisi.at(block); }
+    // "#FFC1C2" when the block's sums differ, else "#E3F2FC"
+    QString colour(int block) const;
+};
+// "5.1.02", "5.2.05", or "5.2.02" for every other account.
+int accountBlock(const QString& kodeRekening);
+
+// The spending plan window's data work on one year file: the budget list, the plan rows with their months,
+// spending and reference checks, the totals and block comparison, and the window's own writes (delete,
+// reorder, correcting a rejected paper). Every write runs in one savepoint and binds its values.
+class SpendingPlan
+{
+public:
+    static inline const QString DeleteRefusedCaption = QStringLiteral("DUMA Error");
+    static inline const QString DeleteRefusedTitle =
+        QStringLiteral("Tidak dapat dihapus, karena sudah dianggarkan sebelum perubahan atau pergeseran !!!");
+    static inline const QString DeleteCaption = QStringLiteral("Hapus Belanja");
+    static inline const QString RejectionCaption = QStringLiteral("Informasi Alasan Kertas Kerja Ditolak");
+
+    // budgetYear: the session's; the display names follow the file's "tahun_anggaran" when it is set.
+    SpendingPlan(Database& db, int budgetYear);
+
+    // One row per fund source: its newest live row, when that row is active; ordered by source.
+    QList<PlanBudget> budgets();
+    // Any budget row by id, listed or not.
+    std::optional<PlanBudget> budget(const QString& id);
+
+    // The plan rows of a budget row, ordered by activity, account and sequence number. An item with several
+    // staff links comes once.
+    QList<PlanItem> items(const PlanBudget& budget);
+    PlanTotals totals(const PlanBudget& budget);
+    BlockComparison blocks(const PlanBudget& budget);
+
+    // The fund-source condition that makes an activity not allowed ("is_bos_kab != 1"), empty when none.
+    static QString fundSourceCondition(int source, const QString& jenisKinerja, int year);
+
+    // The question before deleting: caption "Hapus Belanja", title "Hapus Uraian : ... ?".
+    static WorkPaperMessage deleteQuestion(const QString& uraianText);
+    // The refusal when the item is a copy from before the shift or revision and already has spending.
+    std::optional<WorkPaperMessage> deleteRefusal(const QString& itemId);
+    // Marks the item deleted (its month rows and staff links stay; every query skips them through the item).
+    WorkPaperOutcome deleteItem(const QString& itemId);
+    // Swaps the item with its neighbour in the same activity and account; numbers stay three digits.
+    WorkPaperOutcome moveUp(const QString& itemId);
+    WorkPaperOutcome moveDown(const QString& itemId);
+
+    QString rejectionReason(const QString& budgetId);
+    // "Koreksi Kertas Kerja": clears the submission and approval dates; the reason stays.
+    WorkPaperOutcome correctRejected(const QString& budgetId);
+    // The file the reason is saved to when the save dialog is cancelled.
+    static QString correctionFileName(const QDate& today);
+    static QByteArray correctionRtf(const QString& reason);
+
+private:
+    struct ItemRef
+    {
+        QString id;
+        QString budgetId;
+        QString activity;
+        QString account;
+        int urutan = 0;
+    };
+    std::optional<ItemRef> liveItem(const QString& itemId);
+    // Spent amounts per item of the budget row (all items, or one).
+    struct Spent
+    {
+        Money amount;
+        qint64 volume = 0;
+    };
+    struct PeriodRow;
+    QList<PeriodRow> periodRows(const QString& budgetId, const QString& onlyItem);
+    QHash<QString, Spent> spentByItem(const PlanBudget& budget, const QList<PeriodRow>& rows);
+    WorkPaperOutcome swap(const ItemRef& item, int itemNumber, const QString& otherId, int otherNumber);
+    int configuredYear();
+
+    Database& m_db;
+    int m_year;
+};

@@ -1,0 +1,125 @@
+#include "Builders.h"
+#include "SchoolFixture.h"
+#include "TestSupport.h"
+#include "db/Database.h"
+#include "db/Statement.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace {
+
+class CliPlanTest : public TolipTest
+{
+protected:
+    void SetUp() override
+    {
+        TolipTest::SetUp();
+        makeSchoolYearFile(home(), 2023);
+        Database db;
+        db.open(home() + "DUMAClient2023.db", dbKey(), true);
+        // an approved paper and its shift (a draft); the copied item has spending booked on the approved one
+        BudgetRow()
+            .id("OLD")
+            .source(1)
+            .total(Money::fromRupiah(1000))
+            .submittedOn("2023-01-02")
+            .approvedOn("2023-01-03")
+            .insert(db);
+        BudgetRow().id("NEW").source(1).revision(1).total(Money::fromRupiah(1000)).active().updater("OLD").insert(db);
+        const struct
+        {
+            const char* id;
+            const char* budget;
+            const char* updater;
+            const char* urutan;
+        } items[] = {{"O1", "OLD", "", "001"}, {"C1", "NEW", "O1", "001"}, {"N1", "NEW", "", "002"}};
+        for (const auto& i : items) {
+            ItemRow().id(i.id).budget(i.budget).uraianText(i.id).total(Money::fromText(u"100.25")).insert(db);
+            ItemMonthRow()
+                .id(QString::fromLatin1(i.id) + "m")
+                .item(i.id)
+                .period(83)
+                .total(Money::fromText(u"100.25"))
+                .insert(db);
+            Statement st(db, QStringLiteral("update rapbs set urutan=?2, updater_id=nullif(?3,'') where id_rapbs=?1"));
+            st.bind(1, i.id).bind(2, i.urutan).bind(3, i.updater);
+            st.execute();
+            Statement p(db, QStringLiteral("update rapbs_periode set updater_id=nullif(?2,'') where id_rapbs=?1"));
+            p.bind(1, i.id).bind(2, QString::fromLatin1(i.updater) + (*i.updater ? "m" : ""));
+            p.execute();
+        }
+        LedgerRow()
+            .id("k1")
+            .budget("OLD")
+            .itemMonth("O1m")
+            .code(4)
+            .amount(Money::fromText(u"40.5"))
+            .uraian("x")
+            .insert(db);
+    }
+
+    QJsonDocument run(const QStringList& args, int* status = nullptr, QString* err = nullptr)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TOLIP_INSTALL_DIR", installDir());
+        p.setProcessEnvironment(env);
+        p.start(installDir() + "tolip-cli", QStringList{"--data-dir", home(), "--year", "2023"} + args);
+        p.waitForFinished(60000);
+        if (status)
+            *status = p.exitCode();
+        if (err)
+            *err = QString::fromUtf8(p.readAllStandardError());
+        return QJsonDocument::fromJson(p.readAllStandardOutput());
+    }
+};
+
+TEST_F(CliPlanTest, ListTotalsAndItemCommands)
+{
+    const QJsonArray budgets = run({"plan", "budgets"}).array();
+    ASSERT_EQ(budgets.size(), 1);
+    EXPECT_EQ(budgets[0]["nama"].toString(), QStringLiteral("BOSP Reguler Revisi Ke 1"));
+    EXPECT_EQ(budgets[0]["status_pengesahan"].toInt(), 1);
+
+    const QJsonArray rows = run({"plan", "list", "--budget", "NEW"}).array();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]["id_rapbs"].toString(), QStringLiteral("C1"));
+    EXPECT_EQ(rows[0]["jumlah"].toString(), QStringLiteral("100.25"));
+    EXPECT_EQ(rows[0]["bulan"][2].toString(), QStringLiteral("100.25"));
+    EXPECT_TRUE(rows[0]["bulan"][0].isNull());
+    EXPECT_EQ(rows[0]["penggunaan"].toString(), QStringLiteral("40.5"));
+    EXPECT_FALSE(rows[0]["program"].toString().isEmpty());
+
+    const QJsonObject totals = run({"plan", "totals", "--budget", "NEW"}).object();
+    EXPECT_EQ(totals["dianggarkan"].toString(), QStringLiteral("200.5"));
+    EXPECT_EQ(totals["belum"].toString(), QStringLiteral("799.5"));
+    EXPECT_EQ(totals["bulan"][2].toString(), QStringLiteral("200.5"));
+    EXPECT_EQ(totals["blok"][0]["awal"].toString(), QStringLiteral("100.25"));
+    EXPECT_EQ(totals["blok"][0]["revisi"].toString(), QStringLiteral("200.5"));
+    EXPECT_TRUE(totals["blok"][0]["berbeda"].toBool());
+    EXPECT_TRUE(run({"plan", "totals", "--budget", "OLD"}).object()["blok"].isNull());
+
+    int status = 0;
+    QString err;
+    run({"plan", "delete", "--item", "C1"}, &status, &err);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.trimmed(),
+              QStringLiteral("Tidak dapat dihapus, karena sudah dianggarkan sebelum perubahan atau pergeseran !!!"));
+
+    const QJsonArray moved = run({"plan", "up", "--item", "N1"}, &status).array();
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(moved.size(), 2);
+    EXPECT_EQ(moved[0]["id_rapbs"].toString(), QStringLiteral("N1"));
+    EXPECT_EQ(moved[0]["urutan"].toString(), QStringLiteral("001"));
+
+    const QJsonArray left = run({"plan", "delete", "--item", "N1"}, &status).array();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(left.size(), 1);
+    run({"plan", "down", "--item", "C1"}, &status);
+    EXPECT_EQ(status, 1); // nothing below it any more
+}
+
+} // namespace
