@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/Ids.h"
 #include "core/ProgressObserver.h"
+#include "db/Transaction.h"
 #include "db/AppConfig.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
@@ -20,39 +21,6 @@ namespace {
 
 using Result = WorkPaperOutcome::Result;
 
-// All or nothing, also when the caller already holds a transaction on the connection (which Transaction would
-// join and leave open after a failure): a savepoint rolls back exactly this operation's writes.
-class Savepoint
-{
-public:
-    Savepoint(Database& db, const char* name) : m_db(db), m_name(QString::fromLatin1(name))
-    {
-        m_db.exec(QStringLiteral("SAVEPOINT ") + m_name);
-    }
-    ~Savepoint()
-    {
-        if (m_released)
-            return;
-        try {
-            if (m_db.inTransaction())
-                m_db.exec(QStringLiteral("ROLLBACK TO ") + m_name + QStringLiteral("; RELEASE ") + m_name);
-        } catch (...) {
-        }
-    }
-    Savepoint(const Savepoint&) = delete;
-    Savepoint& operator=(const Savepoint&) = delete;
-
-    void release()
-    {
-        m_db.exec(QStringLiteral("RELEASE ") + m_name);
-        m_released = true;
-    }
-
-private:
-    Database& m_db;
-    QString m_name;
-    bool m_released = false;
-};
 
 WorkPaperOutcome outcome(Result result, const QString& budgetId = QString())
 {
