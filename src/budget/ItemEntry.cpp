@@ -4,6 +4,7 @@
 #include "core/Ids.h"
 #include "core/IndonesianFormat.h"
 #include "core/TolipError.h"
+#include "db/Transaction.h"
 #include "db/AppConfig.h"
 #include "db/Database.h"
 #include "db/Statement.h"
@@ -14,39 +15,6 @@
 
 namespace {
 
-// All or nothing, also inside the caller's transaction (which a Transaction would join and leave open after a
-// failure): a savepoint rolls back exactly this write.
-class Savepoint
-{
-public:
-    Savepoint(Database& db, const char* name) : m_db(db), m_name(QString::fromLatin1(name))
-    {
-        m_db.exec(QStringLiteral("SAVEPOINT ") + m_name);
-    }
-    ~Savepoint()
-    {
-        if (m_released)
-            return;
-        try {
-            if (m_db.inTransaction())
-                m_db.exec(QStringLiteral("ROLLBACK TO ") + m_name + QStringLiteral("; RELEASE ") + m_name);
-        } catch (...) {
-        }
-    }
-    Savepoint(const Savepoint&) = delete;
-    Savepoint& operator=(const Savepoint&) = delete;
-
-    void release()
-    {
-        m_db.exec(QStringLiteral("RELEASE ") + m_name);
-        m_released = true;
-    }
-
-private:
-    Database& m_db;
-    QString m_name;
-    bool m_released = false;
-};
 
 const QString ValidationCaption = QStringLiteral("Peringatan Validasi");
 const QString ErrorValidationCaption = QStringLiteral("Error Validasi");

@@ -181,10 +181,11 @@ TEST_F(WorkPaperWindowTest, ShiftAsksFirstAndClosesTheWindowsThatHoldRows)
 {
     BudgetRow().id("RegulerAAAAAAAAAAAAAAA").source(1).approve().approvedOn("2023-02-01").insert(dm.Con1);
     open();
-    ops->shiftAnswer = {WorkPaperResult::Kind::Refused, QStringLiteral("Pergeseran Dibatasi"),
-                        QStringLiteral("Jumlah pergeseran dibatasi dinas"),
-                        QStringLiteral("Maximal pergeseran yang dibolehkan oleh dinas 2, anda sudah melakukan "
-                                       "sebanyak 2")};
+    ops->shiftAnswer.kind = WorkPaperResult::Kind::Refused;
+    ops->shiftAnswer.caption = QStringLiteral("Pergeseran Dibatasi");
+    ops->shiftAnswer.title = QStringLiteral("Jumlah pergeseran dibatasi dinas");
+    ops->shiftAnswer.text =
+        QStringLiteral("Maximal pergeseran yang dibolehkan oleh dinas 2, anda sudah melakukan sebanyak 2");
     window->button("btnPusatG")->click();
     ASSERT_EQ(prompts.records().size(), 1u);
     EXPECT_EQ(prompts.records()[0].typeDialog, tdWarning);
