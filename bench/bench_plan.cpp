@@ -5,6 +5,7 @@
 //   build/bin/bench_plan            (TOLIP_BENCH_ROWS changes the item count)
 #include "BenchSupport.h"
 #include "budget/SpendingPlan.h"
+#include "gui/budget/PlanModel.h"
 #include "core/DeploymentSettings.h"
 #include "db/Database.h"
 #include "db/Statement.h"
@@ -42,6 +43,8 @@ struct Fixture
     int items = 3000;
     static constexpr int Months = 12;
     std::vector<double> planMs;
+    std::vector<double> fillMs;   // query + model fill
+    std::vector<double> updateMs; // one item changed in the model
     qsizetype rows = 0;
 
     Fixture()
@@ -142,6 +145,18 @@ void BM_PlanQuery(benchmark::State& state)
         timer.start();
         const QList<PlanItem> rows = plan.items(*budget);
         f.planMs.push_back(timer.nsecsElapsed() / 1e6);
+        // the grid's model filled from the rows, then one item changed in place as after its edit
+        PlanModel model;
+        timer.restart();
+        model.setItems(rows);
+        f.fillMs.push_back(f.planMs.back() + timer.nsecsElapsed() / 1e6);
+        PlanItem edited = rows[rows.size() / 2];
+        edited.jumlah += Money::fromRupiah(1000);
+        timer.restart();
+        const bool updated = model.updateItem(edited);
+        f.updateMs.push_back(timer.nsecsElapsed() / 1e6);
+        if (!updated)
+            state.SkipWithError("the edited item was not updated in place");
         f.rows = rows.size();
         if (rows.size() != f.items || rows.first().penggunaan.isZero())
             state.SkipWithError("the plan did not list every item with its spending");
@@ -170,5 +185,9 @@ int main(int argc, char** argv)
     Fixture& f = fixture();
     std::printf("items %d, month rows %d, plan rows %lld: plan query median %.1f ms\n", f.items,
                 f.items * Fixture::Months, static_cast<long long>(f.rows), median(f.planMs));
+    std::printf("query + filling the grid's model: median %.1f ms (%.2fx the query; limit 2x)\n", median(f.fillMs),
+                median(f.fillMs) / std::max(median(f.planMs), 0.001));
+    std::printf("one item changed in the model: median %.3f ms (%.4f of the fill; limit 0.1)\n", median(f.updateMs),
+                median(f.updateMs) / std::max(median(f.fillMs), 0.001));
     return 0;
 }
