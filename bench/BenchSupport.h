@@ -6,6 +6,9 @@
 #include <QString>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 // The build's installation folder (app.db, deployment.ini) unless TOLIP_INSTALL_DIR names another one;
 // the services find it through that variable.
 inline QString useBenchInstallDir()
@@ -43,3 +46,13 @@ inline SyntheticSchoolResult generateBenchSchool(const QString& folder, int defa
         benchmark::Shutdown();                                                                                         \
         return 0;                                                                                                      \
     }
+
+// The median of the runs' figures (the mean of the middle two for an even count); 0 without runs.
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}

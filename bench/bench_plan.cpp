@@ -166,14 +166,6 @@ void BM_PlanQuery(benchmark::State& state)
 
 BENCHMARK(BM_PlanQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)

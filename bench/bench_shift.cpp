@@ -173,14 +173,6 @@ void BM_PlainInsertSelect(benchmark::State& state)
 BENCHMARK(BM_PlainInsertSelect)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Shift)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)

@@ -43,15 +43,6 @@ namespace {
 constexpr int Year = 2023;
 constexpr int Runs = 5;
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
 qint64 firstCountOf(Database& db, const QString& sql)
 {
     Statement st(db, sql);

@@ -340,24 +340,9 @@ PersonsInCharge::SaveResult PersonsInCharge::save(PenjabState& state)
             repoint.bind(1, january);
             repoint.execute();
         } else {
-            Statement& st = p.LoadData ? update : insert;
-            st.bind(1, p.IdPenjab)
-                .bind(2, firstDay(year, clampMonth(p.BulanStart)))
-                .bind(3, lastDay(year, clampMonth(p.BulanEnd)))
-                .bind(4, p.KepsekNew)
-                .bind(5, p.NIPKepsekNew)
-                .bind(6, p.BendaharaNew)
-                .bind(7, p.NIPBendaharaNew)
-                .bind(8, p.KomiteNew)
-                .bind(9, p.NIPKomiteNew)
-                .bind(10, now)
-                .bind(11, m_session.schoolId);
-            if (!p.LoadData)
-                st.bind(12, m_session.schoolId);
-            st.execute();
-            if (p.LoadData && db.changes() == 0) {
-                // the row went away since loading: write it anew
-                insert.bind(1, p.IdPenjab)
+            // the period's values, the same for the update and the insert (which also takes ?12)
+            const auto bindPeriod = [&](Statement& st) -> Statement& {
+                return st.bind(1, p.IdPenjab)
                     .bind(2, firstDay(year, clampMonth(p.BulanStart)))
                     .bind(3, lastDay(year, clampMonth(p.BulanEnd)))
                     .bind(4, p.KepsekNew)
@@ -367,9 +352,16 @@ PersonsInCharge::SaveResult PersonsInCharge::save(PenjabState& state)
                     .bind(8, p.KomiteNew)
                     .bind(9, p.NIPKomiteNew)
                     .bind(10, now)
-                    .bind(11, m_session.schoolId)
-                    .bind(12, m_session.schoolId);
-                insert.execute();
+                    .bind(11, m_session.schoolId);
+            };
+            if (p.LoadData) {
+                bindPeriod(update).execute();
+            } else {
+                bindPeriod(insert).bind(12, m_session.schoolId).execute();
+            }
+            if (p.LoadData && db.changes() == 0) {
+                // the row went away since loading: write it anew
+                bindPeriod(insert).bind(12, m_session.schoolId).execute();
             }
         }
         if (i == 0 && count(db, QStringLiteral("select count(1) from anggaran where ifnull(id_penjab,'') = ''")) >= 1) {

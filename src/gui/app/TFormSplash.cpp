@@ -60,7 +60,7 @@ TFormSplash::TFormSplash(const QImage& picture, QWidget* parent)
         // The splash is decoration: a failure to draw a step ends the fade, never the program.
         try {
             fadeStep();
-        } catch (const std::exception&) {
+        } catch (...) {
             m_fadeTimer.stop();
         }
     });
