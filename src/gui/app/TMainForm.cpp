@@ -118,6 +118,7 @@ TMainForm::~TMainForm()
     m_probe.reset();
     while (m_trackerRunning.load() || m_integrityWorker.load())
         QThread::msleep(10);
+    m_workers.waitForDone();
 }
 
 void TMainForm::checkAfterError(const std::exception& error)
@@ -166,7 +167,7 @@ void TMainForm::startIntegrityCheck(bool onlyWhenDue)
     }
     // The destructor waits for the worker, so the frame outlives it; the check counts as running until its
     // result has been acted on.
-    QThreadPool::globalInstance()->start([this, path] {
+    m_workers.start([this, path] {
         const IntegrityResult result = checkYearFileIntegrity(path);
         runOnUi(this, [this, path, result] { actOnIntegrityResult(path, result); });
         m_integrityWorker = false;

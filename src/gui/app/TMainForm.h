@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -224,5 +225,8 @@ private:
     std::atomic_bool m_trackerRunning{false};
     std::atomic_bool m_integrityRunning{false}; // a check is due to finish (set on the window's thread)
     std::atomic_bool m_integrityWorker{false};  // its worker thread is running
+    // The frame's own workers (integrity check, tracker send): the destructor waits until each has ended
+    // completely, so none outlives the frame or runs into the program's exit.
+    QThreadPool m_workers;
     std::unique_ptr<ConnectionProbe> m_probe;
 };

@@ -208,7 +208,7 @@ void TMainForm::sendTrackerQueue()
     const QString key = TDM::dbKey();
     // The queue is sent over a connection of its own, so the windows keep theirs. The destructor waits for
     // the flag, so the frame outlives the worker.
-    QThreadPool::globalInstance()->start([this, server, path, key] {
+    m_workers.start([this, server, path, key] {
         FrameProgress observer(this, *this);
         try {
             Database db;
