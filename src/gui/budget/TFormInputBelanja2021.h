@@ -1,0 +1,42 @@
+#pragma once
+
+#include "budget/ItemEntry.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class Database;
+class PickListWindow;
+
+// "Input / Edit Rincian Kertas Kerja": one spending item with its activity, account, description, unit price,
+// factor units and the factors of each month. The rules (totals, checks, pick-list queries) live in ItemEntry;
+// the dialog writes nothing: after OK the plan window takes values() and writes them.
+class TFormInputBelanja2021 : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // db: the year file the pick lists and the sequence number are read from; bentukPendidikan: the login's
+    // form of education.
+    TFormInputBelanja2021(Database& db, unsigned bentukPendidikan, QWidget* parent = nullptr);
+    ~TFormInputBelanja2021() override;
+
+    // The caller's values: for a new item the budget fields (and with inputWithRef the activity and account of
+    // the selected item); for an edit what ItemEntryService::loadItem gave. Fills every control.
+    void setValues(const ItemEntryValues& values);
+    // The values as the controls hold them now.
+    ItemEntryValues values() const;
+
+    // OK: the checks in their order; the first failure is shown through the prompter and keeps the dialog open.
+    void accept() override;
+
+    // Runs a pick list modally and returns its result; tests choose a row instead.
+    using PickRunner = std::function<int(PickListWindow&)>;
+    void setPickRunner(PickRunner runner);
+
+private:
+    struct Ui;
+    std::unique_ptr<Ui> m_ui;
+};
