@@ -201,7 +201,8 @@ QString SpendingPlan::fundSourceCondition(int source, const QString& jenisKinerj
     }
 }
 
-QHash<QString, SpendingPlan::Spent> SpendingPlan::spentByItem(const PlanBudget& budget, const QList<PeriodRow>& rows)
+QHash<QString, SpendingPlan::Spent> SpendingPlan::spentByItem(const PlanBudget& budget, const QList<PeriodRow>& rows,
+                                                               const QString& onlyItem)
 {
     QHash<QString, Spent> result;
     // Approved: spending booked on the row's own month rows. Otherwise the copies show what was booked on
@@ -212,9 +213,11 @@ QHash<QString, SpendingPlan::Spent> SpendingPlan::spentByItem(const PlanBudget& 
         return result;
     Statement kas(m_db, QStringLiteral("select id_rapbs_periode, saldo, ifnull(volume,0) from kas_umum "
                                        "where id_anggaran=?1 and soft_delete=0 and id_rapbs_periode is not null "
-                                       "and id_ref_bku in (%1)")
+                                       "and id_ref_bku in (%1) and (?2 = '' or id_rapbs_periode in (select "
+                                       "case when ?3 then id_rapbs_periode else updater_id end "
+                                       "from rapbs_periode where id_rapbs = ?2))")
                             .arg(QLatin1String(SpendingCodes)));
-    kas.bind(1, bookedUnder);
+    kas.bind(1, bookedUnder).bind(2, onlyItem).bind(3, approved ? 1 : 0);
     QHash<QString, Spent> perPeriod;
     while (kas.step()) {
         Spent& s = perPeriod[kas.text(0)];
@@ -235,6 +238,21 @@ QHash<QString, SpendingPlan::Spent> SpendingPlan::spentByItem(const PlanBudget& 
 }
 
 QList<PlanItem> SpendingPlan::items(const PlanBudget& budget)
+{
+    return itemsOf(budget, QString());
+}
+
+std::optional<PlanItem> SpendingPlan::item(const PlanBudget& budget, const QString& idRapbs)
+{
+    if (idRapbs.isEmpty())
+        return std::nullopt;
+    const QList<PlanItem> one = itemsOf(budget, idRapbs);
+    if (one.isEmpty())
+        return std::nullopt;
+    return one.first();
+}
+
+QList<PlanItem> SpendingPlan::itemsOf(const PlanBudget& budget, const QString& onlyItem)
 {
     const QString notAllowed =
         fundSourceCondition(budget.source, readConfig(m_db, QStringLiteral("jenis_kinerja")).trimmed(), m_year);
@@ -276,16 +294,16 @@ QList<PlanItem> SpendingPlan::items(const PlanBudget& budget)
             "join ref_kode k1 on k1.id_ref_kode = k2.parent_kode "
             "join ref_rekening rk on rk.kode_rekening = r.kode_rekening "
             "left join ref_acuan_barang b on b.id_barang = r.id_barang "
-            "where r.id_anggaran=?1 and r.soft_delete=0 and exists "
+            "where r.id_anggaran=?1 and r.soft_delete=0 and (?3 = '' or r.id_rapbs = ?3) and exists "
             "(select 1 from rapbs_periode rp where rp.id_rapbs = r.id_rapbs and rp.soft_delete=0) "
             "order by k3.id_kode, r.kode_rekening, r.urutan, r.id_rapbs")
             .arg(notAllowedSql));
-    st.bind(1, budget.id);
+    st.bind(1, budget.id).bind(3, onlyItem);
     if (!notAllowed.isEmpty())
         st.bind(2, conditionValue);
 
-    const QList<PeriodRow> months = periodRows(budget.id, QString());
-    const QHash<QString, Spent> spent = spentByItem(budget, months);
+    const QList<PeriodRow> months = periodRows(budget.id, onlyItem);
+    const QHash<QString, Spent> spent = spentByItem(budget, months, onlyItem);
     QList<PlanItem> list;
     QHash<QString, qsizetype> index;
     while (st.step()) {
@@ -415,7 +433,7 @@ std::optional<WorkPaperMessage> SpendingPlan::deleteRefusal(const QString& itemI
     const bool isCopy = copy.step() && copy.int64(0) == 0;
     if (!isCopy)
         return std::nullopt;
-    const Spent used = spentByItem(*owner, periodRows(owner->id, itemId)).value(itemId);
+    const Spent used = spentByItem(*owner, periodRows(owner->id, itemId), itemId).value(itemId);
     if (used.amount <= Money())
         return std::nullopt;
     return WorkPaperMessage{DeleteRefusedCaption, DeleteRefusedTitle, DeleteRefusedTitle};

@@ -145,6 +145,8 @@ public:
     // The plan rows of a budget row, ordered by activity, account and sequence number. An item with several
     // staff links comes once.
     QList<PlanItem> items(const PlanBudget& budget);
+    // One plan row as items() gives it (after an edit), nullopt when the item is not listed.
+    std::optional<PlanItem> item(const PlanBudget& budget, const QString& idRapbs);
     PlanTotals totals(const PlanBudget& budget);
     BlockComparison blocks(const PlanBudget& budget);
 
@@ -178,6 +180,7 @@ private:
         int urutan = 0;
     };
     std::optional<ItemRef> liveItem(const QString& itemId);
+    QList<PlanItem> itemsOf(const PlanBudget& budget, const QString& onlyItem);
     // Spent amounts per item of the budget row (all items, or one).
     struct Spent
     {
@@ -186,7 +189,7 @@ private:
     };
     struct PeriodRow;
     QList<PeriodRow> periodRows(const QString& budgetId, const QString& onlyItem);
-    QHash<QString, Spent> spentByItem(const PlanBudget& budget, const QList<PeriodRow>& rows);
+    QHash<QString, Spent> spentByItem(const PlanBudget& budget, const QList<PeriodRow>& rows, const QString& onlyItem);
     WorkPaperOutcome swap(const ItemRef& item, int itemNumber, const QString& otherId, int otherNumber);
     int configuredYear();
 

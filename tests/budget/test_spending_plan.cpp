@@ -366,9 +366,27 @@ TEST_F(SpendingPlanTest, SpendingFollowsTheApprovalState)
     spend("k6", "NEW", "C1m81", rp(80));
     exec(db, QStringLiteral("update kas_umum set volume=2 where id_kas_umum in ('k1','k2','k6')"));
 
+    // a second item of the same account, with spending of its own, must not bleed into the first
+    item("O2", "OLD", "A1", "5.1.02.99.03", {{81, rp(40)}});
+    item("C2", "NEW", "A1", "5.1.02.99.03", {{81, rp(40)}});
+    exec(db, QStringLiteral("update rapbs_periode set updater_id='O2m81' where id_rapbs_periode='C2m81'"));
+    spend("k7", "OLD", "O2m81", rp(9));
+    const auto sameAsList = [this](const QString& budgetId) {
+        for (const PlanItem& listed : plan().items(budget(budgetId))) {
+            const std::optional<PlanItem> one = plan().item(budget(budgetId), listed.idRapbs);
+            ASSERT_TRUE(one.has_value()) << listed.idRapbs.toStdString();
+            EXPECT_EQ(one->penggunaan, listed.penggunaan) << listed.idRapbs.toStdString();
+            EXPECT_EQ(one->volumePenggunaan, listed.volumePenggunaan);
+            EXPECT_EQ(one->jumlah, listed.jumlah);
+            EXPECT_EQ(one->months, listed.months);
+        }
+    };
+
     PlanItem copy = plan().items(budget("NEW")).at(0);
     EXPECT_EQ(copy.penggunaan.toPlainText(), QStringLiteral("0.3"));
     EXPECT_EQ(copy.volumePenggunaan, 4);
+    sameAsList(QStringLiteral("NEW"));
+    EXPECT_FALSE(plan().item(budget("NEW"), QStringLiteral("O1")).has_value()); // another budget's item
     // the approved predecessor counts what was booked under it on its own rows
     EXPECT_EQ(plan().items(budget("OLD")).at(0).penggunaan.toPlainText(), QStringLiteral("0.3"));
 
@@ -377,6 +395,7 @@ TEST_F(SpendingPlanTest, SpendingFollowsTheApprovalState)
     copy = plan().items(budget("NEW")).at(0);
     EXPECT_EQ(copy.penggunaan, rp(80));
     EXPECT_EQ(copy.volumePenggunaan, 2);
+    sameAsList(QStringLiteral("NEW"));
 }
 
 TEST_F(SpendingPlanTest, BlocksComparePredecessorAndShift)

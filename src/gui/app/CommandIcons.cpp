@@ -77,6 +77,16 @@ constexpr CommandIcon kIcons[] = {
     {"HelpAbout1", "info-circle"},
 
     {"actDev", "code"},
+
+    // commands inside windows
+    {"planSisip", "row-insert-bottom"},
+    {"planTambah", "plus"},
+    {"planUbah", "pencil"},
+    {"planHapus", "trash"},
+    {"planUp", "arrow-up"},
+    {"planDown", "arrow-down"},
+    {"planCari", "search"},
+    {"planDitolak", "alert-triangle"},
 };
 
 QString iconPath(const char* file)
