@@ -3,6 +3,7 @@
 #include "gui/budget/PlanModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QBrush>
 
 #include <gtest/gtest.h>
 
@@ -47,11 +48,15 @@ TEST(PlanModel, GroupsSumTheirItemsAndOneItemUpdatesInPlace)
     ASSERT_EQ(model.rowCount(cat), 2);
     EXPECT_EQ(sumOf(model, cat), QStringLiteral("301")) << "100.5 + 200.5 exactly";
     EXPECT_EQ(sumOf(model, program), QStringLiteral("601.5"));
-    EXPECT_EQ(model.data(cat.siblingAtColumn(PlanModel::FirstMonth + 6)).toString(), QStringLiteral("240"));
+    EXPECT_EQ(model.data(cat.siblingAtColumn(PlanModel::FirstMonth + 6)).toString(), QStringLiteral("Rp 240"));
     EXPECT_FALSE(model.data(cat.siblingAtColumn(PlanModel::FirstMonth + 1)).isValid()) << "no row in February";
     EXPECT_EQ(model.itemAt(model.index(1, 0, cat))->idRapbs, QStringLiteral("B"));
     EXPECT_EQ(model.itemAt(cat), nullptr);
-    EXPECT_EQ(model.headerData(PlanModel::FirstMonth, Qt::Horizontal).toString(), QStringLiteral("Jan"));
+    EXPECT_EQ(model.headerData(PlanModel::FirstMonth, Qt::Horizontal).toString(), QStringLiteral("Januari"));
+    EXPECT_EQ(model.data(cat.siblingAtColumn(PlanModel::Jumlah)).toString(), QStringLiteral("Rp 301"));
+    EXPECT_EQ(model.groupLevel(program), 1);
+    EXPECT_EQ(model.groupLevel(cat), 4);
+    EXPECT_EQ(model.groupLevel(model.index(0, 0, cat)), 0);
 
     // The same groups: the item and its groups change, nothing else is rebuilt.
     int resets = 0;
@@ -60,6 +65,8 @@ TEST(PlanModel, GroupsSumTheirItemsAndOneItemUpdatesInPlace)
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(sumOf(model, cat), QStringLiteral("1101"));
     EXPECT_EQ(sumOf(model, program), QStringLiteral("1401.5"));
+    EXPECT_EQ(model.total().toPlainText(), QStringLiteral("1401.5")) << "the footer follows the update";
+    EXPECT_EQ(model.monthTotal(7), Money::fromRupiah(1040));
     // another account: the caller fills anew
     EXPECT_FALSE(model.updateItem(item("B", "Pemeliharaan gedung", "Belanja kayu", 5, {})));
     EXPECT_FALSE(model.updateItem(item("Z", "x", "y", 5, {})));
@@ -67,6 +74,29 @@ TEST(PlanModel, GroupsSumTheirItemsAndOneItemUpdatesInPlace)
 
     model.setItems({});
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(PlanModel, ItemsAreColouredByTheirCheckUnlessApproved)
+{
+    PlanModel model;
+    PlanItem expired = item("A", "Kegiatan", "Rekening", 1, {{1, 1}});
+    expired.check = ReferenceCheck::AccountExpired;
+    PlanItem price = item("B", "Kegiatan", "Rekening", 1, {{1, 1}});
+    price.check = ReferenceCheck::PriceOutOfRange;
+    model.setItems({expired, price});
+    const QModelIndex a = model.indexOfItem(QStringLiteral("A"));
+    const QModelIndex b = model.indexOfItem(QStringLiteral("B"));
+    const auto colour = [&model](const QModelIndex& i, int role) {
+        return model.data(i, role).value<QBrush>().color().name();
+    };
+    EXPECT_EQ(colour(a, Qt::BackgroundRole), QStringLiteral("#cc0005"));
+    EXPECT_EQ(colour(a, Qt::ForegroundRole), QStringLiteral("#ffffff"));
+    EXPECT_EQ(colour(b, Qt::BackgroundRole), QStringLiteral("#004266"));
+    EXPECT_EQ(colour(b, Qt::ForegroundRole), QStringLiteral("#ff0000"));
+    EXPECT_EQ(colour(model.index(0, 0), Qt::BackgroundRole), QStringLiteral("#ffeaea")) << "program row";
+
+    model.setColoured(false);
+    EXPECT_FALSE(model.data(model.indexOfItem(QStringLiteral("A")), Qt::BackgroundRole).isValid());
 }
 
 } // namespace

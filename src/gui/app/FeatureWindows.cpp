@@ -6,6 +6,7 @@
 #include "gui/app/ActionMain.h"
 #include "gui/app/PlaceholderWindow.h"
 #include "gui/app/TFormUbahPassword.h"
+#include "gui/budget/TFormBelanja2021.h"
 #include "gui/budget/TFormPenjab.h"
 #include "gui/budget/TFormaktivasikertaskerja.h"
 
@@ -38,4 +39,5 @@ void registerFeatureWindows(FeatureRegistry& registry)
         return new TFormUbahPassword(frame, frame.loginInfo().Username);
     });
     registry.add(QStringLiteral("FormPenjab"), [](FrameServices& frame) { return new TFormPenjab(frame); });
+    registry.add(QStringLiteral("FormBelanja2021"), [](FrameServices& frame) { return new TFormBelanja2021(frame); });
 }

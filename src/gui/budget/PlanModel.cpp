@@ -1,5 +1,6 @@
 #include "gui/budget/PlanModel.h"
 
+#include "budget/ItemEntry.h"
 #include "core/IndonesianFormat.h"
 
 #include <QBrush>
@@ -11,6 +12,7 @@ struct PlanModel::Node
     QString name;      // group name
     PlanItem item;     // items only
     bool isItem = false;
+    int level = 0; // 0 root, 1 .. 4 groups, 5 items
     Node* parent = nullptr;
     int row = 0;
     std::vector<std::unique_ptr<Node>> children;
@@ -32,6 +34,7 @@ struct PlanModel::Node
         auto node = std::make_unique<Node>();
         node->name = key;
         node->parent = this;
+        node->level = level + 1;
         node->row = static_cast<int>(children.size());
         children.push_back(std::move(node));
         return children.back().get();
@@ -42,27 +45,51 @@ namespace {
 
 QString amountText(const Money& m)
 {
-    return IndonesianFormat::formatThousands(m.rounded(Money::Rounding::HalfUpRupiah).wholeRupiah());
+    return QStringLiteral("Rp ") +
+           IndonesianFormat::formatThousands(m.rounded(Money::Rounding::HalfUpRupiah).wholeRupiah());
 }
 
-// Row colours by what is wrong with an item's references.
-QColor checkColour(ReferenceCheck check)
+struct RowColours
 {
+    QColor background;
+    QColor text;
+};
+
+// Items whose references no longer hold stand out, each kind in its own colour, so that the treasurer finds
+// them before submitting (the submission's refusal names these colours).
+RowColours checkColours(ReferenceCheck check)
+{
+    const QColor white(Qt::white);
     switch (check) {
     case ReferenceCheck::AccountExpired:
-        return QColor(255, 205, 210);
+        return {QColor(0xCC, 0x00, 0x05), white};
     case ReferenceCheck::GoodsReference:
-        return QColor(255, 236, 179);
+        return {QColor(0x00, 0x42, 0x66), white};
     case ReferenceCheck::ActivityNotAllowed:
-        return QColor(248, 187, 208);
+        return {QColor(0x80, 0x00, 0xFF), white};
     case ReferenceCheck::TeacherWithoutStaff:
-        return QColor(225, 190, 231);
+        return {QColor(0xD9, 0xD9, 0xD9), QColor()};
     case ReferenceCheck::PriceOutOfRange:
-        return QColor(255, 224, 178);
+        return {QColor(0x00, 0x42, 0x66), QColor(Qt::red)};
     case ReferenceCheck::None:
         break;
     }
-    return QColor();
+    return {};
+}
+
+// Program, sub-program and activity rows; account rows keep the grid's colour.
+QColor groupColour(int level)
+{
+    switch (level) {
+    case 1:
+        return QColor(0xFF, 0xEA, 0xEA);
+    case 2:
+        return QColor(0xE6, 0xFF, 0xE6);
+    case 3:
+        return QColor(0xFF, 0xFF, 0xEA);
+    default:
+        return QColor();
+    }
 }
 
 } // namespace
@@ -141,6 +168,7 @@ bool PlanModel::updateItem(const PlanItem& item)
         sumChildren(group);
         Q_EMIT dataChanged(indexOfNode(group, 0), indexOfNode(group, ColumnCount - 1));
     }
+    sumChildren(m_root.get()); // the footer's sums
     return true;
 }
 
@@ -148,6 +176,31 @@ const PlanItem* PlanModel::itemAt(const QModelIndex& index) const
 {
     const Node* node = nodeOf(index);
     return node && node->isItem ? &node->item : nullptr;
+}
+
+int PlanModel::groupLevel(const QModelIndex& index) const
+{
+    const Node* node = nodeOf(index);
+    return node && !node->isItem ? node->level : 0;
+}
+
+Money PlanModel::total() const
+{
+    return m_root->total;
+}
+
+Money PlanModel::monthTotal(int month) const
+{
+    return month >= 1 && month <= 12 ? m_root->months[static_cast<size_t>(month - 1)] : Money();
+}
+
+void PlanModel::setColoured(bool coloured)
+{
+    if (coloured == m_coloured)
+        return;
+    beginResetModel();
+    m_coloured = coloured;
+    endResetModel();
 }
 
 QModelIndex PlanModel::indexOfItem(const QString& idRapbs) const
@@ -213,8 +266,14 @@ QVariant PlanModel::data(const QModelIndex& index, int role) const
         font.setBold(true);
         return font;
     }
-    if (role == Qt::BackgroundRole && node->isItem) {
-        const QColor colour = checkColour(node->item.check);
+    if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
+        QColor colour;
+        if (!node->isItem)
+            colour = role == Qt::BackgroundRole ? groupColour(node->level) : QColor();
+        else if (m_coloured) {
+            const RowColours c = checkColours(node->item.check);
+            colour = role == Qt::BackgroundRole ? c.background : c.text;
+        }
         return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
     }
     if (role != Qt::DisplayRole && role != Qt::UserRole)
@@ -229,10 +288,12 @@ QVariant PlanModel::data(const QModelIndex& index, int role) const
     switch (column) {
     case Uraian:
         return node->isItem ? node->item.uraian : node->name;
+    case Urutan:
+        return node->isItem ? QVariant(node->item.urutan) : QVariant();
     case Volume:
         return node->isItem ? QVariant(node->item.volume) : QVariant();
     case Satuan:
-        return node->isItem ? QVariant(node->item.satuan) : QVariant();
+        return node->isItem ? QVariant(unitTextOfCode(node->item.satuan)) : QVariant();
     case HargaSatuan:
         return node->isItem ? amount(node->item.hargaSatuan) : QVariant();
     case Jumlah:
@@ -249,10 +310,12 @@ QVariant PlanModel::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return QVariant();
     if (section >= FirstMonth && section <= LastMonth)
-        return IndonesianFormat::shortMonthName(section - FirstMonth + 1);
+        return IndonesianFormat::longMonthName(section - FirstMonth + 1);
     switch (section) {
     case Uraian:
-        return QStringLiteral("Uraian");
+        return QStringLiteral("Uraian Kegiatan");
+    case Urutan:
+        return QStringLiteral("Urutan");
     case Volume:
         return QStringLiteral("Volume");
     case Satuan:

@@ -9,13 +9,15 @@
 #include <vector>
 
 // The spending plan as a read-only tree: program, sub-program, activity and account groups with their sums,
-// and the items under their account. Columns: description, volume, unit, unit price, total, the twelve months,
-// spent. Display texts are in the Indonesian number form; Qt::UserRole gives amounts as exact decimal text.
+// and the items under their account. Columns: description (the tree), sequence number, volume, unit, total,
+// spent, the twelve months, and the unit price (not shown by the window). Display texts are in the Indonesian
+// number form ("Rp 1.234.567"); Qt::UserRole gives amounts as exact decimal text. Items are coloured by what is
+// wrong with their references unless colouring is off (an approved plan), and group rows by their level.
 class PlanModel : public QAbstractItemModel
 {
 public:
-    enum Column { Uraian, Volume, Satuan, HargaSatuan, Jumlah, FirstMonth, LastMonth = FirstMonth + 11, Penggunaan,
-                  ColumnCount };
+    enum Column { Uraian, Urutan, Volume, Satuan, Jumlah, Penggunaan, FirstMonth, LastMonth = FirstMonth + 11,
+                  HargaSatuan, ColumnCount };
 
     explicit PlanModel(QObject* parent = nullptr);
     ~PlanModel() override;
@@ -27,6 +29,13 @@ public:
     bool updateItem(const PlanItem& item);
     // The item of an index, or nullptr for a group row.
     const PlanItem* itemAt(const QModelIndex& index) const;
+    // Group level of an index: 1 program, 2 sub-program, 3 activity, 4 account; 0 for an item.
+    int groupLevel(const QModelIndex& index) const;
+    // Sums over every item: the grid's footer.
+    Money total() const;
+    Money monthTotal(int month) const; // 1 .. 12
+    // Items coloured by their reference check (not in an approved plan).
+    void setColoured(bool coloured);
     QModelIndex indexOfItem(const QString& idRapbs) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
@@ -45,4 +54,5 @@ private:
 
     std::unique_ptr<Node> m_root;
     QHash<QString, Node*> m_items; // id_rapbs → item node
+    bool m_coloured = true;
 };

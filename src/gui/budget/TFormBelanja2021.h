@@ -1,0 +1,121 @@
+#pragma once
+
+#include "budget/SpendingPlan.h"
+#include "budget/WorkPaperService.h"
+#include "gui/FeatureWindow.h"
+#include "gui/budget/TcxGridViewSearch.h"
+
+#include <QHash>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PlanFooter;
+class PlanModel;
+class QBarSet;
+class QComboBox;
+class QDialog;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTreeView;
+
+// "Kertas Kerja": the spending items of one budget row, grouped by program, sub-program, activity and account,
+// with their months, the totals against the ceiling, the month histogram and, in a shift, the account blocks
+// before and after. Items are added, changed, deleted and moved here; the data work lives in SpendingPlan and
+// ItemEntryService, the item dialog in TFormInputBelanja2021.
+class TFormBelanja2021 : public FeatureWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TFormBelanja2021(FrameServices& frame, QWidget* parent = nullptr);
+    ~TFormBelanja2021() override;
+
+    // Reads the budget list again and shows the chosen budget row anew.
+    void refresh() override;
+
+    // Runs a modal dialog (item dialog, search, rejection details) and returns its result; tests fill the
+    // dialog and answer instead.
+    using DialogRunner = std::function<int(QDialog&)>;
+    void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+    // Asks where to save a file (title, filter); an empty answer is a cancel.
+    using SaveChooser = std::function<QString(const QString& title, const QString& filter)>;
+    void setSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
+
+    // Shows the budget row at this index of the budget list.
+    void chooseBudget(int index);
+    // The item commands, as the buttons and keys run them.
+    void sisipClick();
+    void tambahClick();
+    void ubahClick();
+    void hapusClick();
+    void urutKeatasClick();
+    void urutKebawahClick();
+    void cariClick();
+    void findNext(); // F3
+    void ditolakClick();
+
+    QComboBox* budgetList() const { return m_budgets; }
+    QTreeView* grid() const { return m_grid; }
+    PlanModel* planModel() const { return m_model; }
+    QPushButton* button(const QString& name) const { return m_buttons.value(name); }
+    QFrame* header() const { return m_header; }
+    QLabel* infoLabel(const QString& name) const { return m_labels.value(name); }
+    QWidget* blockStrip() const { return m_blockStrip; }
+    const std::optional<PlanBudget>& currentBudget() const { return m_budget; }
+    const PlanTotals& totals() const { return m_totals; }
+    // The item whose row has the focus, or nullptr.
+    const PlanItem* selectedItem() const;
+    // Puts the focus on an item's row (as a click does).
+    bool selectItem(const QString& idRapbs);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildUi();
+    QWidget* buildTotals();
+    QWidget* buildBlocks();
+    void loadBudgets();
+    // The plan rows anew (after a change of budget row, insert, delete or move), then the item with the focus.
+    void fillPlan(const QString& focusItem);
+    // Totals, histogram and blocks from the data module.
+    void showTotals();
+    void paintTotals();
+    void showBlocks();
+    void applyState();
+    void blink();
+    void newItem(bool withReference);
+    // Runs a command; a failure is shown and the window stays as it was.
+    void guarded(const std::function<void()>& command);
+    void showError(const QString& text);
+    void move(bool up);
+    int sessionYear() const;
+    WorkPaperSession session() const;
+
+    SpendingPlan m_plan;
+    std::optional<PlanBudget> m_budget;
+    PlanTotals m_totals;
+    bool m_firstSelect = false;
+    bool m_blinkRed = false;
+
+    DialogRunner m_runDialog;
+    SaveChooser m_chooseSave;
+
+    QFrame* m_header = nullptr;
+    QComboBox* m_budgets = nullptr;
+    QTreeView* m_grid = nullptr;
+    PlanModel* m_model = nullptr;
+    PlanFooter* m_footer = nullptr;
+    QWidget* m_blockStrip = nullptr;
+    QHash<QString, QPushButton*> m_buttons;
+    QHash<QString, QLabel*> m_labels;
+    QList<QBarSet*> m_monthBars;
+    QTimer m_blinkTimer;
+    std::unique_ptr<TcxGridViewSearch> m_search;
+};
