@@ -21,11 +21,15 @@
 #include "gui/app/TFormUbahPassword.h"
 #include "gui/app/HelpWindow.h"
 #include "gui/app/TMainForm.h"
+#include "gui/budget/PlanModel.h"
+#include "gui/budget/TFormBelanja2021.h"
+#include "SyntheticSchool.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -39,6 +43,7 @@
 #include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeView>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -346,6 +351,56 @@ TEST_F(MainFormTest, Screenshots)
     form->action(QStringLiteral("actPenjab"))->trigger();
     ASSERT_NE(form->subWindow(QStringLiteral("FormPenjab")), nullptr);
     shoot(QStringLiteral("penjab"));
+
+    // The spending plan needs a school with a plan: a synthetic one, as on the demo.
+    form.reset();
+    dm.reset();
+    SyntheticSchoolOptions options;
+    options.items = 80;
+    options.ledgerRows = 600;
+    const SyntheticSchoolResult generated = generateSyntheticSchool(options, home() + QLatin1Char('/'));
+    school.email = generated.email;
+    school.password = generated.password;
+    {
+        // BOS Reguler's shift as a draft, so that the item dialog opens
+        Database db;
+        db.open(generated.path, dbKey(), true);
+        db.exec(QStringLiteral("update anggaran set tanggal_pengajuan=null, tanggal_pengesahan=null "
+                               "where id_ref_sumber_dana=1 and is_revisi=1"));
+    }
+    start();
+    login();
+    form->action(QStringLiteral("actBelanja"))->trigger();
+    QMdiSubWindow* sub = form->subWindow(QStringLiteral("FormBelanja2021"));
+    ASSERT_NE(sub, nullptr);
+    auto* plan = qobject_cast<TFormBelanja2021*>(sub->widget());
+    ASSERT_NE(plan, nullptr);
+    // the editable budget with the most items
+    int best = 0;
+    qsizetype most = -1;
+    for (int i = 0; i < plan->budgetList()->count(); ++i) {
+        plan->chooseBudget(i);
+        const qsizetype count = plan->planModel()->rowCount() + (plan->currentBudget()->editable() ? 1000 : 0);
+        if (count > most) {
+            most = count;
+            best = i;
+        }
+    }
+    plan->chooseBudget(best);
+    shoot(QStringLiteral("plan"));
+    QTreeView* grid = plan->grid();
+    QModelIndex item = grid->model()->index(0, 0);
+    while (item.isValid() && !plan->planModel()->itemAt(item))
+        item = grid->indexBelow(item);
+    ASSERT_TRUE(item.isValid());
+    grid->setCurrentIndex(item);
+    plan->setDialogRunner([&shots](QDialog& d) {
+        d.show();
+        waitUntil([] { return false; }, 400);
+        EXPECT_TRUE(d.grab().save(shots + QStringLiteral("/plan-item-dialog.png")));
+        return int(QDialog::Rejected);
+    });
+    plan->button(QStringLiteral("RzBitBtn2"))->click();
 }
 
 TEST_F(MainFormTest, RememberMeKeepsTheCredentialsAfterLogout)

@@ -157,6 +157,9 @@ TEST_F(PlanWindowTest, ChoosingABudgetShowsItsPlanTotalsAndState)
     EXPECT_EQ(footer.at(PlanModel::FirstMonth), "Rp. 120.000");
     EXPECT_EQ(footer.at(PlanModel::LastMonth), "Rp. 300.000");
     EXPECT_EQ(m_window->totals().months[6], rp(50000));
+    // the main window's smallest size leaves about 620 × 300 to a window
+    EXPECT_LE(m_window->minimumSizeHint().width(), 620);
+    EXPECT_LE(m_window->minimumSizeHint().height(), 300);
 }
 
 TEST_F(PlanWindowTest, ASubmittedPlanIsReadOnlyButSearchable)
@@ -342,7 +345,7 @@ TEST_F(PlanWindowTest, ARejectedPlanBlinksAndCanBeCorrected)
                                   "alasan_penolakan='Harga kertas terlalu tinggi' where id_anggaran='DRAFT'"));
     open();
     choose("DRAFT");
-    QPushButton* rejected = m_window->button("RzBitBtn7");
+    QAbstractButton* rejected = m_window->button("RzBitBtn7");
     EXPECT_TRUE(rejected->isVisible());
     EXPECT_EQ(m_window->header()->palette().color(QPalette::Window).name(), "#d6bfff");
     EXPECT_TRUE(m_window->button("RzBitBtn6")->isEnabled()) << "a rejected plan is editable";

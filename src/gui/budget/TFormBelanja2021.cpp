@@ -15,6 +15,7 @@
 #include "gui/budget/TFormDialogSearch.h"
 #include "gui/budget/TFormInputBelanja2021.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -26,12 +27,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
 #include <QSaveFile>
 #include <QStackedBarSeries>
 #include <QTreeView>
@@ -121,7 +125,7 @@ void TFormBelanja2021::buildUi()
     auto* headerRow = new QHBoxLayout(m_header);
     auto* title = new QLabel(QStringLiteral("Kertas Kerja "), m_header);
     QFont big = title->font();
-    big.setPointSize(big.pointSize() + 6);
+    big.setPointSize(big.pointSize() + 4);
     big.setBold(true);
     title->setFont(big);
     headerRow->addWidget(title);
@@ -131,7 +135,7 @@ void TFormBelanja2021::buildUi()
     m_budgets->setObjectName(QStringLiteral("cbAnggaran"));
     m_budgets->setToolTip(QStringLiteral("Pilih Jenis Anggaran"));
     m_budgets->setPlaceholderText(QStringLiteral("Pilih Jenis Anggaran"));
-    m_budgets->setMinimumWidth(260);
+    m_budgets->setMinimumWidth(200);
     m_budgets->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(m_budgets, &QComboBox::activated, this, [this](int index) { guarded([this, index] { chooseBudget(index); }); });
     headerRow->addWidget(m_budgets);
@@ -148,7 +152,12 @@ void TFormBelanja2021::buildUi()
     outer->addWidget(m_header);
 
     // Command bar.
-    auto* bar = new QHBoxLayout;
+    // The bar asks for no width of its own: a narrow window drops the captions instead (resizeEvent).
+    auto* commandBar = new QWidget(this);
+    commandBar->setObjectName(QStringLiteral("pCommands"));
+    commandBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* bar = new QHBoxLayout(commandBar);
+    bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(4);
     struct Command
     {
@@ -171,7 +180,10 @@ void TFormBelanja2021::buildUi()
         {"RzBitBtn8", "Cari", "Pencarian data kertas kerja", "planCari", &TFormBelanja2021::cariClick},
     };
     for (const Command& c : commands) {
-        auto* b = new QPushButton(CommandIcons::commandIcon(QLatin1String(c.icon)), QString::fromUtf8(c.caption), this);
+        auto* b = new QToolButton(commandBar);
+        b->setIcon(CommandIcons::commandIcon(QLatin1String(c.icon)));
+        b->setText(QString::fromUtf8(c.caption));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setObjectName(QLatin1String(c.name));
         b->setToolTip(QString::fromUtf8(c.hint));
         b->setMinimumHeight(30);
@@ -183,7 +195,7 @@ void TFormBelanja2021::buildUi()
         bar->addWidget(b);
     }
     bar->addStretch(1);
-    outer->addLayout(bar);
+    outer->addWidget(commandBar);
 
     // The grid and its footer.
     m_model = new PlanModel(this);
@@ -218,12 +230,29 @@ void TFormBelanja2021::buildUi()
                 if (current.isValid() && m_grid->hasFocus())
                     m_firstSelect = true;
             });
-    outer->addWidget(m_grid, 1);
-    m_footer = new PlanFooter(m_grid, this);
-    outer->addWidget(m_footer);
-
-    outer->addWidget(buildTotals());
-    outer->addWidget(buildBlocks());
+    // The grid takes what the panels below leave; the treasurer may drag the border.
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setChildrenCollapsible(false);
+    auto* gridPane = new QWidget(splitter);
+    auto* gridColumn = new QVBoxLayout(gridPane);
+    gridColumn->setContentsMargins(0, 0, 0, 0);
+    gridColumn->setSpacing(0);
+    m_grid->setParent(gridPane);
+    m_grid->setMinimumHeight(90);
+    gridColumn->addWidget(m_grid, 1);
+    m_footer = new PlanFooter(m_grid, gridPane);
+    gridColumn->addWidget(m_footer);
+    auto* lower = new QWidget(splitter);
+    auto* lowerColumn = new QVBoxLayout(lower);
+    lowerColumn->setContentsMargins(0, 0, 0, 0);
+    lowerColumn->setSpacing(4);
+    lowerColumn->addWidget(buildTotals());
+    lowerColumn->addWidget(buildBlocks());
+    splitter->addWidget(gridPane);
+    splitter->addWidget(lower);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    outer->addWidget(splitter, 1);
     m_budgets->installEventFilter(this);
 }
 
@@ -238,11 +267,11 @@ QWidget* TFormBelanja2021::buildTotals()
         label->setToolTip(QString::fromUtf8(hint));
         label->setFrameShape(QFrame::StyledPanel);
         label->setAlignment(Qt::AlignCenter);
-        label->setMinimumWidth(170);
+        label->setMinimumWidth(120);
         label->setWordWrap(true);
+        label->setMargin(2);
         QFont f = label->font();
         f.setBold(true);
-        f.setPointSize(f.pointSize() + 1);
         label->setFont(f);
         setPanelColour(label, colour);
         m_labels.insert(label->objectName(), label);
@@ -273,6 +302,7 @@ QWidget* TFormBelanja2021::buildTotals()
     for (int m = 1; m <= 12; ++m)
         months->append(IndonesianFormat::shortMonthName(m));
     months->setGridLineVisible(false);
+    months->setTruncateLabels(false);
     QFont small = months->labelsFont();
     small.setPointSize(7);
     months->setLabelsFont(small);
@@ -287,10 +317,12 @@ QWidget* TFormBelanja2021::buildTotals()
     auto* view = new QChartView(chart, strip);
     view->setObjectName(QStringLiteral("chartBulan"));
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(90);
-    view->setMaximumHeight(110);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    view->setMinimumHeight(78);
+    view->setMaximumHeight(100);
+    view->setMinimumWidth(160);
     row->addWidget(view, 2);
-    strip->setMaximumHeight(110);
+    strip->setMaximumHeight(100);
     return strip;
 }
 
@@ -303,23 +335,28 @@ QWidget* TFormBelanja2021::buildBlocks()
     for (int b = 0; b < 3; ++b) {
         auto* box = new QFrame(m_blockStrip);
         box->setFrameShape(QFrame::StyledPanel);
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(4, 2, 4, 2);
-        column->setSpacing(1);
+        auto* line = new QHBoxLayout(box);
+        line->setContentsMargins(2, 1, 4, 1);
         auto* caption = new QLabel(kBlockCaptions[b], box);
         caption->setObjectName(QStringLiteral("pBlokCaption") + kBlocks[b]);
         caption->setAlignment(Qt::AlignCenter);
+        caption->setMinimumWidth(56);
         QFont f = caption->font();
         f.setBold(true);
         caption->setFont(f);
         m_labels.insert(caption->objectName(), caption);
-        column->addWidget(caption);
+        line->addWidget(caption);
+        auto* sums = new QVBoxLayout;
+        sums->setSpacing(0);
         for (const QChar kind : {QLatin1Char('o'), QLatin1Char('r')}) {
             auto* label = new QLabel(box);
             label->setObjectName(QStringLiteral("pBlok") + kBlocks[b] + kind);
+            // a narrow window cuts the text rather than the strip
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             m_labels.insert(label->objectName(), label);
-            column->addWidget(label);
+            sums->addWidget(label);
         }
+        line->addLayout(sums, 1);
         row->addWidget(box, 1);
     }
     m_blockStrip->setVisible(false);
@@ -338,6 +375,25 @@ void TFormBelanja2021::resizeEvent(QResizeEvent* event)
     // the description column takes what the fixed columns leave, within reason
     const int rest = m_grid->viewport()->width() - 56 - 64 - 80 - 120;
     m_grid->setColumnWidth(PlanModel::Uraian, std::clamp(rest / 2, 260, 520));
+    // a narrow window keeps every command on the bar by dropping the captions (the hints stay)
+    const Qt::ToolButtonStyle style = width() < 980 ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
+    for (QAbstractButton* b : std::as_const(m_buttons))
+        if (auto* tool = qobject_cast<QToolButton*>(b))
+            tool->setToolButtonStyle(style);
+}
+
+void TFormBelanja2021::fitAmountColumns()
+{
+    QFont bold = m_footer->font();
+    const QFontMetrics metrics(bold);
+    const QStringList& texts = m_footer->texts();
+    for (int c = PlanModel::Jumlah; c < texts.size(); ++c) {
+        if (c != PlanModel::Jumlah && (c < PlanModel::FirstMonth || c > PlanModel::LastMonth))
+            continue;
+        const int needed = metrics.horizontalAdvance(texts.at(c)) + 14;
+        if (m_grid->columnWidth(c) < needed)
+            m_grid->setColumnWidth(c, needed);
+    }
 }
 
 void TFormBelanja2021::guarded(const std::function<void()>& command)
@@ -425,6 +481,7 @@ void TFormBelanja2021::fillPlan(const QString& focusItem)
     for (int m = 1; m <= 12; ++m)
         footer[PlanModel::FirstMonth + m - 1] = QStringLiteral("Rp. ") + rupiah(m_model->monthTotal(m));
     m_footer->setTexts(footer);
+    fitAmountColumns();
     if (!focusItem.isEmpty())
         selectItem(focusItem);
 }
@@ -480,7 +537,7 @@ void TFormBelanja2021::applyState()
     for (const char* name : {"RzBitBtn1", "RzBitBtn6", "RzBitBtn2", "RzBitBtn3", "RzBitBtn4", "RzBitBtn5"})
         m_buttons.value(QLatin1String(name))->setEnabled(editable);
     m_buttons.value(QStringLiteral("RzBitBtn8"))->setEnabled(chosen);
-    QPushButton* rejected = m_buttons.value(QStringLiteral("RzBitBtn7"));
+    QAbstractButton* rejected = m_buttons.value(QStringLiteral("RzBitBtn7"));
     const bool isRejected = state == ApprovalState::Rejected;
     rejected->setVisible(isRejected);
     if (isRejected && !m_blinkTimer.isActive()) {
@@ -493,7 +550,7 @@ void TFormBelanja2021::applyState()
 
 void TFormBelanja2021::blink()
 {
-    QPushButton* b = m_buttons.value(QStringLiteral("RzBitBtn7"));
+    QAbstractButton* b = m_buttons.value(QStringLiteral("RzBitBtn7"));
     m_blinkRed = !m_blinkRed;
     b->setText(m_blinkRed ? QStringLiteral("Kertas Kerja Anda Ditolak!") : QStringLiteral("Info Revisi Klik Disini!"));
     QPalette p = b->palette();

@@ -19,7 +19,8 @@ class QComboBox;
 class QDialog;
 class QFrame;
 class QLabel;
-class QPushButton;
+class QAbstractButton;
+class QSplitter;
 class QTreeView;
 
 // "Kertas Kerja": the spending items of one budget row, grouped by program, sub-program, activity and account,
@@ -61,7 +62,7 @@ public:
     QComboBox* budgetList() const { return m_budgets; }
     QTreeView* grid() const { return m_grid; }
     PlanModel* planModel() const { return m_model; }
-    QPushButton* button(const QString& name) const { return m_buttons.value(name); }
+    QAbstractButton* button(const QString& name) const { return m_buttons.value(name); }
     QFrame* header() const { return m_header; }
     QLabel* infoLabel(const QString& name) const { return m_labels.value(name); }
     QWidget* blockStrip() const { return m_blockStrip; }
@@ -82,6 +83,8 @@ private:
     QWidget* buildTotals();
     QWidget* buildBlocks();
     void loadBudgets();
+    // Amount columns as wide as their footer sums need.
+    void fitAmountColumns();
     // The plan rows anew (after a change of budget row, insert, delete or move), then the item with the focus.
     void fillPlan(const QString& focusItem);
     // Totals, histogram and blocks from the data module.
@@ -113,7 +116,7 @@ private:
     PlanModel* m_model = nullptr;
     PlanFooter* m_footer = nullptr;
     QWidget* m_blockStrip = nullptr;
-    QHash<QString, QPushButton*> m_buttons;
+    QHash<QString, QAbstractButton*> m_buttons;
     QHash<QString, QLabel*> m_labels;
     QList<QBarSet*> m_monthBars;
     QTimer m_blinkTimer;
