@@ -1,16 +1,27 @@
 // The spending plan's rows of a large shift being drafted: 3,000 items over the template's activities and
 // accounts, 12 months each (36,000 month rows), one spending row per item booked on the approved predecessor.
-// Times the plan query alone (items with months, spending and reference checks) and prints the median of five.
+// Times the plan query alone (items with months, spending and reference checks), the plan window showing that
+// budget (query, grid model, expanded groups, footer, totals, month bars, blocks, painted), and the window taking
+// one item's edit; prints the medians of five.
 //
 //   build/bin/bench_plan            (TOLIP_BENCH_ROWS changes the item count)
 #include "BenchSupport.h"
 #include "budget/SpendingPlan.h"
-#include "gui/budget/PlanModel.h"
 #include "core/DeploymentSettings.h"
 #include "db/Database.h"
 #include "db/Statement.h"
+#include "db/TDM.h"
+#include "db/TLoginInfo.h"
+#include "gui/BusyRunner.h"
+#include "gui/FrameServices.h"
+#include "gui/app/Prompter.h"
+#include "gui/budget/PlanModel.h"
+#include "gui/budget/TFormBelanja2021.h"
+#include "server/ServerSettings.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
+#include <QTreeView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
@@ -45,6 +56,9 @@ struct Fixture
     std::vector<double> planMs;
     std::vector<double> fillMs;   // query + model fill
     std::vector<double> updateMs; // one item changed in the model
+    std::vector<double> windowQueryMs;  // the query alone, in the window's run
+    std::vector<double> windowFillMs;   // the window showing the budget
+    std::vector<double> windowEditMs;   // the window taking one item's edit
     qsizetype rows = 0;
 
     Fixture()
@@ -166,11 +180,82 @@ void BM_PlanQuery(benchmark::State& state)
 
 BENCHMARK(BM_PlanQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The frame as the plan window sees it; nothing here is asked while the window works without failures.
+class BenchFrame : public FrameServices
+{
+public:
+    explicit BenchFrame(TDM& dm) : m_dm(dm) { login.tahun_anggaran = QStringLiteral("2023"); }
+    void updateStatusBar(const QString&) override {}
+    void setProgress(int) override {}
+    void CloseForm(const QString&) override {}
+    const TLoginInfo& loginInfo() const override { return login; }
+    TDM& dm() override { return m_dm; }
+    const ServerSettings& server() const override { return settings; }
+    SchoolAccountSource schoolAccount() const override { return {}; }
+    Prompter& prompter() override { return ::prompter(); }
+    BusyRunner& busy() override { return m_busy; }
+
+    TLoginInfo login;
+    ServerSettings settings;
+
+private:
+    TDM& m_dm;
+    BusyRunner m_busy;
+};
+
+void BM_PlanWindow(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    TDM dm;
+    dm.Con1.open(f.path, f.key, true);
+    BenchFrame frame(dm);
+    TFormBelanja2021 window(frame);
+    window.resize(1366, 640);
+    window.show();
+    QApplication::processEvents();
+    const int index = window.budgetList()->findData(New);
+    if (index < 0) {
+        state.SkipWithError("the budget is not listed");
+        return;
+    }
+    SpendingPlan plan(dm.Con1, 2023);
+    const std::optional<PlanBudget> budget = plan.budget(New);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(plan.items(*budget));
+        f.windowQueryMs.push_back(timer.nsecsElapsed() / 1e6);
+
+        timer.restart();
+        window.chooseBudget(index);
+        window.grid()->viewport()->repaint();
+        f.windowFillMs.push_back(timer.nsecsElapsed() / 1e6);
+
+        // one item's month changes as the item dialog writes it; the window then takes the edit
+        const QString item = QStringLiteral("BenchItem%1").arg(f.items / 2, 13, 10, QLatin1Char('0'));
+        Statement edit(dm.Con1, QStringLiteral("update rapbs_periode set jumlah = jumlah + 1000 where id_rapbs=?1 "
+                                               "and id_periode=84"));
+        edit.bind(1, item);
+        edit.execute();
+        timer.restart();
+        window.itemEdited(item);
+        window.grid()->viewport()->repaint();
+        f.windowEditMs.push_back(timer.nsecsElapsed() / 1e6);
+        if (window.planModel()->total() != plan.totals(*budget).planned)
+            state.SkipWithError("the window's sums differ from the plan's after the edit");
+    }
+}
+
+BENCHMARK(BM_PlanWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // the window is drawn off screen unless a display is asked for
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -181,5 +266,10 @@ int main(int argc, char** argv)
                 median(f.fillMs) / std::max(median(f.planMs), 0.001));
     std::printf("one item changed in the model: median %.3f ms (%.4f of the fill; limit 0.1)\n", median(f.updateMs),
                 median(f.updateMs) / std::max(median(f.fillMs), 0.001));
+    std::printf("plan window: query alone %.1f ms; showing the budget %.1f ms (%.2fx the query; limit 2x); "
+                "taking one item's edit %.1f ms (%.3f of showing; limit 0.1)\n",
+                median(f.windowQueryMs), median(f.windowFillMs),
+                median(f.windowFillMs) / std::max(median(f.windowQueryMs), 0.001), median(f.windowEditMs),
+                median(f.windowEditMs) / std::max(median(f.windowFillMs), 0.001));
     return 0;
 }

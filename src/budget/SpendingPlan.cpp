@@ -124,8 +124,11 @@ QList<SpendingPlan::PeriodRow> SpendingPlan::periodRows(const QString& budgetId,
                                       "ifnull(rp.updater_id,'') from rapbs_periode rp "
                                       "join rapbs r on rp.id_rapbs = r.id_rapbs "
                                       "where r.id_anggaran=?1 and r.soft_delete=0 and rp.soft_delete=0 "
-                                      "and (?2 = '' or r.id_rapbs = ?2)"));
-    st.bind(1, budgetId).bind(2, onlyItem);
+                                      "%1")
+                            .arg(onlyItem.isEmpty() ? QString() : QStringLiteral("and rp.id_rapbs = ?2")));
+    st.bind(1, budgetId);
+    if (!onlyItem.isEmpty())
+        st.bind(2, onlyItem);
     QList<PeriodRow> rows;
     while (st.step())
         rows.append({st.text(0), st.integer(1), st.money(2), st.text(3), st.text(4)});
@@ -237,22 +240,22 @@ QHash<QString, SpendingPlan::Spent> SpendingPlan::spentByItem(const PlanBudget& 
     return result;
 }
 
-QList<PlanItem> SpendingPlan::items(const PlanBudget& budget)
+QList<PlanItem> SpendingPlan::items(const PlanBudget& budget, PlanTotals* totals)
 {
-    return itemsOf(budget, QString());
+    return itemsOf(budget, QString(), totals);
 }
 
 std::optional<PlanItem> SpendingPlan::item(const PlanBudget& budget, const QString& idRapbs)
 {
     if (idRapbs.isEmpty())
         return std::nullopt;
-    const QList<PlanItem> one = itemsOf(budget, idRapbs);
+    const QList<PlanItem> one = itemsOf(budget, idRapbs, nullptr);
     if (one.isEmpty())
         return std::nullopt;
     return one.first();
 }
 
-QList<PlanItem> SpendingPlan::itemsOf(const PlanBudget& budget, const QString& onlyItem)
+QList<PlanItem> SpendingPlan::itemsOf(const PlanBudget& budget, const QString& onlyItem, PlanTotals* totals)
 {
     const QString notAllowed =
         fundSourceCondition(budget.source, readConfig(m_db, QStringLiteral("jenis_kinerja")).trimmed(), m_year);
@@ -287,22 +290,28 @@ QList<PlanItem> SpendingPlan::itemsOf(const PlanBudget& budget, const QString& o
             "k3.expired_date is not null, "
             "%1, "
             "b.id_barang is not null and b.expired_date is null and "
-            "((b.batas_atas > 0 and r.harga_satuan > b.batas_atas) or r.harga_satuan < b.batas_bawah) "
+            "((b.batas_atas > 0 and r.harga_satuan > b.batas_atas) or r.harga_satuan < b.batas_bawah), "
+            // 39: the stored total, which the account blocks sum
+            "r.jumlah "
             "from rapbs r "
             "join ref_kode k3 on k3.id_ref_kode = r.id_ref_kode "
             "join ref_kode k2 on k2.id_ref_kode = k3.parent_kode "
             "join ref_kode k1 on k1.id_ref_kode = k2.parent_kode "
             "join ref_rekening rk on rk.kode_rekening = r.kode_rekening "
             "left join ref_acuan_barang b on b.id_barang = r.id_barang "
-            "where r.id_anggaran=?1 and r.soft_delete=0 and (?3 = '' or r.id_rapbs = ?3) and exists "
+            "where r.id_anggaran=?1 and r.soft_delete=0 %2 and exists "
             "(select 1 from rapbs_periode rp where rp.id_rapbs = r.id_rapbs and rp.soft_delete=0) "
             "order by k3.id_kode, r.kode_rekening, r.urutan, r.id_rapbs")
-            .arg(notAllowedSql));
-    st.bind(1, budget.id).bind(3, onlyItem);
+            .arg(notAllowedSql, onlyItem.isEmpty() ? QString() : QStringLiteral("and r.id_rapbs = ?3")));
+    st.bind(1, budget.id);
+    if (!onlyItem.isEmpty())
+        st.bind(3, onlyItem);
     if (!notAllowed.isEmpty())
         st.bind(2, conditionValue);
 
     const QList<PeriodRow> months = periodRows(budget.id, onlyItem);
+    if (totals)
+        *totals = totalsOf(budget, months);
     const QHash<QString, Spent> spent = spentByItem(budget, months, onlyItem);
     QList<PlanItem> list;
     QHash<QString, qsizetype> index;
@@ -334,6 +343,7 @@ QList<PlanItem> SpendingPlan::itemsOf(const PlanBudget& budget, const QString& o
         it.subProgram = st.text(27);
         it.uraianKegiatan = st.text(28);
         it.rekUraian = st.text(29);
+        it.storedJumlah = st.money(39);
         it.isSisa = it.keterangan == QLatin1String("sisa");
         const Spent used = spent.value(it.idRapbs);
         it.penggunaan = used.amount;
@@ -372,9 +382,14 @@ QList<PlanItem> SpendingPlan::itemsOf(const PlanBudget& budget, const QString& o
 
 PlanTotals SpendingPlan::totals(const PlanBudget& budget)
 {
+    return totalsOf(budget, periodRows(budget.id, QString()));
+}
+
+PlanTotals SpendingPlan::totalsOf(const PlanBudget& budget, const QList<PeriodRow>& rows)
+{
     PlanTotals t;
     t.ceiling = budget.jumlah;
-    for (const PeriodRow& row : periodRows(budget.id, QString())) {
+    for (const PeriodRow& row : rows) {
         t.planned += row.jumlah;
         const int month = row.period - 80;
         if (month >= 1 && month <= 12)
@@ -400,6 +415,13 @@ BlockComparison SpendingPlan::blocks(const PlanBudget& budget)
     sumInto(budget.id, c.revisi);
     sumInto(budget.updaterId, c.awal);
     return c;
+}
+
+void SpendingPlan::moveBlocks(BlockComparison& blocks, const PlanItem& before, const PlanItem& after)
+{
+    // a listed item has a live month row and a known account, so it counts in the sums before and after
+    blocks.revisi[accountBlock(before.kodeRekening)] -= before.storedJumlah;
+    blocks.revisi[accountBlock(after.kodeRekening)] += after.storedJumlah;
 }
 
 WorkPaperMessage SpendingPlan::deleteQuestion(const QString& uraianText)

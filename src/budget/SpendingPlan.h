@@ -86,7 +86,8 @@ struct PlanItem
     QString lastUpdate;
     QString updaterId;
 
-    Money jumlah;    // the live month rows, released remainder (negative) included
+    Money jumlah;       // the live month rows, released remainder (negative) included
+    Money storedJumlah; // the item row's own total, as the account blocks sum it
     QString idKode;  // activity code
     QString program; // "05. - ..." of level 1
     QString subProgram;
@@ -144,11 +145,14 @@ public:
 
     // The plan rows of a budget row, ordered by activity, account and sequence number. An item with several
     // staff links comes once.
-    QList<PlanItem> items(const PlanBudget& budget);
+    // totals: filled from the same reading when given (what totals() gives).
+    QList<PlanItem> items(const PlanBudget& budget, PlanTotals* totals = nullptr);
     // One plan row as items() gives it (after an edit), nullopt when the item is not listed.
     std::optional<PlanItem> item(const PlanBudget& budget, const QString& idRapbs);
     PlanTotals totals(const PlanBudget& budget);
     BlockComparison blocks(const PlanBudget& budget);
+    // The blocks after one listed item changed from before to after (both listed): what blocks() then gives.
+    static void moveBlocks(BlockComparison& blocks, const PlanItem& before, const PlanItem& after);
 
     // The fund-source condition that makes an activity not allowed ("is_bos_kab != 1"), empty when none.
     static QString fundSourceCondition(int source, const QString& jenisKinerja, int year);
@@ -180,7 +184,7 @@ private:
         int urutan = 0;
     };
     std::optional<ItemRef> liveItem(const QString& itemId);
-    QList<PlanItem> itemsOf(const PlanBudget& budget, const QString& onlyItem);
+    QList<PlanItem> itemsOf(const PlanBudget& budget, const QString& onlyItem, PlanTotals* totals);
     // Spent amounts per item of the budget row (all items, or one).
     struct Spent
     {
@@ -188,6 +192,7 @@ private:
         qint64 volume = 0;
     };
     struct PeriodRow;
+    static PlanTotals totalsOf(const PlanBudget& budget, const QList<PeriodRow>& rows);
     QList<PeriodRow> periodRows(const QString& budgetId, const QString& onlyItem);
     QHash<QString, Spent> spentByItem(const PlanBudget& budget, const QList<PeriodRow>& rows, const QString& onlyItem);
     WorkPaperOutcome swap(const ItemRef& item, int itemNumber, const QString& otherId, int otherNumber);

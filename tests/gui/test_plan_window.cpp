@@ -337,6 +337,19 @@ TEST_F(PlanWindowTest, AShiftShowsSpentAmountsAndBlocks)
     };
     EXPECT_EQ(colour("pBlokCaption512"), "#ffc1c2");
     EXPECT_EQ(colour("pBlokCaption522"), "#e3f2fc");
+
+    // An edit moves its block's sum as a fresh read would: 6 × 28,500 brings 5.1 back to the first version.
+    ASSERT_TRUE(m_window->selectItem("C1"));
+    m_answer = [](QDialog& d) {
+        auto& dialog = static_cast<TFormInputBelanja2021&>(d);
+        dialog.setValues(filled(dialog.values(), rp(28500), {{1, 6}}));
+        return int(QDialog::Accepted);
+    };
+    m_window->ubahClick();
+    EXPECT_EQ(label("pBlok512r"), "Revisi : Rp. 171.000");
+    EXPECT_EQ(colour("pBlokCaption512"), "#ffc1c2");
+    m_window->refresh();
+    EXPECT_EQ(label("pBlok512r"), "Revisi : Rp. 171.000");
 }
 
 TEST_F(PlanWindowTest, ARejectedPlanBlinksAndCanBeCorrected)

@@ -459,7 +459,6 @@ void TFormBelanja2021::chooseBudget(int index)
     m_firstSelect = false;
     fillPlan(QString());
     applyState();
-    showTotals();
     showBlocks();
     m_grid->setFocus();
 }
@@ -470,7 +469,7 @@ void TFormBelanja2021::fillPlan(const QString& focusItem)
     m_grid->setUpdatesEnabled(false);
     m_grid->clearSelection();
     m_model->setColoured(m_budget->state != ApprovalState::Approved);
-    m_model->setItems(m_plan.items(*m_budget));
+    m_model->setItems(m_plan.items(*m_budget, &m_totals));
     m_grid->expandAll();
     m_grid->setUpdatesEnabled(true);
     QStringList footer;
@@ -482,14 +481,9 @@ void TFormBelanja2021::fillPlan(const QString& focusItem)
         footer[PlanModel::FirstMonth + m - 1] = QStringLiteral("Rp. ") + rupiah(m_model->monthTotal(m));
     m_footer->setTexts(footer);
     fitAmountColumns();
+    paintTotals();
     if (!focusItem.isEmpty())
         selectItem(focusItem);
-}
-
-void TFormBelanja2021::showTotals()
-{
-    m_totals = m_plan.totals(*m_budget);
-    paintTotals();
 }
 
 void TFormBelanja2021::paintTotals()
@@ -517,7 +511,13 @@ void TFormBelanja2021::showBlocks()
 {
     if (!m_budget->showsBlocks())
         return;
-    const BlockComparison c = m_plan.blocks(*m_budget);
+    m_blocks = m_plan.blocks(*m_budget);
+    paintBlocks();
+}
+
+void TFormBelanja2021::paintBlocks()
+{
+    const BlockComparison& c = m_blocks;
     for (int b = 0; b < 3; ++b) {
         m_labels.value(QStringLiteral("pBlok") + kBlocks[b] + QLatin1Char('o'))
             ->setText(QStringLiteral("Awal  : Rp. %1").arg(rupiah(c.awal.at(b))));
@@ -619,7 +619,6 @@ void TFormBelanja2021::newItem(bool withReference)
         return;
     }
     fillPlan(id);
-    showTotals();
     showBlocks();
 }
 
@@ -654,23 +653,37 @@ void TFormBelanja2021::ubahClick()
         showError(QStringLiteral("Rincian belum tersimpan: %1").arg(QString::fromUtf8(e.what())));
         return;
     }
-    // One item changed: only its row and its groups' sums are read again.
-    const std::optional<PlanItem> changed = m_plan.item(*m_budget, id);
-    const PlanItem before = *selected;
-    if (changed && m_model->updateItem(*changed)) {
-        m_totals.planned += changed->jumlah - before.jumlah;
-        for (int m = 0; m < 12; ++m)
-            m_totals.months[m] += changed->months[m].value_or(Money()) - before.months[m].value_or(Money());
-        QStringList footer = m_footer->texts();
-        footer[PlanModel::Jumlah] = QStringLiteral("Rp. ") + rupiah(m_model->total());
-        for (int m = 1; m <= 12; ++m)
-            footer[PlanModel::FirstMonth + m - 1] = QStringLiteral("Rp. ") + rupiah(m_model->monthTotal(m));
-        m_footer->setTexts(footer);
-        paintTotals();
-    } else {
-        fillPlan(id);
-        showTotals();
+    itemEdited(id);
+}
+
+void TFormBelanja2021::itemEdited(const QString& idRapbs)
+{
+    const PlanItem* shown = m_model->itemAt(m_model->indexOfItem(idRapbs));
+    const std::optional<PlanItem> changed = m_plan.item(*m_budget, idRapbs);
+    if (shown && changed) {
+        // One item changed: only its row and its groups' sums are read again, and the totals move by its
+        // difference (the same sums a full read gives: its month rows are all the totals hold of it).
+        const PlanItem before = *shown;
+        if (m_model->updateItem(*changed)) {
+            m_totals.planned += changed->jumlah - before.jumlah;
+            for (int m = 0; m < 12; ++m)
+                m_totals.months[m] += changed->months[m].value_or(Money()) - before.months[m].value_or(Money());
+            QStringList footer = m_footer->texts();
+            footer[PlanModel::Jumlah] = QStringLiteral("Rp. ") + rupiah(m_model->total());
+            for (int m = 1; m <= 12; ++m)
+                footer[PlanModel::FirstMonth + m - 1] = QStringLiteral("Rp. ") + rupiah(m_model->monthTotal(m));
+            m_footer->setTexts(footer);
+            fitAmountColumns();
+            paintTotals();
+            if (m_budget->showsBlocks()) {
+                SpendingPlan::moveBlocks(m_blocks, before, *changed);
+                paintBlocks();
+            }
+            selectItem(idRapbs);
+            return;
+        }
     }
+    fillPlan(idRapbs);
     showBlocks();
 }
 
@@ -703,7 +716,6 @@ void TFormBelanja2021::hapusClick()
         return;
     }
     fillPlan(focus);
-    showTotals();
     showBlocks();
 }
 

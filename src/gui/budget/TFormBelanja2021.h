@@ -58,6 +58,8 @@ public:
     void cariClick();
     void findNext(); // F3
     void ditolakClick();
+    // After an item's edit was written: its row, its groups, the footer, totals and blocks follow.
+    void itemEdited(const QString& idRapbs);
 
     QComboBox* budgetList() const { return m_budgets; }
     QTreeView* grid() const { return m_grid; }
@@ -87,10 +89,11 @@ private:
     void fitAmountColumns();
     // The plan rows anew (after a change of budget row, insert, delete or move), then the item with the focus.
     void fillPlan(const QString& focusItem);
-    // Totals, histogram and blocks from the data module.
-    void showTotals();
+    // The totals panels and month bars from m_totals.
     void paintTotals();
+    // The blocks from the data module, or (paintBlocks) as they stand.
     void showBlocks();
+    void paintBlocks();
     void applyState();
     void blink();
     void newItem(bool withReference);
@@ -104,6 +107,7 @@ private:
     SpendingPlan m_plan;
     std::optional<PlanBudget> m_budget;
     PlanTotals m_totals;
+    BlockComparison m_blocks;
     bool m_firstSelect = false;
     bool m_blinkRed = false;
 
