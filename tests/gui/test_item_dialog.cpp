@@ -27,9 +27,8 @@
 
 namespace {
 
-using Call = PromptRecord::Call;
-
-constexpr unsigned Sd = 5; // the template's references of primary schools
+// the template's references of primary schools
+constexpr unsigned Sd = 5;
 const QString Stationery = QStringLiteral("hP73eQet25Y15xLXvxUmCQ"); // 06.05.01.
 const QString OfficeAccount = QStringLiteral("5.1.02.01.01.0024");
 const QString Marker = QStringLiteral("BRG-5.1.02.01.01.0024-0003"); // Spidol Whiteboard, 9,500 (8,000 .. 11,400)
@@ -40,9 +39,11 @@ Money rp(qint64 rupiah)
     return Money::fromRupiah(rupiah);
 }
 
-void exec(Database& db, const QString& sql)
+void exec(Database& db, const QString& sql, const QVariantList& values = {})
 {
     Statement st(db, sql);
+    for (int i = 0; i < values.size(); ++i)
+        st.bindVariant(i + 1, values[i]);
     st.execute();
 }
 
@@ -142,16 +143,21 @@ public:
         const QString item = QStringLiteral("ItemGeserAAAAAAAAAAAAA");
         BudgetRow().id(shifted).revision(1).active().insert(m_dm.Con1);
         ItemRow().id(QStringLiteral("ItemLamaAAAAAAAAAAAAAA")).budget(approved).activity(Stationery).insert(m_dm.Con1);
-        ItemRow().id(item).budget(shifted).activity(Stationery).uraianText(QStringLiteral("Spidol Whiteboard")).insert(
-            m_dm.Con1);
-        exec(m_dm.Con1, QStringLiteral("update rapbs set updater_id='ItemLamaAAAAAAAAAAAAAA', id_barang='%1', "
-                                       "satuan='Buah', harga_satuan=50000 where id_rapbs='%2'")
-                            .arg(Marker, item));
+        ItemRow()
+            .id(item)
+            .budget(shifted)
+            .activity(Stationery)
+            .uraianText(QStringLiteral("Spidol Whiteboard"))
+            .insert(m_dm.Con1);
+        exec(m_dm.Con1,
+             QStringLiteral("update rapbs set updater_id='ItemLamaAAAAAAAAAAAAAA', id_barang=?1, satuan='Buah', "
+                            "harga_satuan=50000 where id_rapbs=?2"),
+             {Marker, item});
         for (const auto& [month, volume, usedVolume, used] : months) {
             const QString source = QStringLiteral("PeriodeLama%1AAAAAAAAA").arg(month, 2, 10, QLatin1Char('0'));
             const QString copy = QStringLiteral("PeriodeGeser%1AAAAAAAA").arg(month, 2, 10, QLatin1Char('0'));
-            for (const auto& [id, owner] : {std::pair{source, QStringLiteral("ItemLamaAAAAAAAAAAAAAA")},
-                                            std::pair{copy, item}})
+            for (const auto& [id, owner] :
+                 {std::pair{source, QStringLiteral("ItemLamaAAAAAAAAAAAAAA")}, std::pair{copy, item}})
                 ItemMonthRow()
                     .id(id)
                     .item(owner)
@@ -161,11 +167,12 @@ public:
                     .unitPrice(rp(50000))
                     .total(rp(50000 * volume))
                     .insert(m_dm.Con1);
-            exec(m_dm.Con1, QStringLiteral("update rapbs_periode set v1=volume,v2=0,v3=0,v4=0,s1='Buah' where "
-                                           "id_rapbs_periode in ('%1','%2')")
-                                .arg(source, copy));
             exec(m_dm.Con1,
-                 QStringLiteral("update rapbs_periode set updater_id='%1' where id_rapbs_periode='%2'").arg(source, copy));
+                 QStringLiteral("update rapbs_periode set v1=volume,v2=0,v3=0,v4=0,s1='Buah' where "
+                                "id_rapbs_periode in (?1,?2)"),
+                 {source, copy});
+            exec(m_dm.Con1, QStringLiteral("update rapbs_periode set updater_id=?1 where id_rapbs_periode=?2"),
+                 {source, copy});
             if (usedVolume > 0) {
                 LedgerRow()
                     .id(QStringLiteral("Kas%1AAAAAAAAAAAAAAAAA").arg(month, 2, 10, QLatin1Char('0')))
@@ -173,9 +180,8 @@ public:
                     .itemMonth(source)
                     .amount(rp(used))
                     .insert(m_dm.Con1);
-                exec(m_dm.Con1, QStringLiteral("update kas_umum set volume=%1 where id_rapbs_periode='%2'")
-                                    .arg(usedVolume)
-                                    .arg(source));
+                exec(m_dm.Con1, QStringLiteral("update kas_umum set volume=?1 where id_rapbs_periode=?2"),
+                     {usedVolume, source});
             }
         }
         return item;
@@ -263,15 +269,10 @@ TEST_F(ItemDialogTest, OkIsRefusedWithTheFirstFailureAndTheDialogStaysOpen)
          QStringLiteral("Validasi Volume Maret"), QStringLiteral("Volume Maret belum diisi !!!"),
          [](TFormInputBelanja2021& d) -> QWidget* { return d.factorEdit(3, 1); }},
         {"unit price above the goods' upper limit",
-         [](ItemDialogTest& t) {
-             t.m_dialog->priceEdit()->edit()->setText(QStringLiteral("11401"));
-         },
+         [](ItemDialogTest& t) { t.m_dialog->priceEdit()->edit()->setText(QStringLiteral("11401")); },
          QStringLiteral("Validasi Harga Satuan"), QStringLiteral("Harga satuan tidak dapat melebihi batas atas"),
          [](TFormInputBelanja2021& d) -> QWidget* { return d.priceEdit()->edit(); }},
-        {"no unit",
-         [](ItemDialogTest& t) {
-             t.m_dialog->unitCombo()->setEditText(QString());
-         },
+        {"no unit", [](ItemDialogTest& t) { t.m_dialog->unitCombo()->setEditText(QString()); },
          QStringLiteral("Validasi Satuan Item"), QStringLiteral("Satuan Item belum diisi !!!"),
          [](TFormInputBelanja2021& d) -> QWidget* { return d.unitCombo(); }},
     };

@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 
 PickListWindow::PickListWindow(const QString& objectName, const QList<Column>& columns, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_model(new QStandardItemModel(0, int(columns.size()), this)),
-      m_proxy(new QSortFilterProxyModel(this)), m_filter(new QLineEdit(this)), m_table(new QTableView(this)),
-      m_columns(columns)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      m_model(new QStandardItemModel(0, int(columns.size()), this)), m_proxy(new QSortFilterProxyModel(this)),
+      m_filter(new QLineEdit(this)), m_table(new QTableView(this)), m_columns(columns)
 {
     setObjectName(objectName);
     // without a frame of the window system the list draws its own border
@@ -193,7 +193,7 @@ TFormInputBelanjaPopup2::TFormInputBelanjaPopup2(const QList<AccountChoice>& row
 
 TFormInputBelanjaPopup3::TFormInputBelanjaPopup3(const QList<GoodsChoice>& rows, QWidget* parent)
     : PickListWindow(QStringLiteral("FormInputBelanjaPopup3"),
-                     {{QStringLiteral("Kode Barang"), 130},
+                     {{QStringLiteral("Kode Barang"), 190},
                       {QStringLiteral("Nama Barang"), 300},
                       {QStringLiteral("Satuan"), 80},
                       {QStringLiteral("Batas Bawah"), 100, true},

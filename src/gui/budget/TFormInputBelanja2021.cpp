@@ -64,8 +64,8 @@ ButtonEdit buttonEdit(const QString& objectName, QWidget* parent)
     b.edit->setObjectName(objectName);
     b.edit->setReadOnly(true);
     b.pick = editButton(objectName + QStringLiteral("Pick"), QStringLiteral("..."), QStringLiteral("Pilih"), b.row);
-    b.clear = editButton(objectName + QStringLiteral("Clear"), QStringLiteral("\u2715"), QStringLiteral("Kosongkan"),
-                         b.row);
+    b.clear =
+        editButton(objectName + QStringLiteral("Clear"), QStringLiteral("\u2715"), QStringLiteral("Kosongkan"), b.row);
     auto* layout = new QHBoxLayout(b.row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -174,6 +174,8 @@ void TFormInputBelanja2021::buildUi()
     Ui& ui = *m_ui;
     auto* root = new QVBoxLayout(this);
     root->setSpacing(8);
+    // wide enough for most activity texts, small enough for a 1366 x 768 screen
+    setMinimumWidth(1040);
 
     // codes, description, number, unit and price
     auto* head = new QGridLayout;
@@ -419,6 +421,9 @@ void TFormInputBelanja2021::fillControls()
     ui.kode.edit->setText(v.id_ref_kode.isEmpty() ? QString() : activityEditText(*ui.db, v.id_ref_kode, v.ref_kode));
     ui.rekening.edit->setText(v.ref_rekening.isEmpty() ? QString() : accountEditText(*ui.db, v.ref_rekening));
     ui.uraian.edit->setText(v.description);
+    // long code texts are read from their start: the code comes first
+    for (QLineEdit* e : {ui.kode.edit, ui.rekening.edit, ui.uraian.edit})
+        e->setCursorPosition(0);
     ui.edUrutan->setText(v.urutan);
     ui.cSatuan->setEditText(v.satuan);
     for (int k = 0; k < 4; ++k)
@@ -588,6 +593,7 @@ void TFormInputBelanja2021::pickActivity()
     ui.values.id_ref_kode = chosen.idRefKode;
     ui.values.ref_kode = chosen.kode;
     ui.kode.edit->setText(chosen.editText());
+    ui.kode.edit->setCursorPosition(0);
     refillUrutan();
     if (ui.values.kind() == TTypeRekGTK::trGuru) {
         ui.uraian.edit->clear();
@@ -610,6 +616,7 @@ void TFormInputBelanja2021::pickAccount()
     const AccountChoice& chosen = rows[window.chosenRow()];
     ui.values.ref_rekening = chosen.kodeRekening;
     ui.rekening.edit->setText(chosen.editText());
+    ui.rekening.edit->setCursorPosition(0);
     refillUrutan();
     applyDescriptionMode(false);
     refreshTotals();
