@@ -237,6 +237,12 @@ TEST_F(ItemDialogTest, NewItemFromTheListsIsSavedWithItsMonths)
     EXPECT_FALSE(m_dialog->factorEdit(7, 1)->isEnabled());
     m_dialog->monthCheck(7)->click();
 
+    // Enter in an edit moves on instead of closing the dialog
+    m_dialog->factorEdit(1, 1)->setFocus();
+    QTest::keyClick(m_dialog->factorEdit(1, 1), Qt::Key_Return);
+    EXPECT_EQ(m_dialog->focusWidget(), m_dialog->factorEdit(1, 2));
+    EXPECT_TRUE(m_dialog->isVisible());
+
     click("btnOK");
     EXPECT_TRUE(m_prompter.records().empty());
     EXPECT_EQ(m_dialog->result(), int(QDialog::Accepted));
