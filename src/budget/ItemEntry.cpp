@@ -497,6 +497,24 @@ QList<TeacherChoice> teacherChoices(Database& db, TTypeRekGTK kind)
     return rows;
 }
 
+QString activityEditText(Database& db, const QString& idRefKode, const QString& kode)
+{
+    Statement st(db, QStringLiteral("select k3.id_kode ||' - '||k1.uraian_kode ||' - '||k2.uraian_kode ||' - '||"
+                                    "k3.uraian_kode as edittext from ref_kode k3 join ref_kode k2 on k3.parent_kode = "
+                                    "k2.id_ref_kode join ref_kode k1 on k2.parent_kode = k1.id_ref_kode where "
+                                    "k3.id_ref_kode=?1"));
+    st.bind(1, idRefKode);
+    return st.step() && !st.isNull(0) ? st.text(0) : kode;
+}
+
+QString accountEditText(Database& db, const QString& kodeRekening)
+{
+    Statement st(db, QStringLiteral("select kode_rekening||' - '||rekening as kode from ref_rekening where "
+                                    "expired_date is null and kode_rekening=?1"));
+    st.bind(1, kodeRekening);
+    return st.step() && !st.isNull(0) ? st.text(0) : kodeRekening;
+}
+
 QString nextUrutan(Database& db, const QString& idAnggaran, const QString& idRefKode, const QString& kodeRekening)
 {
     Statement st(db, QStringLiteral("select ifnull(substr('000'||(max(urutan)+1),length('000'||(max(urutan)+1))-2,3),"

@@ -225,6 +225,11 @@ qint64 goodsCountOfAccount(Database& db, const QString& account);
 // The staff members of the kind (teachers 10 and 11, administrative staff 20 and 21, ...); none for trNone.
 QList<TeacherChoice> teacherChoices(Database& db, TTypeRekGTK kind);
 
+// What the activity and account edits show for an item taken over from the plan (a reference or an edit):
+// "kode - program - sub program - kegiatan" and "kode - rekening"; the bare code when the reference row is gone.
+QString activityEditText(Database& db, const QString& idRefKode, const QString& kode);
+QString accountEditText(Database& db, const QString& kodeRekening);
+
 // The next sequence number of the activity and account in the budget: "001" for the first.
 QString nextUrutan(Database& db, const QString& idAnggaran, const QString& idRefKode, const QString& kodeRekening);
 

@@ -772,3 +772,32 @@ TEST_F(ItemEntryTest, PickListsFollowTheFundSourceAndTheAccount)
     EXPECT_TRUE(teacherChoices(dm.Con1, TTypeRekGTK::trNone).isEmpty());
     EXPECT_FALSE(accountChoices(dm.Con1).isEmpty());
 }
+
+TEST_F(ItemEntryTest, EditTextsOfAReferencedActivityAndAccount)
+{
+    const char* rows[][4] = {
+        {"KodeProgAAAAAAAAAAAAAA", "90.", "", "Program"},
+        {"KodeSubAAAAAAAAAAAAAAA", "90.01.", "KodeProgAAAAAAAAAAAAAA", "Sub"},
+        {"KodeKegAAAAAAAAAAAAAAA", "90.01.02.", "KodeSubAAAAAAAAAAAAAAA", "Kegiatan"},
+    };
+    for (const auto& r : rows)
+        exec(
+            dm.Con1,
+            QStringLiteral("insert into ref_kode (id_ref_kode,id_kode,parent_kode,uraian_kode,is_bos_pusat,is_bos_prop,"
+                           "is_bos_kab,is_komite,is_lainnnya,id_level_kode,bentuk_pendidikan_id,create_date,"
+                           "last_update) values (?1,?2,?3,?4,1,1,1,1,1,1,77,'2023-01-01','2023-01-01')"),
+            {QString::fromLatin1(r[0]), QString::fromLatin1(r[1]), QString::fromLatin1(r[2]),
+             QString::fromLatin1(r[3])});
+    EXPECT_EQ(activityEditText(dm.Con1, QStringLiteral("KodeKegAAAAAAAAAAAAAAA"), QStringLiteral("90.01.02.")),
+              QStringLiteral("90.01.02. - Program - Sub - Kegiatan"));
+    EXPECT_EQ(activityEditText(dm.Con1, QStringLiteral("KodeHilangAAAAAAAAAAAA"), QStringLiteral("90.01.09.")),
+              QStringLiteral("90.01.09."));
+
+    const AccountChoice account = accountChoices(dm.Con1).value(0);
+    ASSERT_FALSE(account.kodeRekening.isEmpty());
+    EXPECT_EQ(accountEditText(dm.Con1, account.kodeRekening),
+              account.kodeRekening + QStringLiteral(" - ") + account.uraian);
+    exec(dm.Con1, QStringLiteral("update ref_rekening set expired_date='2022-01-01' where kode_rekening=?1"),
+         {account.kodeRekening});
+    EXPECT_EQ(accountEditText(dm.Con1, account.kodeRekening), account.kodeRekening) << "an expired account";
+}

@@ -8,7 +8,14 @@
 #include <memory>
 
 class Database;
+class NumericEdit;
 class PickListWindow;
+class QCheckBox;
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QWidget;
 
 // "Input / Edit Rincian Kertas Kerja": one spending item with its activity, account, description, unit price,
 // factor units and the factors of each month. The rules (totals, checks, pick-list queries) live in ItemEntry;
@@ -36,7 +43,43 @@ public:
     using PickRunner = std::function<int(PickListWindow&)>;
     void setPickRunner(PickRunner runner);
 
+    // The controls, for tests (month 1 .. 12, factor 1 .. 4).
+    QWidget* monthPanel(int month) const;
+    QCheckBox* monthCheck(int month) const;
+    QLineEdit* factorEdit(int month, int factor) const;
+    QLabel* monthTotalLabel(int month) const;
+    QComboBox* unitCombo() const;
+    QComboBox* factorUnitCombo(int factor) const;
+    NumericEdit* priceEdit() const;
+    QLineEdit* descriptionEdit() const;
+
+protected:
+    // Enter in an edit moves on to the next control instead of closing the dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void buildUi();
+    void fillControls();
+    // The caller's values with what the controls hold now.
+    ItemEntryValues collect() const;
+    void refreshTotals();
+    void applyDescriptionMode(bool firstShow);
+    void updateDescriptionControls();
+    void updateLimits();
+    void applyLocks();
+    void refillUrutan();
+    bool runPick(PickListWindow& window);
+    void pickActivity();
+    void pickAccount();
+    void pickDescription();
+    void clearActivity();
+    void clearAccount();
+    void clearDescription();
+    void gunakanSisaClicked(bool checked);
+    void monthToggled(int month, bool checked);
+    void followFailure(const ItemCheckFailure& failure);
+
     struct Ui;
     std::unique_ptr<Ui> m_ui;
 };
