@@ -783,3 +783,24 @@ void ItemEntryService::writeTeacherLink(const QString& idRapbs, const ItemEntryV
     st.bind(1, idRapbs).bind(2, values.ptkID).bind(3, now);
     st.execute();
 }
+
+void applyGoodsChoice(ItemEntryValues& values, const GoodsChoice& goods)
+{
+    values.description = goods.namaBarang;
+    values.id_barang = goods.idBarang;
+    values.ptkID.clear();
+    const QString unit = titleCase(goods.satuan);
+    values.satuan = unit;
+    values.s.fill(unit);
+    values.hargaBarang = goods.hargaBarang;
+    values.batasAtas = goods.batasAtas;
+    values.batasBawah = goods.batasBawah;
+    values.unitPrice = goods.hargaBarang > Money() ? goods.hargaBarang : Money();
+}
+
+void applyTeacherChoice(ItemEntryValues& values, const TeacherChoice& teacher)
+{
+    values.description = teacherDescription(teacher.nama, teacher.nuptk);
+    values.ptkID = teacher.ptkId;
+    values.id_barang.clear();
+}

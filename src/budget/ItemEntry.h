@@ -212,6 +212,12 @@ struct TeacherChoice
     QString ptkId;
 };
 
+// A chosen goods reference as the item's description: its name, units in title case, its price (when it has
+// one) and its limits; a staff link goes.
+void applyGoodsChoice(ItemEntryValues& values, const GoodsChoice& goods);
+// A chosen staff member as the description; a goods reference goes.
+void applyTeacherChoice(ItemEntryValues& values, const TeacherChoice& teacher);
+
 // "jenis_kinerja" of the configuration as a number, 1 when not set.
 int jenisKinerja(Database& db);
 

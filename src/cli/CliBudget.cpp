@@ -52,8 +52,6 @@ int cmdBudgetState(CliContext& c)
     return 0;
 }
 
-namespace {
-
 // The session of the year file: its school, its (first live) user unless --user names one, the CLI's year.
 WorkPaperSession fileSession(CliContext& c)
 {
@@ -74,6 +72,8 @@ WorkPaperSession fileSession(CliContext& c)
     }
     return s;
 }
+
+namespace {
 
 Money moneyOption(CliContext& c, const char* name)
 {

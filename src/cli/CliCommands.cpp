@@ -58,6 +58,8 @@ const char* usageText()
            "  penjab save FILE           saves the periods of a JSON file as the window does\n"
            "  plan budgets               the spending plan's budget list (JSON)\n"
            "  plan list|totals --budget ID  the plan rows; the totals, months and account blocks\n"
+           "  plan add FILE              a new item (JSON) through the item dialog's checks; prints it\n"
+           "  plan edit --item ID FILE [--yes]  changes an item the same way; --yes answers a question \"Ya\"\n"
            "  plan delete|up|down --item ID  deletes or moves an item as the plan window does\n"
            "  server probe               probes the server\n"
            "  server token [--registration | --school [--npsn N]]  obtains a token; prints only its kind and type\n"

@@ -45,6 +45,9 @@ public:
 
 // Opens the year file on Con1; a UsageError naming the missing file and how to make it.
 void openYearFile(TDM& dm, int year);
+// The session of the year file: its school, its (first live) user unless --user names one, the CLI's year.
+struct WorkPaperSession;
+WorkPaperSession fileSession(CliContext& c);
 
 // Command groups, each in its own file.
 int cmdBalance(CliContext& c); // balance period|before-day|year|spending|carry

@@ -1,7 +1,12 @@
 // plan commands: the spending plan window's rows, totals and item commands, as JSON.
 #include "cli/CliContext.h"
 
+#include "budget/ItemInput.h"
 #include "budget/SpendingPlan.h"
+#include "core/Ids.h"
+#include "db/TDM.h"
+
+#include <QFile>
 
 #include <nlohmann/json.hpp>
 
@@ -95,11 +100,164 @@ int itemCommand(CliContext& c, SpendingPlan& plan, const QString& sub)
     return 0;
 }
 
+// The item file: {"budget", "id_ref_kode", "kode_rekening", "id_barang", "ptk_id", "uraian", "satuan",
+// "satuan_faktor": [4 texts], "harga_satuan": "45000", "bulan": {"1": [10, 2], ...}, "gunakan_sisa": bool};
+// what is left out stays as it is (a new item starts empty).
+ItemInput itemInput(const nlohmann::json& j, const QString& path)
+{
+    const auto bad = [&path](const char* key, const char* what) {
+        return UsageError{QStringLiteral("%1: \"%2\" must be %3").arg(path, QLatin1String(key), QLatin1String(what))};
+    };
+    const auto text = [&](const char* key) -> std::optional<QString> {
+        if (!j.contains(key))
+            return std::nullopt;
+        if (!j[key].is_string())
+            throw bad(key, "a text");
+        return QString::fromStdString(j[key].get<std::string>());
+    };
+    ItemInput in;
+    in.activity = text("id_ref_kode");
+    in.account = text("kode_rekening");
+    in.goods = text("id_barang");
+    in.staff = text("ptk_id");
+    in.description = text("uraian");
+    in.unit = text("satuan");
+    if (j.contains("satuan_faktor")) {
+        const nlohmann::json& units = j["satuan_faktor"];
+        if (!units.is_array() || units.size() > 4)
+            throw bad("satuan_faktor", "a list of at most four texts");
+        std::array<QString, 4> s;
+        for (size_t i = 0; i < units.size(); ++i) {
+            if (!units[i].is_string())
+                throw bad("satuan_faktor", "a list of at most four texts");
+            s[i] = QString::fromStdString(units[i].get<std::string>());
+        }
+        in.factorUnits = s;
+    }
+    if (const std::optional<QString> price = text("harga_satuan")) {
+        const std::optional<Money> m = Money::parse(*price);
+        if (!m || *m < Money())
+            throw bad("harga_satuan", "an amount such as \"45000\"");
+        in.unitPrice = *m;
+    }
+    if (j.contains("bulan")) {
+        const nlohmann::json& months = j["bulan"];
+        if (!months.is_object())
+            throw bad("bulan", "an object of months 1 to 12, each a list of up to four whole factors");
+        QMap<int, std::array<qint64, 4>> map;
+        for (auto it = months.begin(); it != months.end(); ++it) {
+            bool ok = false;
+            const int m = QString::fromStdString(it.key()).toInt(&ok);
+            const nlohmann::json& f = it.value();
+            if (!ok || m < 1 || m > 12 || !f.is_array() || f.size() > 4)
+                throw bad("bulan", "an object of months 1 to 12, each a list of up to four whole factors");
+            std::array<qint64, 4> factors{};
+            for (size_t i = 0; i < f.size(); ++i) {
+                if (!f[i].is_number_integer())
+                    throw bad("bulan", "an object of months 1 to 12, each a list of up to four whole factors");
+                factors[i] = f[i].get<qint64>();
+            }
+            map.insert(m, factors);
+        }
+        in.months = map;
+    }
+    if (j.contains("gunakan_sisa")) {
+        if (!j["gunakan_sisa"].is_boolean())
+            throw bad("gunakan_sisa", "true or false");
+        in.useRemainder = j["gunakan_sisa"].get<bool>();
+    }
+    return in;
+}
+
+nlohmann::json readItemFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw UsageError{QStringLiteral("cannot read %1").arg(path)};
+    const nlohmann::json doc = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object())
+        throw UsageError{QStringLiteral("%1 is not a JSON object").arg(path)};
+    return doc;
+}
+
+// plan add FILE | plan edit --item ID FILE: the dialog's values from the file, its OK checks, the window's write.
+int itemWrite(CliContext& c, SpendingPlan& plan, bool edit)
+{
+    // the file is the word that is neither an option nor an option's value
+    QString path;
+    for (int i = 2; i < c.args.size() && path.isEmpty(); ++i) {
+        const QString& a = c.args.at(i);
+        if (a == QLatin1String("--item") || a == QLatin1String("--user"))
+            ++i;
+        else if (!a.startsWith(QLatin1String("--")))
+            path = a;
+    }
+    if (path.isEmpty())
+        throw UsageError{QStringLiteral("missing item file (JSON)")};
+    const nlohmann::json doc = readItemFile(path);
+    const WorkPaperSession session = fileSession(c);
+    ItemEntryService service(c.dm.Con1, session);
+    ItemEntryValues values;
+    QString id;
+    std::optional<PlanBudget> budget;
+    if (edit) {
+        id = c.requiredOption("item");
+        const std::optional<ItemEntryValues> loaded = service.loadItem(id);
+        if (!loaded)
+            throw UsageError{QStringLiteral("rincian %1 tidak ada").arg(id)};
+        values = *loaded;
+        budget = plan.budget(values.idAnggaran);
+    } else {
+        if (!doc.contains("budget") || !doc["budget"].is_string())
+            throw UsageError{QStringLiteral("%1: \"budget\" (the budget row's id) is missing").arg(path)};
+        const QString budgetId = QString::fromStdString(doc["budget"].get<std::string>());
+        budget = plan.budget(budgetId);
+        if (!budget)
+            throw UsageError{QStringLiteral("anggaran %1 tidak ada").arg(budgetId)};
+        values = newItemValues(*budget, c.year);
+        id = UniqueId();
+    }
+    if (!budget || !budget->editable()) {
+        // the window offers its item commands only for a draft or a rejected paper
+        CliContext::err() << QStringLiteral("Kertas kerja %1 sudah diajukan atau disahkan: rinciannya tidak dapat "
+                                            "diubah")
+                                 .arg(budget ? budget->nama : values.idAnggaran)
+                          << '\n';
+        return 1;
+    }
+    try {
+        applyItemInput(c.dm.Con1, unsigned(session.bentukPendidikan), values, itemInput(doc, path));
+    } catch (const ItemInputError& e) {
+        CliContext::err() << QString::fromUtf8(e.what()) << '\n';
+        return 1;
+    }
+    const QList<ItemCheckFailure> failures = checkItem(values, c.flag("yes"));
+    if (!failures.isEmpty()) {
+        // what the dialog would show, one box per failure
+        for (const ItemCheckFailure& f : failures) {
+            CliContext::err() << f.title << '\n';
+            if (!f.text.isEmpty() && f.text != f.title)
+                CliContext::err() << f.text << '\n';
+            if (f.question)
+                CliContext::err() << QStringLiteral("(--yes menjawab \"Ya\")") << '\n';
+        }
+        return 1;
+    }
+    if (edit)
+        service.writeEditedItem(id, values);
+    else
+        service.writeNewItem(id, values);
+    c.dm.CommitCon();
+    const std::optional<PlanItem> written = plan.item(*budget, id);
+    print(written ? itemJson(*written) : ordered_json{{"id_rapbs", id.toStdString()}});
+    return 0;
+}
+
 } // namespace
 
 int cmdPlan(CliContext& c)
 {
-    const QString sub = c.arg(1, "plan command (budgets, list, totals, delete, up, down)");
+    const QString sub = c.arg(1, "plan command (budgets, list, totals, add, edit, delete, up, down)");
     c.openYear();
     SpendingPlan plan(c.dm.Con1, c.year);
     if (sub == QLatin1String("budgets")) {
@@ -144,5 +302,7 @@ int cmdPlan(CliContext& c)
     }
     if (sub == QLatin1String("delete") || sub == QLatin1String("up") || sub == QLatin1String("down"))
         return itemCommand(c, plan, sub);
+    if (sub == QLatin1String("add") || sub == QLatin1String("edit"))
+        return itemWrite(c, plan, sub == QLatin1String("edit"));
     throw UsageError{QStringLiteral("unknown plan command: %1").arg(sub)};
 }

@@ -1,9 +1,11 @@
 #include "Builders.h"
+#include "PlanBuilders.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "db/Database.h"
 #include "db/Statement.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +22,7 @@ protected:
         makeSchoolYearFile(home(), 2023);
         Database db;
         db.open(home() + "DUMAClient2023.db", dbKey(), true);
+        insertPlanReferences(db);
         // an approved paper and its shift (a draft); the copied item has spending booked on the approved one
         BudgetRow()
             .id("OLD")
@@ -75,6 +78,15 @@ protected:
             *err = QString::fromUtf8(p.readAllStandardError());
         return QJsonDocument::fromJson(p.readAllStandardOutput());
     }
+
+    QString itemFile(const QByteArray& json)
+    {
+        const QString path = home() + QStringLiteral("item.json");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(json);
+        return path;
+    }
 };
 
 TEST_F(CliPlanTest, ListTotalsAndItemCommands)
@@ -120,6 +132,71 @@ TEST_F(CliPlanTest, ListTotalsAndItemCommands)
     EXPECT_EQ(left.size(), 1);
     run({"plan", "down", "--item", "C1"}, &status);
     EXPECT_EQ(status, 1); // nothing below it any more
+}
+
+TEST_F(CliPlanTest, ItemsAreAddedAndEditedThroughTheDialogsChecks)
+{
+    int status = 0;
+    QString err;
+    // free text: an account of "5.2." without goods references
+    const QJsonObject added =
+        run({"plan", "add",
+             itemFile(R"({"budget": "NEW", "id_ref_kode": "A1", "kode_rekening": "5.2.02.99.01", "uraian": "Laptop",
+                          "satuan": "Orang", "harga_satuan": "7500000", "bulan": {"3": [2], "7": [1, 0, 3]}})")},
+            &status, &err)
+            .object();
+    ASSERT_EQ(status, 0) << err.toStdString();
+    EXPECT_EQ(added["uraian"].toString(), QStringLiteral("Laptop [B3: 2, B7: 3]"));
+    EXPECT_EQ(added["satuan"].toString(), QStringLiteral("OR"));
+    EXPECT_EQ(added["urutan"].toString(), QStringLiteral("001"));
+    EXPECT_EQ(added["jumlah"].toString(), QStringLiteral("37500000"));
+    const QString id = added["id_rapbs"].toString();
+
+    // an edit keeps what the file leaves out; the months listed are the months kept
+    const QJsonObject edited =
+        run({"plan", "edit", "--item", id, itemFile(R"({"bulan": {"3": [2]}})")}, &status, &err).object();
+    ASSERT_EQ(status, 0) << err.toStdString();
+    EXPECT_EQ(edited["jumlah"].toString(), QStringLiteral("15000000"));
+    EXPECT_EQ(edited["uraian"].toString(), QStringLiteral("Laptop [B3: 2]"));
+    EXPECT_TRUE(edited["bulan"][6].isNull());
+
+    // refusals print the message and write nothing
+    const struct
+    {
+        QStringList args;
+        QByteArray json;
+        const char* message;
+    } refused[] = {
+        {{"plan", "add"},
+         R"({"budget": "NEW", "id_ref_kode": "A1", "kode_rekening": "5.1.02.99.01", "id_barang": "G1",
+             "harga_satuan": "1001", "bulan": {"1": [1]}})",
+         "Harga satuan tidak dapat melebihi batas atas"},
+        {{"plan", "add"},
+         R"({"budget": "NEW", "id_ref_kode": "A1", "kode_rekening": "5.1.02.99.01", "id_barang": "G1",
+             "satuan": "Buah", "harga_satuan": "500", "bulan": {"1": [0, 5]}})",
+         "Volume Januari belum diisi"},
+        {{"plan", "add"},
+         R"({"budget": "NEW", "id_ref_kode": "A2", "kode_rekening": "5.2.02.99.01", "uraian": "x"})",
+         "Kegiatan A2 tidak ada dalam daftar kegiatan sumber dana ini."},
+        {{"plan", "add"},
+         R"({"budget": "NEW", "id_ref_kode": "A1", "kode_rekening": "5.1.02.99.01", "uraian": "Kertas"})",
+         "Uraian rincian ini dipilih dari daftar barang: berikan id_barang."},
+        {{"plan", "edit", "--item", "C1"}, R"({"harga_satuan": "7"})",
+         "Harga satuan rincian ini tidak dapat diubah."}, // the unit price of a shift's item stays
+        {{"plan", "edit", "--item", "O1"}, R"({"harga_satuan": "1"})",
+         "Kertas kerja BOSP Reguler sudah diajukan atau disahkan: rinciannya tidak dapat diubah"},
+    };
+    for (const auto& r : refused) {
+        run(r.args + QStringList{itemFile(r.json)}, &status, &err);
+        EXPECT_EQ(status, 1) << r.message;
+        EXPECT_TRUE(err.contains(QString::fromUtf8(r.message))) << err.toStdString();
+    }
+    EXPECT_EQ(run({"plan", "list", "--budget", "NEW"}).array().size(), 3);
+
+    // a file that is not an item is a usage error naming the key
+    run({"plan", "add", itemFile(R"({"budget": "NEW", "bulan": {"13": [1]}})")}, &status, &err);
+    EXPECT_EQ(status, 2);
+    EXPECT_TRUE(err.contains(QStringLiteral("\"bulan\""))) << err.toStdString();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "gui/budget/TFormBelanja2021.h"
 
 #include "budget/ItemEntry.h"
+#include "budget/ItemInput.h"
 #include "core/AppPaths.h"
 #include "core/IndonesianFormat.h"
 #include "core/Ids.h"
@@ -588,12 +589,7 @@ void TFormBelanja2021::tambahClick()
 
 void TFormBelanja2021::newItem(bool withReference)
 {
-    ItemEntryValues values;
-    values.budgetYear = sessionYear();
-    values.idAnggaran = m_budget->id;
-    values.idRefSumberDana = m_budget->source;
-    values.idRevisi = m_budget->isRevisi;
-    values.isRevisi = m_budget->isRevisi > 99;
+    ItemEntryValues values = newItemValues(*m_budget, sessionYear());
     const PlanItem* selected = selectedItem();
     if (withReference && selected) {
         values.inputWithRef = true;

@@ -633,10 +633,8 @@ void TFormInputBelanja2021::pickDescription()
         TFormInputBelanjaPopup4 window(rows, this);
         window.placeUnder(ui.uraian.edit);
         if (runPick(window) && window.chosenRow() < rows.size()) {
-            const TeacherChoice& chosen = rows[window.chosenRow()];
-            ui.uraian.edit->setText(teacherDescription(chosen.nama, chosen.nuptk));
-            v.ptkID = chosen.ptkId;
-            v.id_barang.clear();
+            applyTeacherChoice(v, rows[window.chosenRow()]);
+            ui.uraian.edit->setText(v.description);
         }
     } else {
         v.hargaBarang = v.batasAtas = v.batasBawah = Money();
@@ -645,18 +643,12 @@ void TFormInputBelanja2021::pickDescription()
         TFormInputBelanjaPopup3 window(rows, this);
         window.placeUnder(ui.uraian.edit);
         if (runPick(window) && window.chosenRow() < rows.size()) {
-            const GoodsChoice& chosen = rows[window.chosenRow()];
-            ui.uraian.edit->setText(chosen.namaBarang);
-            v.id_barang = chosen.idBarang;
-            v.ptkID.clear();
-            const QString unit = titleCase(chosen.satuan);
-            ui.cSatuan->setEditText(unit);
-            for (QComboBox* s : ui.edS)
-                s->setEditText(unit);
-            v.hargaBarang = chosen.hargaBarang;
-            v.batasAtas = chosen.batasAtas;
-            v.batasBawah = chosen.batasBawah;
-            ui.enSatuan->setValue(chosen.hargaBarang > Money() ? chosen.hargaBarang : Money());
+            applyGoodsChoice(v, rows[window.chosenRow()]);
+            ui.uraian.edit->setText(v.description);
+            ui.cSatuan->setEditText(v.satuan);
+            for (int i = 0; i < 4; ++i)
+                ui.edS[i]->setEditText(v.s[i]);
+            ui.enSatuan->setValue(v.unitPrice);
             updateLimits();
         }
     }
