@@ -103,6 +103,8 @@ TEST(CommandIcons, ShippedFilesAreUsedAndLicensed)
     QSet<QString> used{CommandIcons::fallbackIconFile()};
     for (const ActionEntry& e : ActionMain::table())
         used.insert(CommandIcons::commandIconFile(e.name));
+    for (const QString& name : CommandIcons::windowCommandNames())
+        used.insert(CommandIcons::commandIconFile(name));
     const QDir dir(QStringLiteral(":/icons"));
     const QStringList svgs = dir.entryList({QStringLiteral("*.svg")}, QDir::Files);
     ASSERT_FALSE(svgs.isEmpty());

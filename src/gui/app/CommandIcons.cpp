@@ -77,8 +77,10 @@ constexpr CommandIcon kIcons[] = {
     {"HelpAbout1", "info-circle"},
 
     {"actDev", "code"},
+};
 
-    // commands inside windows
+// Commands of the windows' own command bars.
+constexpr CommandIcon kWindowIcons[] = {
     {"planSisip", "row-insert-bottom"},
     {"planTambah", "plus"},
     {"planUbah", "pencil"},
@@ -109,7 +111,19 @@ QString commandIconFile(const QString& actionName)
         if (actionName == QLatin1StringView(c.action))
             return iconPath(c.file);
     }
+    for (const CommandIcon& c : kWindowIcons) {
+        if (actionName == QLatin1StringView(c.action))
+            return iconPath(c.file);
+    }
     return fallbackIconFile();
+}
+
+QStringList windowCommandNames()
+{
+    QStringList names;
+    for (const CommandIcon& c : kWindowIcons)
+        names.append(QLatin1StringView(c.action));
+    return names;
 }
 
 QIcon commandIcon(const QString& actionName)
