@@ -4,17 +4,16 @@
 #include "core/Ids.h"
 #include "core/IndonesianFormat.h"
 #include "core/TolipError.h"
-#include "db/Transaction.h"
 #include "db/AppConfig.h"
 #include "db/Database.h"
 #include "db/Statement.h"
+#include "db/Transaction.h"
 
 #include <QStringList>
 
 #include <utility>
 
 namespace {
-
 
 const QString ValidationCaption = QStringLiteral("Peringatan Validasi");
 const QString ErrorValidationCaption = QStringLiteral("Error Validasi");
@@ -586,201 +585,241 @@ std::optional<ItemEntryValues> ItemEntryService::loadItem(const QString& idRapbs
         v.isPTKDelete = teacher.integer(1) == 1;
     }
 
-    // The realisation of a month is what the cash book spent on the period row this one was copied from, in the
-    // budget of that copy; the amounts are summed here as exact money.
-    Statement month(
-        m_db,
-        QStringLiteral(
-            "select rp.id_rapbs_periode,rp.v1,rp.v2,rp.v3,rp.v4,rp.jumlah,rp.volume,ifnull(k.volume,0) as volume_pakai,"
-            "ifnull(k.saldo,0) as pemakaian,case when rp2.id_rapbs_periode is not null and (rp.volume is not "
-            "rp2.volume or rp.satuan is not rp2.satuan or rp.harga_satuan is not rp2.harga_satuan or rp.jumlah is not "
-            "rp2.jumlah or rp.soft_delete is not rp2.soft_delete or rp.v1 is not rp2.v1 or rp.v2 is not rp2.v2 or "
-            "rp.v3 is not rp2.v3 or rp.v4 is not rp2.v4 or rp.s1 is not rp2.s1 or rp.s2 is not rp2.s2 or rp.s3 is not "
-            "rp2.s3 or rp.s4 is not rp2.s4) then 1 else 0 end as is_edit from rapbs_periode rp join rapbs r on "
-            "r.id_rapbs = rp.id_rapbs left join rapbs r2 on r.updater_id = r2.id_rapbs left join (select "
-            "id_rapbs_periode,id_anggaran,sum(volume) volume,sum(saldo) saldo from kas_umum where soft_delete=0 and "
-            "id_ref_bku in (4,15,24,35) group by id_rapbs_periode,id_anggaran) k on rp.updater_id = k.id_rapbs_periode "
-            "and r2.id_anggaran = k.id_anggaran left join rapbs_periode rp2 on rp.updater_id = rp2.id_rapbs_periode "
-            "where rp.id_rapbs=?1 and rp.id_periode=?2 and (rp.v1 is null or rp.v1 <> -1) and rp.soft_delete = 0"));
     for (int m = 0; m < 12; ++m) {
-        month.reset();
-        month.bind(1, idRapbs).bind(2, 81 + m);
-        if (!month.step())
+        const std::optional<ItemPeriodLoad> row = loadItemPeriod(m_db, idRapbs, 81 + m);
+        if (!row)
             continue;
         ItemMonth& im = v.months[m];
         im.checked = true;
-        im.idRapbsPeriode = month.text(0);
-        for (int i = 0; i < 4; ++i)
-            im.v[i] = month.int64(1 + i);
-        const Money jumlah = month.money(5);
-        const qint64 volume = month.int64(6);
-        im.pakaiVol = month.int64(7);
-        im.pakaiJum = month.money(8);
-        im.sisaVol = volume - im.pakaiVol;
-        im.sisaJum = jumlah - im.pakaiJum;
-        if (month.integer(9) == 1)
+        im.idRapbsPeriode = row->id;
+        im.v = row->v;
+        im.pakaiVol = row->pakaiVol;
+        im.pakaiJum = row->pakaiJum;
+        im.sisaVol = row->volume - im.pakaiVol;
+        im.sisaJum = row->jumlah - im.pakaiJum;
+        if (row->differsFromSource)
             v.isReEdit = true;
-        im.panelEnabled = !(isRevisi > 0 && volume > 0) || im.sisaVol > 0;
+        im.panelEnabled = !(isRevisi > 0 && row->volume > 0) || im.sisaVol > 0;
         im.highlighted = !(isRevisi < 100 && im.sisaVol > 0);
         v.tempPenggunaan += im.pakaiJum;
         v.tempVolPenggunaan += im.pakaiVol;
     }
 
-    Statement remainder(m_db, QStringLiteral("select jumlah from rapbs_periode where id_rapbs=?1 and soft_delete=0 "
-                                             "and id_periode=?2 and v1 = -1"));
-    remainder.bind(1, idRapbs).bind(2, RemainderPeriod);
-    if (remainder.step()) {
+    if (const std::optional<Money> remainder = loadReleasedRemainder(m_db, idRapbs, RemainderPeriod)) {
         v.isUseSisa = true;
-        v.tempHargaGunakanSisa = -remainder.money(0);
+        v.tempHargaGunakanSisa = *remainder;
     }
     return v;
 }
 
 void ItemEntryService::writeNewItem(const QString& idRapbs, const ItemEntryValues& values)
 {
-    const ItemTotals totals = itemTotals(values);
-    const QString now = Clock::nowText();
-    Savepoint work(m_db, "item_entry_new");
-    writeItemRow(idRapbs, values, totals, true, now);
-    writeMonths(idRapbs, values, totals, now);
-    writeTeacherLink(idRapbs, values, now);
-    work.release();
+    writeItem(idRapbs, values, true);
 }
 
 void ItemEntryService::writeEditedItem(const QString& idRapbs, const ItemEntryValues& values)
 {
+    writeItem(idRapbs, values, false);
+}
+
+void ItemEntryService::writeItem(const QString& idRapbs, const ItemEntryValues& values, bool insert)
+{
     const ItemTotals totals = itemTotals(values);
     const QString now = Clock::nowText();
-    Savepoint work(m_db, "item_entry_edit");
-    writeItemRow(idRapbs, values, totals, false, now);
-    writeRemainder(idRapbs, values, now);
-    writeMonths(idRapbs, values, totals, now);
-    writeTeacherLink(idRapbs, values, now);
+    ItemRowWrite row;
+    row.idAnggaran = values.idAnggaran;
+    row.idRefKode = values.id_ref_kode;
+    row.kodeRekening = values.ref_rekening;
+    row.idBarang = values.id_barang;
+    row.urutan = values.urutan;
+    row.uraian = itemUraian(values.description, monthSummary(totals.volBulan));
+    row.uraianText = values.description;
+    row.volume = totals.tempVol;
+    row.satuan = unitCode(values.satuan);
+    row.hargaSatuan = values.unitPrice;
+    row.jumlah = totals.tempTotal;
+    row.v = totals.headerV;
+    row.s = values.s;
+    row.keterangan = insert ? QString() : keteranganWithUseSisa(values.keterangan, values.isUseSisa);
+    QList<ItemPeriodWrite> months;
+    for (int m = 0; m < 12; ++m) {
+        const ItemMonth& month = values.months[m];
+        months.append({81 + m, month.checked, totals.volBulan[m], values.satuan, values.unitPrice, totals.totalBulan[m],
+                       month.v, values.s});
+    }
+
+    Savepoint work(m_db, insert ? "item_entry_new" : "item_entry_edit");
+    writeItemRow(m_db, m_session, idRapbs, row, insert, now);
+    if (!insert)
+        writeReleasedRemainder(m_db, idRapbs, RemainderPeriod, values.isUseSisa, values.tempHargaGunakanSisa,
+                               values.satuan, values.s, now);
+    writeItemPeriods(m_db, idRapbs, months, now);
+    writeItemTeacherLink(m_db, idRapbs, values.ptkID, m_session.budgetYear, now);
     work.release();
 }
 
-void ItemEntryService::writeItemRow(const QString& idRapbs, const ItemEntryValues& values, const ItemTotals& totals,
-                                    bool insert, const QString& now)
+std::optional<ItemPeriodLoad> loadItemPeriod(Database& db, const QString& idRapbs, int period)
 {
-    const QString uraian = itemUraian(values.description, monthSummary(totals.volBulan));
-    const QString keterangan = insert ? QString() : keteranganWithUseSisa(values.keterangan, values.isUseSisa);
-    Statement st(m_db, insert
-                           ? QStringLiteral("insert into rapbs (id_rapbs,id_ref_kode,kode_rekening,id_barang,urutan,"
-                                            "uraian,uraian_text,volume,satuan,harga_satuan,jumlah,v1,s1,v2,s2,v3,s3,"
-                                            "v4,s4,keterangan,create_date,last_update,sekolah_id,id_anggaran,"
-                                            "id_ref_tahun_anggaran,soft_delete) values (?1,?2,?3,?4,?5,?6,?7,?8,?9,"
-                                            "?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?21,?22,?23,?24,0)")
-                           : QStringLiteral("update rapbs set id_ref_kode=?2,kode_rekening=?3,id_barang=?4,urutan=?5,"
-                                            "uraian=?6,uraian_text=?7,volume=?8,satuan=?9,harga_satuan=?10,"
-                                            "jumlah=?11,v1=?12,s1=?13,v2=?14,s2=?15,v3=?16,s3=?17,v4=?18,s4=?19,"
-                                            "keterangan=?20,create_date=?21,last_update=?21,soft_delete=0 "
-                                            "where id_rapbs=?1"));
-    st.bind(1, idRapbs).bind(2, values.id_ref_kode).bind(3, values.ref_rekening);
-    bindTextOrNull(st, 4, values.id_barang);
-    st.bind(5, values.urutan).bind(6, uraian).bind(7, values.description).bind(8, totals.tempVol);
-    st.bind(9, unitCode(values.satuan)).bind(10, values.unitPrice).bind(11, totals.tempTotal);
+    // The realisation of a period is what the cash book spent on the period row this one was copied from, in
+    // the budget of that copy; the amounts are summed here as exact money.
+    Statement st(
+        db,
+        QStringLiteral(
+            "select rp.id_rapbs_periode,rp.v1,rp.v2,rp.v3,rp.v4,rp.jumlah,rp.volume,ifnull(k.volume,0) as volume_pakai,"
+            "ifnull(k.saldo,0) as pemakaian,case when rp2.id_rapbs_periode is not null and (rp.volume is not "
+            "rp2.volume or rp.satuan is not rp2.satuan or rp.harga_satuan is not rp2.harga_satuan or rp.jumlah is not "
+            "rp2.jumlah or rp.soft_delete is not rp2.soft_delete or rp.v1 is not rp2.v1 or rp.v2 is not rp2.v2 or "
+            "rp.v3 is not rp2.v3 or rp.v4 is not rp2.v4 or rp.s1 is not rp2.s1 or rp.s2 is not rp2.s2 or rp.s3 is not "
+            "rp2.s3 or rp.s4 is not rp2.s4) then 1 else 0 end as "
+            "is_edit,rp.harga_satuan,ifnull(rp.s1,''),ifnull(rp.s2,''),"
+            "ifnull(rp.s3,''),ifnull(rp.s4,'') from rapbs_periode rp join rapbs r on "
+            "r.id_rapbs = rp.id_rapbs left join rapbs r2 on r.updater_id = r2.id_rapbs left join (select "
+            "id_rapbs_periode,id_anggaran,sum(volume) volume,sum(saldo) saldo from kas_umum where soft_delete=0 and "
+            "id_ref_bku in (4,15,24,35) group by id_rapbs_periode,id_anggaran) k on rp.updater_id = k.id_rapbs_periode "
+            "and r2.id_anggaran = k.id_anggaran left join rapbs_periode rp2 on rp.updater_id = rp2.id_rapbs_periode "
+            "where rp.id_rapbs=?1 and rp.id_periode=?2 and (rp.v1 is null or rp.v1 <> -1) and rp.soft_delete = 0"));
+    st.bind(1, idRapbs).bind(2, period);
+    if (!st.step())
+        return std::nullopt;
+    ItemPeriodLoad row;
+    row.id = st.text(0);
+    for (int i = 0; i < 4; ++i) {
+        row.v[i] = st.int64(1 + i);
+        row.s[i] = st.text(11 + i);
+    }
+    row.jumlah = st.money(5);
+    row.volume = st.int64(6);
+    row.pakaiVol = st.int64(7);
+    row.pakaiJum = st.money(8);
+    row.differsFromSource = st.integer(9) == 1;
+    row.hargaSatuan = st.money(10);
+    return row;
+}
+
+std::optional<Money> loadReleasedRemainder(Database& db, const QString& idRapbs, int period)
+{
+    Statement st(db, QStringLiteral("select jumlah from rapbs_periode where id_rapbs=?1 and soft_delete=0 "
+                                    "and id_periode=?2 and v1 = -1"));
+    st.bind(1, idRapbs).bind(2, period);
+    if (!st.step())
+        return std::nullopt;
+    return -st.money(0);
+}
+
+void writeItemRow(Database& db, const WorkPaperSession& session, const QString& idRapbs, const ItemRowWrite& row,
+                  bool insert, const QString& now)
+{
+    Statement st(db, insert ? QStringLiteral("insert into rapbs (id_rapbs,id_ref_kode,kode_rekening,id_barang,urutan,"
+                                             "uraian,uraian_text,volume,satuan,harga_satuan,jumlah,v1,s1,v2,s2,v3,s3,"
+                                             "v4,s4,keterangan,create_date,last_update,sekolah_id,id_anggaran,"
+                                             "id_ref_tahun_anggaran,soft_delete) values (?1,?2,?3,?4,?5,?6,?7,?8,?9,"
+                                             "?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?21,?22,?23,?24,0)")
+                            : QStringLiteral("update rapbs set id_ref_kode=?2,kode_rekening=?3,id_barang=?4,urutan=?5,"
+                                             "uraian=?6,uraian_text=?7,volume=?8,satuan=?9,harga_satuan=?10,"
+                                             "jumlah=?11,v1=?12,s1=?13,v2=?14,s2=?15,v3=?16,s3=?17,v4=?18,s4=?19,"
+                                             "keterangan=?20,create_date=?21,last_update=?21,soft_delete=0 "
+                                             "where id_rapbs=?1"));
+    st.bind(1, idRapbs).bind(2, row.idRefKode).bind(3, row.kodeRekening);
+    bindTextOrNull(st, 4, row.idBarang);
+    st.bind(5, row.urutan).bind(6, row.uraian).bind(7, row.uraianText).bind(8, row.volume);
+    st.bind(9, row.satuan).bind(10, row.hargaSatuan).bind(11, row.jumlah);
     for (int i = 0; i < 4; ++i)
-        st.bind(12 + 2 * i, totals.headerV[i]).bind(13 + 2 * i, values.s[i]);
-    st.bind(20, keterangan).bind(21, now);
+        st.bind(12 + 2 * i, row.v[i]).bind(13 + 2 * i, row.s[i]);
+    st.bind(20, row.keterangan).bind(21, now);
     if (insert)
-        st.bind(22, m_session.schoolId).bind(23, values.idAnggaran).bind(24, m_session.activeYear);
+        st.bind(22, session.schoolId).bind(23, row.idAnggaran).bind(24, session.activeYear);
     st.execute();
-    if (!insert && m_db.changes() == 0)
+    if (!insert && db.changes() == 0)
         throw TolipError(QStringLiteral("while writing item %1: the item is not there").arg(idRapbs));
 }
 
-void ItemEntryService::writeMonths(const QString& idRapbs, const ItemEntryValues& values, const ItemTotals& totals,
-                                   const QString& now)
+void writeItemPeriods(Database& db, const QString& idRapbs, const QList<ItemPeriodWrite>& periods, const QString& now)
 {
-    Statement find(m_db, QStringLiteral("select id_rapbs_periode from rapbs_periode where id_rapbs=?1 and "
-                                        "id_periode=?2 and (v1 is null or v1 <> -1) limit 1"));
-    Statement insert(m_db, QStringLiteral("insert into rapbs_periode (id_rapbs_periode,id_rapbs,id_periode,volume,"
-                                          "satuan,harga_satuan,jumlah,v1,s1,v2,s2,v3,s3,v4,s4,soft_delete,create_date,"
-                                          "last_update) values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,0,"
-                                          "?16,?16)"));
-    Statement update(m_db, QStringLiteral("update rapbs_periode set id_rapbs=?2,id_periode=?3,volume=?4,satuan=?5,"
-                                          "harga_satuan=?6,jumlah=?7,v1=?8,s1=?9,v2=?10,s2=?11,v3=?12,s3=?13,v4=?14,"
-                                          "s4=?15,soft_delete=0,last_update=?16 where id_rapbs_periode=?1"));
-    // every live month row of an unchecked month goes, never the remainder row that shares December's period
-    Statement remove(m_db, QStringLiteral("update rapbs_periode set soft_delete=1,last_update=?3 where id_rapbs=?1 and "
-                                          "id_periode=?2 and (v1 is null or v1 <> -1) and soft_delete=0"));
-    for (int m = 0; m < 12; ++m) {
-        const ItemMonth& month = values.months[m];
-        const int period = 81 + m;
-        if (!month.checked) {
+    Statement find(db, QStringLiteral("select id_rapbs_periode from rapbs_periode where id_rapbs=?1 and "
+                                      "id_periode=?2 and (v1 is null or v1 <> -1) limit 1"));
+    Statement insert(db, QStringLiteral("insert into rapbs_periode (id_rapbs_periode,id_rapbs,id_periode,volume,"
+                                        "satuan,harga_satuan,jumlah,v1,s1,v2,s2,v3,s3,v4,s4,soft_delete,create_date,"
+                                        "last_update) values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,0,"
+                                        "?16,?16)"));
+    Statement update(db, QStringLiteral("update rapbs_periode set id_rapbs=?2,id_periode=?3,volume=?4,satuan=?5,"
+                                        "harga_satuan=?6,jumlah=?7,v1=?8,s1=?9,v2=?10,s2=?11,v3=?12,s3=?13,v4=?14,"
+                                        "s4=?15,soft_delete=0,last_update=?16 where id_rapbs_periode=?1"));
+    // every live row of an unchecked period goes, never the remainder row that may share its period
+    Statement remove(db, QStringLiteral("update rapbs_periode set soft_delete=1,last_update=?3 where id_rapbs=?1 and "
+                                        "id_periode=?2 and (v1 is null or v1 <> -1) and soft_delete=0"));
+    for (const ItemPeriodWrite& p : periods) {
+        if (!p.checked) {
             remove.reset();
-            remove.bind(1, idRapbs).bind(2, period).bind(3, now);
+            remove.bind(1, idRapbs).bind(2, p.period).bind(3, now);
             remove.execute();
             continue;
         }
         find.reset();
-        find.bind(1, idRapbs).bind(2, period);
+        find.bind(1, idRapbs).bind(2, p.period);
         const bool found = find.step();
         Statement& write = found ? update : insert;
         write.reset();
-        write.bind(1, found ? find.text(0) : UniqueId()).bind(2, idRapbs).bind(3, period);
-        write.bind(4, totals.volBulan[m])
-            .bind(5, values.satuan)
-            .bind(6, values.unitPrice)
-            .bind(7, totals.totalBulan[m]);
+        write.bind(1, found ? find.text(0) : UniqueId()).bind(2, idRapbs).bind(3, p.period);
+        write.bind(4, p.volume).bind(5, p.satuan).bind(6, p.hargaSatuan).bind(7, p.jumlah);
         for (int i = 0; i < 4; ++i)
-            write.bind(8 + 2 * i, month.v[i]).bind(9 + 2 * i, values.s[i]);
+            write.bind(8 + 2 * i, p.v[i]).bind(9 + 2 * i, p.s[i]);
         write.bind(16, now);
         write.execute();
     }
 }
 
-void ItemEntryService::writeRemainder(const QString& idRapbs, const ItemEntryValues& values, const QString& now)
+void writeReleasedRemainder(Database& db, const QString& idRapbs, int period, bool isUseSisa, const Money& remainder,
+                            const QString& satuan, const std::array<QString, 4>& s, const QString& now)
 {
-    Statement find(m_db, QStringLiteral("select id_rapbs_periode from rapbs_periode where id_rapbs=?1 and "
-                                        "id_periode=?2 and v1 = -1 limit 1"));
-    find.bind(1, idRapbs).bind(2, RemainderPeriod);
+    Statement find(db, QStringLiteral("select id_rapbs_periode from rapbs_periode where id_rapbs=?1 and "
+                                      "id_periode=?2 and v1 = -1 limit 1"));
+    find.bind(1, idRapbs).bind(2, period);
     if (find.step()) {
-        Statement st(m_db, QStringLiteral("update rapbs_periode set harga_satuan=?2,jumlah=?3,soft_delete=?4,"
-                                          "last_update=?5 where id_rapbs_periode=?1"));
-        st.bind(1, find.text(0)).bind(2, values.tempHargaGunakanSisa).bind(3, -values.tempHargaGunakanSisa);
-        st.bind(4, values.isUseSisa ? 0 : 1).bind(5, now);
+        Statement st(db, QStringLiteral("update rapbs_periode set harga_satuan=?2,jumlah=?3,soft_delete=?4,"
+                                        "last_update=?5 where id_rapbs_periode=?1"));
+        st.bind(1, find.text(0)).bind(2, remainder).bind(3, -remainder);
+        st.bind(4, isUseSisa ? 0 : 1).bind(5, now);
         st.execute();
         return;
     }
-    if (!values.isUseSisa)
+    if (!isUseSisa)
         return;
-    Statement st(m_db,
-                 QStringLiteral("insert into rapbs_periode (id_rapbs_periode,id_rapbs,id_periode,volume,satuan,"
-                                "harga_satuan,jumlah,v1,s1,v2,s2,v3,s3,v4,s4,soft_delete,create_date,last_update) "
-                                "values (?1,?2,?3,0,?4,?5,?6,-1,?7,0,?8,0,?9,0,?10,0,?11,?11)"));
-    st.bind(1, UniqueId()).bind(2, idRapbs).bind(3, RemainderPeriod).bind(4, values.satuan);
-    st.bind(5, values.tempHargaGunakanSisa).bind(6, -values.tempHargaGunakanSisa);
+    Statement st(db, QStringLiteral("insert into rapbs_periode (id_rapbs_periode,id_rapbs,id_periode,volume,satuan,"
+                                    "harga_satuan,jumlah,v1,s1,v2,s2,v3,s3,v4,s4,soft_delete,create_date,last_update) "
+                                    "values (?1,?2,?3,0,?4,?5,?6,-1,?7,0,?8,0,?9,0,?10,0,?11,?11)"));
+    st.bind(1, UniqueId()).bind(2, idRapbs).bind(3, period).bind(4, satuan);
+    st.bind(5, remainder).bind(6, -remainder);
     for (int i = 0; i < 4; ++i)
-        st.bind(7 + i, values.s[i]);
+        st.bind(7 + i, s[i]);
     st.bind(11, now);
     st.execute();
 }
 
-void ItemEntryService::writeTeacherLink(const QString& idRapbs, const ItemEntryValues& values, const QString& now)
+void writeItemTeacherLink(Database& db, const QString& idRapbs, const QString& ptkID, int budgetYear,
+                          const QString& now)
 {
     // staff links came with the budget year 2020
-    if (m_session.budgetYear <= 2019)
+    if (budgetYear <= 2019)
         return;
-    if (values.ptkID.isEmpty()) {
-        Statement st(m_db, QStringLiteral("delete from rapbs_ptk where id_rapbs=?1"));
+    if (ptkID.isEmpty()) {
+        Statement st(db, QStringLiteral("delete from rapbs_ptk where id_rapbs=?1"));
         st.bind(1, idRapbs);
         st.execute();
         return;
     }
     // the link to this teacher if there is one, else the item's first link
-    Statement find(m_db, QStringLiteral("select rowid from rapbs_ptk where id_rapbs=?1 order by ptk_id=?2 desc, rowid "
-                                        "limit 1"));
-    find.bind(1, idRapbs).bind(2, values.ptkID);
+    Statement find(db, QStringLiteral("select rowid from rapbs_ptk where id_rapbs=?1 order by ptk_id=?2 desc, rowid "
+                                      "limit 1"));
+    find.bind(1, idRapbs).bind(2, ptkID);
     if (find.step()) {
-        Statement st(m_db, QStringLiteral("update rapbs_ptk set ptk_id=?2,nama='',last_update=?3 where rowid=?1"));
-        st.bind(1, find.int64(0)).bind(2, values.ptkID).bind(3, now);
+        Statement st(db, QStringLiteral("update rapbs_ptk set ptk_id=?2,nama='',last_update=?3 where rowid=?1"));
+        st.bind(1, find.int64(0)).bind(2, ptkID).bind(3, now);
         st.execute();
         return;
     }
-    Statement st(m_db, QStringLiteral("insert into rapbs_ptk (id_rapbs,ptk_id,nama,create_date,last_update) values "
-                                      "(?1,?2,'',?3,?3)"));
-    st.bind(1, idRapbs).bind(2, values.ptkID).bind(3, now);
+    Statement st(db, QStringLiteral("insert into rapbs_ptk (id_rapbs,ptk_id,nama,create_date,last_update) values "
+                                    "(?1,?2,'',?3,?3)"));
+    st.bind(1, idRapbs).bind(2, ptkID).bind(3, now);
     st.execute();
 }
 

@@ -239,6 +239,69 @@ QString accountEditText(Database& db, const QString& kodeRekening);
 // The next sequence number of the activity and account in the budget: "001" for the first.
 QString nextUrutan(Database& db, const QString& idAnggaran, const QString& idRefKode, const QString& kodeRekening);
 
+// The pieces of loading and writing an item that the monthly and the quarterly plan share.
+
+// A live period row of an item (never a released remainder) with what the cash book realised on the row it was
+// copied from, in the budget of that copy.
+struct ItemPeriodLoad
+{
+    QString id;
+    std::array<qint64, 4> v{};
+    std::array<QString, 4> s;
+    Money hargaSatuan;
+    Money jumlah;
+    qint64 volume = 0;
+    qint64 pakaiVol = 0;
+    Money pakaiJum;
+    bool differsFromSource = false; // changed since the copy
+};
+std::optional<ItemPeriodLoad> loadItemPeriod(Database& db, const QString& idRapbs, int period);
+// The released remainder of the item (a live row of the period with v1 = -1), as a positive amount.
+std::optional<Money> loadReleasedRemainder(Database& db, const QString& idRapbs, int period);
+
+// The item row as written.
+struct ItemRowWrite
+{
+    QString idAnggaran;
+    QString idRefKode;
+    QString kodeRekening;
+    QString idBarang; // empty: NULL
+    QString urutan;
+    QString uraian;
+    QString uraianText;
+    qint64 volume = 0;
+    QString satuan; // the stored code
+    Money hargaSatuan;
+    Money jumlah;
+    std::array<qint64, 4> v{};
+    std::array<QString, 4> s;
+    QString keterangan;
+};
+// Inserts the item, or updates it (throws when it is not there).
+void writeItemRow(Database& db, const WorkPaperSession& session, const QString& idRapbs, const ItemRowWrite& row,
+                  bool insert, const QString& now);
+
+// One period of an item: a checked period is inserted or its row updated; an unchecked one has its live rows
+// marked deleted (never the released remainder).
+struct ItemPeriodWrite
+{
+    int period = 0;
+    bool checked = false;
+    qint64 volume = 0;
+    QString satuan; // as shown
+    Money hargaSatuan;
+    Money jumlah;
+    std::array<qint64, 4> v{};
+    std::array<QString, 4> s;
+};
+void writeItemPeriods(Database& db, const QString& idRapbs, const QList<ItemPeriodWrite>& periods, const QString& now);
+// The released-remainder row of the period: updated when there is one, inserted only while in force.
+void writeReleasedRemainder(Database& db, const QString& idRapbs, int period, bool isUseSisa, const Money& remainder,
+                            const QString& satuan, const std::array<QString, 4>& s, const QString& now);
+// The item's staff link (budget years after 2019): this teacher, or none.
+void writeItemTeacherLink(Database& db, const QString& idRapbs, const QString& ptkID, int budgetYear,
+                          const QString& now);
+
 // Loading and writing items of the plan. Each write runs in one savepoint: a failure throws and leaves every
 // table as it was, also inside the caller's transaction.
 class ItemEntryService
@@ -256,12 +319,7 @@ public:
     void writeEditedItem(const QString& idRapbs, const ItemEntryValues& values);
 
 private:
-    void writeItemRow(const QString& idRapbs, const ItemEntryValues& values, const ItemTotals& totals, bool insert,
-                      const QString& now);
-    void writeMonths(const QString& idRapbs, const ItemEntryValues& values, const ItemTotals& totals,
-                     const QString& now);
-    void writeRemainder(const QString& idRapbs, const ItemEntryValues& values, const QString& now);
-    void writeTeacherLink(const QString& idRapbs, const ItemEntryValues& values, const QString& now);
+    void writeItem(const QString& idRapbs, const ItemEntryValues& values, bool insert);
 
     Database& m_db;
     WorkPaperSession m_session;

@@ -1,15 +1,14 @@
 #include "budget/SpendingPlan.h"
 
 #include "core/DUMADBUtils.h"
-#include "db/Transaction.h"
 #include "db/AppConfig.h"
 #include "db/Database.h"
 #include "db/Statement.h"
+#include "db/Transaction.h"
 
 namespace {
 
 using Result = WorkPaperOutcome::Result;
-
 
 WorkPaperOutcome outcome(Result result, const QString& budgetId = QString())
 {
@@ -22,20 +21,23 @@ WorkPaperOutcome outcome(Result result, const QString& budgetId = QString())
 // The cash-book codes of spending.
 constexpr const char* SpendingCodes = "4,24,15,35";
 
-QString budgetColumns()
+} // namespace
+
+QString planBudgetColumns()
 {
     return QStringLiteral("a.id_anggaran, s.kode, s.nama_sumber_dana, a.jumlah, a.id_ref_sumber_dana, "
                           "ifnull(a.tanggal_pengajuan,''), ifnull(a.tanggal_pengesahan,''), "
                           "ifnull(a.alasan_penolakan,''), a.is_revisi, a.sisa_anggaran, ifnull(a.updater_id,'') ");
 }
 
-PlanBudget budgetOf(Statement& st, int year)
+PlanBudget planBudgetOf(Statement& st, int year, bool bospNames)
 {
     PlanBudget b;
     b.id = st.text(0);
     b.kode = st.text(1);
     b.isRevisi = st.integer(8);
-    b.nama = planBudgetName(st.text(2), b.isRevisi, year);
+    b.nama =
+        bospNames ? planBudgetName(st.text(2), b.isRevisi, year) : planBudgetBaseName(st.text(2), b.isRevisi, year);
     b.jumlah = st.money(3);
     b.source = st.integer(4);
     b.rejection = st.text(7);
@@ -44,8 +46,6 @@ PlanBudget budgetOf(Statement& st, int year)
     b.updaterId = st.text(10);
     return b;
 }
-
-} // namespace
 
 ApprovalState approvalStateOf(const QString& submittedOn, const QString& approvedOn, const QString& rejection)
 {
@@ -79,14 +79,20 @@ QString approvalColour(ApprovalState state)
 
 QString planBudgetName(const QString& sourceName, int isRevisi, int year)
 {
+    QString name = planBudgetBaseName(sourceName, isRevisi, year);
+    if (year > 2022)
+        name.replace(QLatin1String("BOS"), QLatin1String("BOSP"));
+    return name;
+}
+
+QString planBudgetBaseName(const QString& sourceName, int isRevisi, int year)
+{
     QString name = sourceName;
     if ((year < 2019 && isRevisi == 1) || (year >= 2019 && isRevisi == 100))
         name += QStringLiteral(" Perubahan");
     else if (year >= 2019 && isRevisi != 0)
         name += (isRevisi / 100 == 1 ? QStringLiteral(" Perubahan") : QString()) + QStringLiteral(" Revisi Ke ") +
                 QString::number(isRevisi % 100);
-    if (year > 2022)
-        name.replace(QLatin1String("BOS"), QLatin1String("BOSP"));
     return name;
 }
 
@@ -107,29 +113,17 @@ int accountBlock(const QString& kodeRekening)
 
 SpendingPlan::SpendingPlan(Database& db, int budgetYear) : m_db(db), m_year(budgetYear) {}
 
-// A live month row of a live item of one budget row.
-struct SpendingPlan::PeriodRow
+QList<PlanPeriodRow> planPeriodRows(Database& db, const QString& budgetId, const QString& onlyItem)
 {
-    QString item;
-    int period = 0;
-    Money jumlah;
-    QString id;
-    QString updaterId;
-};
-
-// Read whole and summed here, not with SQL sum(): amounts with decimals stay exact.
-QList<SpendingPlan::PeriodRow> SpendingPlan::periodRows(const QString& budgetId, const QString& onlyItem)
-{
-    Statement st(m_db, QStringLiteral("select rp.id_rapbs, rp.id_periode, rp.jumlah, rp.id_rapbs_periode, "
-                                      "ifnull(rp.updater_id,'') from rapbs_periode rp "
-                                      "join rapbs r on rp.id_rapbs = r.id_rapbs "
-                                      "where r.id_anggaran=?1 and r.soft_delete=0 and rp.soft_delete=0 "
-                                      "%1")
-                            .arg(onlyItem.isEmpty() ? QString() : QStringLiteral("and rp.id_rapbs = ?2")));
+    Statement st(db, QStringLiteral("select rp.id_rapbs, rp.id_periode, rp.jumlah, rp.id_rapbs_periode, "
+                                    "ifnull(rp.updater_id,'') from rapbs_periode rp "
+                                    "join rapbs r on rp.id_rapbs = r.id_rapbs "
+                                    "where r.id_anggaran=?1 and r.soft_delete=0 and rp.soft_delete=0 %1")
+                          .arg(onlyItem.isEmpty() ? QString() : QStringLiteral("and rp.id_rapbs = ?2")));
     st.bind(1, budgetId);
     if (!onlyItem.isEmpty())
         st.bind(2, onlyItem);
-    QList<PeriodRow> rows;
+    QList<PlanPeriodRow> rows;
     while (st.step())
         rows.append({st.text(0), st.integer(1), st.money(2), st.text(3), st.text(4)});
     return rows;
@@ -145,7 +139,7 @@ int SpendingPlan::configuredYear()
 QList<PlanBudget> SpendingPlan::budgets()
 {
     // The newest live row per source (highest is_revisi), listed only when it is the active one.
-    Statement st(m_db, QStringLiteral("select ") + budgetColumns() +
+    Statement st(m_db, QStringLiteral("select ") + planBudgetColumns() +
                            QStringLiteral("from anggaran a "
                                           "join ref_sumber_dana s on s.id_ref_sumber_dana = a.id_ref_sumber_dana "
                                           "join mst_sekolah m on m.sekolah_id = a.sekolah_id "
@@ -156,7 +150,7 @@ QList<PlanBudget> SpendingPlan::budgets()
     const int year = configuredYear();
     QList<PlanBudget> list;
     while (st.step()) {
-        PlanBudget b = budgetOf(st, year);
+        PlanBudget b = planBudgetOf(st, year);
         // two live rows of one level would be a broken file; show the newest once
         if (!list.isEmpty() && list.last().source == b.source)
             continue;
@@ -167,14 +161,14 @@ QList<PlanBudget> SpendingPlan::budgets()
 
 std::optional<PlanBudget> SpendingPlan::budget(const QString& id)
 {
-    Statement st(m_db, QStringLiteral("select ") + budgetColumns() +
+    Statement st(m_db, QStringLiteral("select ") + planBudgetColumns() +
                            QStringLiteral("from anggaran a "
                                           "join ref_sumber_dana s on s.id_ref_sumber_dana = a.id_ref_sumber_dana "
                                           "where a.id_anggaran=?1"));
     st.bind(1, id);
     if (!st.step())
         return std::nullopt;
-    return budgetOf(st, configuredYear());
+    return planBudgetOf(st, configuredYear());
 }
 
 QString SpendingPlan::fundSourceCondition(int source, const QString& jenisKinerja, int year)
@@ -204,41 +198,117 @@ QString SpendingPlan::fundSourceCondition(int source, const QString& jenisKinerj
     }
 }
 
-QHash<QString, SpendingPlan::Spent> SpendingPlan::spentByItem(const PlanBudget& budget, const QList<PeriodRow>& rows,
-                                                               const QString& onlyItem)
+QHash<QString, PlanSpent> planSpentByItem(Database& db, const PlanBudget& budget, const QList<PlanPeriodRow>& rows,
+                                          const QString& onlyItem)
 {
-    QHash<QString, Spent> result;
+    QHash<QString, PlanSpent> result;
     // Approved: spending booked on the row's own month rows. Otherwise the copies show what was booked on
     // the rows they were copied from, under the predecessor budget row.
     const bool approved = budget.state == ApprovalState::Approved;
     const QString bookedUnder = approved ? budget.id : budget.updaterId;
     if (bookedUnder.isEmpty())
         return result;
-    Statement kas(m_db, QStringLiteral("select id_rapbs_periode, saldo, ifnull(volume,0) from kas_umum "
-                                       "where id_anggaran=?1 and soft_delete=0 and id_rapbs_periode is not null "
-                                       "and id_ref_bku in (%1) and (?2 = '' or id_rapbs_periode in (select "
-                                       "case when ?3 then id_rapbs_periode else updater_id end "
-                                       "from rapbs_periode where id_rapbs = ?2))")
-                            .arg(QLatin1String(SpendingCodes)));
-    kas.bind(1, bookedUnder).bind(2, onlyItem).bind(3, approved ? 1 : 0);
-    QHash<QString, Spent> perPeriod;
+    Statement kas(db, QStringLiteral("select id_rapbs_periode, saldo, ifnull(volume,0) from kas_umum "
+                                     "where id_anggaran=?1 and soft_delete=0 and id_rapbs_periode is not null "
+                                     "and id_ref_bku in (%1) %2")
+                          .arg(QLatin1String(SpendingCodes),
+                               // one item: only what was booked on its rows (or the rows they copy)
+                               onlyItem.isEmpty() ? QString()
+                                                  : QStringLiteral("and id_rapbs_periode in (select case when ?3 "
+                                                                   "then id_rapbs_periode else updater_id end "
+                                                                   "from rapbs_periode where id_rapbs = ?2)")));
+    kas.bind(1, bookedUnder);
+    if (!onlyItem.isEmpty())
+        kas.bind(2, onlyItem).bind(3, approved ? 1 : 0);
+    QHash<QString, PlanSpent> perPeriod;
     while (kas.step()) {
-        Spent& s = perPeriod[kas.text(0)];
+        PlanSpent& s = perPeriod[kas.text(0)];
         s.amount += kas.money(1);
         s.volume += kas.int64(2);
     }
     if (perPeriod.isEmpty())
         return result;
-    for (const PeriodRow& row : rows) {
+    for (const PlanPeriodRow& row : rows) {
         const auto it = perPeriod.constFind(approved ? row.id : row.updaterId);
         if (it == perPeriod.constEnd())
             continue;
-        Spent& s = result[row.item];
+        PlanSpent& s = result[row.item];
         s.amount += it->amount;
         s.volume += it->volume;
     }
     return result;
 }
+
+QString planItemColumns()
+{
+    return QStringLiteral(
+        "r.id_rapbs, r.sekolah_id, r.id_anggaran, r.id_ref_kode, r.id_ref_tahun_anggaran, "
+        "r.kode_rekening, ifnull(r.id_barang,''), ifnull(r.urutan,''), r.uraian, ifnull(r.uraian_text,''), "
+        "r.volume, r.satuan, r.harga_satuan, ifnull(r.v1,0), ifnull(r.s1,''), ifnull(r.v2,0), ifnull(r.s2,''), "
+        "ifnull(r.v3,0), ifnull(r.s3,''), ifnull(r.v4,0), ifnull(r.s4,''), ifnull(r.keterangan,''), "
+        "r.create_date, r.last_update, ifnull(r.updater_id,''), "
+        "k3.id_kode, k1.id_kode || ' - ' || k1.uraian_kode, k2.id_kode || ' - ' || k2.uraian_kode, "
+        "k3.id_kode || '. - ' || k3.uraian_kode, r.kode_rekening || ' - ' || rk.rekening");
+}
+
+QString planItemTables()
+{
+    return QStringLiteral("from rapbs r "
+                          "join ref_kode k3 on k3.id_ref_kode = r.id_ref_kode "
+                          "join ref_kode k2 on k2.id_ref_kode = k3.parent_kode "
+                          "join ref_kode k1 on k1.id_ref_kode = k2.parent_kode "
+                          "join ref_rekening rk on rk.kode_rekening = r.kode_rekening "
+                          "left join ref_acuan_barang b on b.id_barang = r.id_barang");
+}
+
+PlanItem planItemOf(Statement& st)
+{
+    PlanItem it;
+    it.idRapbs = st.text(0);
+    it.sekolahId = st.text(1);
+    it.idAnggaran = st.text(2);
+    it.idRefKode = st.text(3);
+    it.idRefTahunAnggaran = st.integer(4);
+    it.kodeRekening = st.text(5);
+    it.idBarang = st.text(6);
+    it.urutan = st.text(7);
+    it.uraian = st.text(8);
+    it.uraianText = st.text(9);
+    it.volume = st.int64(10);
+    it.satuan = st.text(11);
+    it.hargaSatuan = st.money(12);
+    for (int i = 0; i < 4; ++i) {
+        it.v[i] = st.int64(13 + 2 * i);
+        it.s[i] = st.text(14 + 2 * i);
+    }
+    it.keterangan = st.text(21);
+    it.createDate = st.text(22);
+    it.lastUpdate = st.text(23);
+    it.updaterId = st.text(24);
+    it.idKode = st.text(25);
+    it.program = st.text(26);
+    it.subProgram = st.text(27);
+    it.uraianKegiatan = st.text(28);
+    it.rekUraian = st.text(29);
+    return it;
+}
+
+namespace {
+
+PlanTotals totalsOf(const PlanBudget& budget, const QList<PlanPeriodRow>& rows)
+{
+    PlanTotals t;
+    t.ceiling = budget.jumlah;
+    for (const PlanPeriodRow& row : rows) {
+        t.planned += row.jumlah;
+        const int month = row.period - 80;
+        if (month >= 1 && month <= 12)
+            t.months[month - 1] += row.jumlah;
+    }
+    return t;
+}
+
+} // namespace
 
 QList<PlanItem> SpendingPlan::items(const PlanBudget& budget, PlanTotals* totals)
 {
@@ -269,13 +339,7 @@ QList<PlanItem> SpendingPlan::itemsOf(const PlanBudget& budget, const QString& o
     Statement st(
         m_db,
         QStringLiteral(
-            "select r.id_rapbs, r.sekolah_id, r.id_anggaran, r.id_ref_kode, r.id_ref_tahun_anggaran, "
-            "r.kode_rekening, ifnull(r.id_barang,''), ifnull(r.urutan,''), r.uraian, ifnull(r.uraian_text,''), "
-            "r.volume, r.satuan, r.harga_satuan, ifnull(r.v1,0), ifnull(r.s1,''), ifnull(r.v2,0), ifnull(r.s2,''), "
-            "ifnull(r.v3,0), ifnull(r.s3,''), ifnull(r.v4,0), ifnull(r.s4,''), ifnull(r.keterangan,''), "
-            "r.create_date, r.last_update, ifnull(r.updater_id,''), "
-            "k3.id_kode, k1.id_kode || ' - ' || k1.uraian_kode, k2.id_kode || ' - ' || k2.uraian_kode, "
-            "k3.id_kode || '. - ' || k3.uraian_kode, r.kode_rekening || ' - ' || rk.rekening, "
+            "select %1, "
             // 30: the reference checks, each as a flag; which wins depends on the spending, known later
             "rk.expired_date is not null, "
             "b.id_barang is not null and b.expired_date is not null, "
@@ -288,64 +352,34 @@ QList<PlanItem> SpendingPlan::itemsOf(const PlanBudget& budget, const QString& o
             "(select 1 from rapbs_ptk x join ptk p on p.ptk_id = x.ptk_id where x.id_rapbs = r.id_rapbs "
             "and p.soft_delete = 1)), "
             "k3.expired_date is not null, "
-            "%1, "
+            "%2, "
             "b.id_barang is not null and b.expired_date is null and "
             "((b.batas_atas > 0 and r.harga_satuan > b.batas_atas) or r.harga_satuan < b.batas_bawah), "
             // 39: the stored total, which the account blocks sum
             "r.jumlah "
-            "from rapbs r "
-            "join ref_kode k3 on k3.id_ref_kode = r.id_ref_kode "
-            "join ref_kode k2 on k2.id_ref_kode = k3.parent_kode "
-            "join ref_kode k1 on k1.id_ref_kode = k2.parent_kode "
-            "join ref_rekening rk on rk.kode_rekening = r.kode_rekening "
-            "left join ref_acuan_barang b on b.id_barang = r.id_barang "
-            "where r.id_anggaran=?1 and r.soft_delete=0 %2 and exists "
+            "%3 "
+            "where r.id_anggaran=?1 and r.soft_delete=0 %4 and exists "
             "(select 1 from rapbs_periode rp where rp.id_rapbs = r.id_rapbs and rp.soft_delete=0) "
             "order by k3.id_kode, r.kode_rekening, r.urutan, r.id_rapbs")
-            .arg(notAllowedSql, onlyItem.isEmpty() ? QString() : QStringLiteral("and r.id_rapbs = ?3")));
+            .arg(planItemColumns(), notAllowedSql, planItemTables(),
+                 onlyItem.isEmpty() ? QString() : QStringLiteral("and r.id_rapbs = ?3")));
     st.bind(1, budget.id);
-    if (!onlyItem.isEmpty())
-        st.bind(3, onlyItem);
     if (!notAllowed.isEmpty())
         st.bind(2, conditionValue);
+    if (!onlyItem.isEmpty())
+        st.bind(3, onlyItem);
 
-    const QList<PeriodRow> months = periodRows(budget.id, onlyItem);
+    const QList<PlanPeriodRow> months = planPeriodRows(m_db, budget.id, onlyItem);
     if (totals)
         *totals = totalsOf(budget, months);
-    const QHash<QString, Spent> spent = spentByItem(budget, months, onlyItem);
+    const QHash<QString, PlanSpent> spent = planSpentByItem(m_db, budget, months, onlyItem);
     QList<PlanItem> list;
     QHash<QString, qsizetype> index;
     while (st.step()) {
-        PlanItem it;
-        it.idRapbs = st.text(0);
-        it.sekolahId = st.text(1);
-        it.idAnggaran = st.text(2);
-        it.idRefKode = st.text(3);
-        it.idRefTahunAnggaran = st.integer(4);
-        it.kodeRekening = st.text(5);
-        it.idBarang = st.text(6);
-        it.urutan = st.text(7);
-        it.uraian = st.text(8);
-        it.uraianText = st.text(9);
-        it.volume = st.int64(10);
-        it.satuan = st.text(11);
-        it.hargaSatuan = st.money(12);
-        for (int i = 0; i < 4; ++i) {
-            it.v[i] = st.int64(13 + 2 * i);
-            it.s[i] = st.text(14 + 2 * i);
-        }
-        it.keterangan = st.text(21);
-        it.createDate = st.text(22);
-        it.lastUpdate = st.text(23);
-        it.updaterId = st.text(24);
-        it.idKode = st.text(25);
-        it.program = st.text(26);
-        it.subProgram = st.text(27);
-        it.uraianKegiatan = st.text(28);
-        it.rekUraian = st.text(29);
+        PlanItem it = planItemOf(st);
         it.storedJumlah = st.money(39);
         it.isSisa = it.keterangan == QLatin1String("sisa");
-        const Spent used = spent.value(it.idRapbs);
+        const PlanSpent used = spent.value(it.idRapbs);
         it.penggunaan = used.amount;
         it.volumePenggunaan = used.volume;
 
@@ -365,7 +399,7 @@ QList<PlanItem> SpendingPlan::itemsOf(const PlanBudget& budget, const QString& o
         list.append(it);
     }
 
-    for (const PeriodRow& row : months) {
+    for (const PlanPeriodRow& row : months) {
         const auto at = index.constFind(row.item);
         if (at == index.constEnd())
             continue;
@@ -382,39 +416,33 @@ QList<PlanItem> SpendingPlan::itemsOf(const PlanBudget& budget, const QString& o
 
 PlanTotals SpendingPlan::totals(const PlanBudget& budget)
 {
-    return totalsOf(budget, periodRows(budget.id, QString()));
+    return totalsOf(budget, planPeriodRows(m_db, budget.id));
 }
 
-PlanTotals SpendingPlan::totalsOf(const PlanBudget& budget, const QList<PeriodRow>& rows)
-{
-    PlanTotals t;
-    t.ceiling = budget.jumlah;
-    for (const PeriodRow& row : rows) {
-        t.planned += row.jumlah;
-        const int month = row.period - 80;
-        if (month >= 1 && month <= 12)
-            t.months[month - 1] += row.jumlah;
-    }
-    return t;
-}
-
-BlockComparison SpendingPlan::blocks(const PlanBudget& budget)
+BlockComparison compareBlocks(Database& db, const PlanBudget& budget,
+                              const std::function<int(const QString& kodeRekening, const QString& bhp)>& blockOf)
 {
     BlockComparison c;
-    auto sumInto = [this](const QString& budgetId, std::array<Money, 3>& sums) {
+    auto sumInto = [&](const QString& budgetId, std::array<Money, 3>& sums) {
         if (budgetId.isEmpty())
             return;
-        Statement st(m_db, QStringLiteral("select r.kode_rekening, r.jumlah from rapbs r "
-                                          "join ref_rekening k on k.kode_rekening = r.kode_rekening "
-                                          "where r.id_anggaran=?1 and r.soft_delete=0 and exists (select 1 from "
-                                          "rapbs_periode rp where rp.id_rapbs = r.id_rapbs and rp.soft_delete=0)"));
+        Statement st(db, QStringLiteral("select r.kode_rekening, r.jumlah, ifnull(k.bhp,'') from rapbs r "
+                                        "join ref_rekening k on k.kode_rekening = r.kode_rekening "
+                                        "where r.id_anggaran=?1 and r.soft_delete=0 and exists (select 1 from "
+                                        "rapbs_periode rp where rp.id_rapbs = r.id_rapbs and rp.soft_delete=0)"));
         st.bind(1, budgetId);
         while (st.step())
-            sums[accountBlock(st.text(0))] += st.money(1);
+            sums[blockOf(st.text(0), st.text(2))] += st.money(1);
     };
     sumInto(budget.id, c.revisi);
     sumInto(budget.updaterId, c.awal);
     return c;
+}
+
+BlockComparison SpendingPlan::blocks(const PlanBudget& budget)
+{
+    return compareBlocks(m_db, budget,
+                         [](const QString& kodeRekening, const QString&) { return accountBlock(kodeRekening); });
 }
 
 void SpendingPlan::moveBlocks(BlockComparison& blocks, const PlanItem& before, const PlanItem& after)
@@ -455,7 +483,7 @@ std::optional<WorkPaperMessage> SpendingPlan::deleteRefusal(const QString& itemI
     const bool isCopy = copy.step() && copy.int64(0) == 0;
     if (!isCopy)
         return std::nullopt;
-    const Spent used = spentByItem(*owner, periodRows(owner->id, itemId), itemId).value(itemId);
+    const PlanSpent used = planSpentByItem(m_db, *owner, planPeriodRows(m_db, owner->id, itemId), itemId).value(itemId);
     if (used.amount <= Money())
         return std::nullopt;
     return WorkPaperMessage{DeleteRefusedCaption, DeleteRefusedTitle, DeleteRefusedTitle};

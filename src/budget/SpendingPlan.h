@@ -11,9 +11,11 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class Database;
+class Statement;
 
 // Approval state of a budget row as the spending plan window colours its header.
 enum class ApprovalState {
@@ -31,6 +33,8 @@ QString approvalColour(ApprovalState state);
 
 // The budget list's display name: "BOS Reguler Revisi Ke 2", "... Perubahan", "BOSP ..." from 2023 on.
 QString planBudgetName(const QString& sourceName, int isRevisi, int year);
+// The same without the "BOSP" renaming of later years: the names of the quarterly plan.
+QString planBudgetBaseName(const QString& sourceName, int isRevisi, int year);
 
 // One budget row of the window (an entry of the budget list, or any row read by id).
 struct PlanBudget
@@ -52,6 +56,11 @@ struct PlanBudget
     // Items may be added, changed, deleted and moved.
     bool editable() const { return state == ApprovalState::Draft || state == ApprovalState::Rejected; }
 };
+
+// Budget rows as the plan windows read them: the select list over anggaran a joined with ref_sumber_dana s,
+// and one row of it (the name after the file's year; bospNames: with the renaming of later years).
+QString planBudgetColumns();
+PlanBudget planBudgetOf(Statement& st, int year, bool bospNames = true);
 
 // Why an item is marked: the reference check categories (0 none).
 enum class ReferenceCheck {
@@ -100,6 +109,12 @@ struct PlanItem
     ReferenceCheck check = ReferenceCheck::None;
 };
 
+// Plan rows as the plan windows read them: the item's columns 0..29 (select list), the tables they come from
+// (rapbs r, ref_kode k3/k2/k1, ref_rekening rk, ref_acuan_barang b), and one row's stored columns.
+QString planItemColumns();
+QString planItemTables();
+PlanItem planItemOf(Statement& st);
+
 // The totals panels and the month histogram.
 struct PlanTotals
 {
@@ -122,6 +137,35 @@ struct BlockComparison
 };
 // "5.1.02", "5.2.05", or "5.2.02" for every other account.
 int accountBlock(const QString& kodeRekening);
+// The block sums of the live items with a live period row of a budget row ("Revisi") and of its predecessor
+// ("Awal"); blockOf gives the block 0..2 of an account from its code and its `bhp`. Accounts not in
+// ref_rekening are not counted.
+BlockComparison compareBlocks(Database& db, const PlanBudget& budget,
+                              const std::function<int(const QString& kodeRekening, const QString& bhp)>& blockOf);
+
+// A live period row of a live item of one budget row.
+struct PlanPeriodRow
+{
+    QString item;
+    int period = 0;
+    Money jumlah;
+    QString id;
+    QString updaterId;
+};
+// Read whole (amounts summed by the caller stay exact); onlyItem empty: every item of the budget row.
+QList<PlanPeriodRow> planPeriodRows(Database& db, const QString& budgetId, const QString& onlyItem = QString());
+
+// What the cash book spent on an item.
+struct PlanSpent
+{
+    Money amount;
+    qint64 volume = 0;
+};
+// Per item of the rows: an approved budget row counts what was booked under it on its own rows; otherwise the
+// copies show what was booked on the rows they were copied from, under the predecessor budget row.
+// onlyItem: only that item's spending is read.
+QHash<QString, PlanSpent> planSpentByItem(Database& db, const PlanBudget& budget, const QList<PlanPeriodRow>& rows,
+                                          const QString& onlyItem = QString());
 
 // The spending plan window's data work on one year file: the budget list, the plan rows with their months,
 // spending and reference checks, the totals and block comparison, and the window's own writes (delete,
@@ -185,16 +229,6 @@ private:
     };
     std::optional<ItemRef> liveItem(const QString& itemId);
     QList<PlanItem> itemsOf(const PlanBudget& budget, const QString& onlyItem, PlanTotals* totals);
-    // Spent amounts per item of the budget row (all items, or one).
-    struct Spent
-    {
-        Money amount;
-        qint64 volume = 0;
-    };
-    struct PeriodRow;
-    static PlanTotals totalsOf(const PlanBudget& budget, const QList<PeriodRow>& rows);
-    QList<PeriodRow> periodRows(const QString& budgetId, const QString& onlyItem);
-    QHash<QString, Spent> spentByItem(const PlanBudget& budget, const QList<PeriodRow>& rows, const QString& onlyItem);
     WorkPaperOutcome swap(const ItemRef& item, int itemNumber, const QString& otherId, int otherNumber);
     int configuredYear();
 
