@@ -6,6 +6,7 @@
 #include "gui/app/ActionMain.h"
 #include "gui/app/PlaceholderWindow.h"
 #include "gui/app/TFormUbahPassword.h"
+#include "gui/budget/TFormBelanja.h"
 #include "gui/budget/TFormBelanja2021.h"
 #include "gui/budget/TFormPenjab.h"
 #include "gui/budget/TFormaktivasikertaskerja.h"
@@ -40,4 +41,5 @@ void registerFeatureWindows(FeatureRegistry& registry)
     });
     registry.add(QStringLiteral("FormPenjab"), [](FrameServices& frame) { return new TFormPenjab(frame); });
     registry.add(QStringLiteral("FormBelanja2021"), [](FrameServices& frame) { return new TFormBelanja2021(frame); });
+    registry.add(QStringLiteral("FormBelanja"), [](FrameServices& frame) { return new TFormBelanja(frame); });
 }

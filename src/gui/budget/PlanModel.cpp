@@ -203,6 +203,19 @@ void PlanModel::setColoured(bool coloured)
     endResetModel();
 }
 
+void PlanModel::setItemColours(ItemColours rule)
+{
+    beginResetModel();
+    m_itemColours = std::move(rule);
+    endResetModel();
+}
+
+void PlanModel::setPeriodNames(const QStringList& names)
+{
+    m_periodNames = names;
+    Q_EMIT headerDataChanged(Qt::Horizontal, FirstMonth, LastMonth);
+}
+
 QModelIndex PlanModel::indexOfItem(const QString& idRapbs) const
 {
     const Node* node = m_items.value(idRapbs);
@@ -270,7 +283,10 @@ QVariant PlanModel::data(const QModelIndex& index, int role) const
         QColor colour;
         if (!node->isItem)
             colour = role == Qt::BackgroundRole ? groupColour(node->level) : QColor();
-        else if (m_coloured) {
+        else if (m_itemColours) {
+            const std::pair<QColor, QColor> c = m_itemColours(node->item);
+            colour = role == Qt::BackgroundRole ? c.first : c.second;
+        } else if (m_coloured) {
             const RowColours c = checkColours(node->item.check);
             colour = role == Qt::BackgroundRole ? c.background : c.text;
         }
@@ -309,8 +325,12 @@ QVariant PlanModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return QVariant();
-    if (section >= FirstMonth && section <= LastMonth)
-        return IndonesianFormat::longMonthName(section - FirstMonth + 1);
+    if (section >= FirstMonth && section <= LastMonth) {
+        const int period = section - FirstMonth;
+        if (!m_periodNames.isEmpty())
+            return period < m_periodNames.size() ? QVariant(m_periodNames.at(period)) : QVariant();
+        return IndonesianFormat::longMonthName(period + 1);
+    }
     switch (section) {
     case Uraian:
         return QStringLiteral("Uraian Kegiatan");

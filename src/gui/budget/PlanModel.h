@@ -3,7 +3,12 @@
 #include "budget/SpendingPlan.h"
 
 #include <QAbstractItemModel>
+#include <QColor>
 #include <QHash>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
 
 #include <memory>
 #include <vector>
@@ -36,6 +41,12 @@ public:
     Money monthTotal(int month) const; // 1 .. 12
     // Items coloured by their reference check (not in an approved plan).
     void setColoured(bool coloured);
+    // Another rule for the items' colours (background, text; an invalid colour leaves the grid's own); empty
+    // goes back to the reference checks.
+    using ItemColours = std::function<std::pair<QColor, QColor>(const PlanItem&)>;
+    void setItemColours(ItemColours rule);
+    // Titles of the period columns from the first (the months by default; a plan by quarter names four).
+    void setPeriodNames(const QStringList& names);
     QModelIndex indexOfItem(const QString& idRapbs) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
@@ -55,4 +66,6 @@ private:
     std::unique_ptr<Node> m_root;
     QHash<QString, Node*> m_items; // id_rapbs → item node
     bool m_coloured = true;
+    ItemColours m_itemColours;
+    QStringList m_periodNames;
 };

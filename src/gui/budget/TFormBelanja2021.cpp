@@ -2,6 +2,7 @@
 
 #include "budget/ItemEntry.h"
 #include "budget/ItemInput.h"
+#include "budget/QuarterItemEntry.h"
 #include "core/AppPaths.h"
 #include "core/IndonesianFormat.h"
 #include "core/Ids.h"
@@ -14,6 +15,7 @@
 #include "gui/budget/PlanModel.h"
 #include "gui/budget/TFormDetailError.h"
 #include "gui/budget/TFormDialogSearch.h"
+#include "gui/budget/TFormInputBelanja.h"
 #include "gui/budget/TFormInputBelanja2021.h"
 
 #include <QAbstractButton>
@@ -77,12 +79,18 @@ const QColor kMonthColours[12] = {
 };
 
 const QString kBlocks[3] = {QStringLiteral("512"), QStringLiteral("522"), QStringLiteral("525")};
-const QString kBlockCaptions[3] = {QStringLiteral("5.1"), QStringLiteral("5.2.02"), QStringLiteral("5.2.05")};
+const QStringList kBlockCaptions{QStringLiteral("5.1"), QStringLiteral("5.2.02"), QStringLiteral("5.2.05")};
 
 } // namespace
 
 TFormBelanja2021::TFormBelanja2021(FrameServices& frame, QWidget* parent)
-    : FeatureWindow(frame, QStringLiteral("FormBelanja2021"), parent),
+    : TFormBelanja2021(frame, QStringLiteral("FormBelanja2021"), false, parent)
+{
+}
+
+TFormBelanja2021::TFormBelanja2021(FrameServices& frame, const QString& componentName, bool quarterly,
+                                   QWidget* parent)
+    : FeatureWindow(frame, componentName, parent), m_quarterly(quarterly),
       m_plan(frame.dm().Con1, frame.loginInfo().tahun_anggaran.toInt()),
       m_runDialog([](QDialog& d) { return d.exec(); }),
       m_chooseSave([this](const QString& title, const QString& filter) {
@@ -220,6 +228,12 @@ void TFormBelanja2021::buildUi()
     m_grid->setColumnWidth(PlanModel::Penggunaan, 120);
     for (int c = PlanModel::FirstMonth; c <= PlanModel::LastMonth; ++c)
         m_grid->setColumnWidth(c, 110);
+    if (m_quarterly) {
+        m_model->setPeriodNames({QStringLiteral("Triwulan 1"), QStringLiteral("Triwulan 2"),
+                                 QStringLiteral("Triwulan 3"), QStringLiteral("Triwulan 4")});
+        for (int c = PlanModel::FirstMonth + 4; c <= PlanModel::LastMonth; ++c)
+            m_grid->setColumnHidden(c, true);
+    }
     m_grid->installEventFilter(this);
     connect(m_grid, &QTreeView::doubleClicked, this, [this](const QModelIndex&) {
         if (m_buttons.value(QStringLiteral("RzBitBtn2"))->isEnabled())
@@ -282,6 +296,31 @@ QWidget* TFormBelanja2021::buildTotals()
     panel("pInfoTotal", "Infomasi total anggaran yang diterima", QColor(0xE3, 0xF2, 0xFC));
     panel("pInfoReal", "Total dana yang sudah dianggarkan", QColor(0xE6, 0xFF, 0xE6));
     panel("pInfoTotalBelum", "Total dana yang belum dianggarkan", QColor(0xFF, 0xF4, 0xE0));
+    if (m_quarterly) {
+        // four quarter panels: the caption beside what the quarter holds
+        for (int q = 1; q <= 4; ++q) {
+            auto* box = new QFrame(strip);
+            box->setFrameShape(QFrame::StyledPanel);
+            auto* line = new QHBoxLayout(box);
+            line->setContentsMargins(2, 1, 2, 1);
+            auto* caption = new QLabel(box);
+            caption->setObjectName(QStringLiteral("pTW%1Caption").arg(q));
+            caption->setAlignment(Qt::AlignCenter);
+            QFont f = caption->font();
+            f.setBold(true);
+            caption->setFont(f);
+            line->addWidget(caption);
+            auto* text = new QLabel(box);
+            text->setObjectName(QStringLiteral("pTW%1").arg(q));
+            text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            line->addWidget(text, 1);
+            m_labels.insert(caption->objectName(), caption);
+            m_labels.insert(text->objectName(), text);
+            row->addWidget(box, 1);
+        }
+        strip->setMaximumHeight(100);
+        return strip;
+    }
 
     auto* chart = new QChart;
     chart->legend()->hide();
@@ -338,7 +377,7 @@ QWidget* TFormBelanja2021::buildBlocks()
         box->setFrameShape(QFrame::StyledPanel);
         auto* line = new QHBoxLayout(box);
         line->setContentsMargins(2, 1, 4, 1);
-        auto* caption = new QLabel(kBlockCaptions[b], box);
+        auto* caption = new QLabel(m_quarterly ? QuarterPlan::BlockCaptions.at(b) : kBlockCaptions.at(b), box);
         caption->setObjectName(QStringLiteral("pBlokCaption") + kBlocks[b]);
         caption->setAlignment(Qt::AlignCenter);
         caption->setMinimumWidth(56);
@@ -417,7 +456,7 @@ void TFormBelanja2021::loadBudgets()
     m_budgets->clear();
     QList<PlanBudget> list;
     try {
-        list = m_plan.budgets();
+        list = readBudgets();
     } catch (const std::exception& e) {
         // an empty list leaves the window usable; say why it is empty
         frame().updateStatusBar(QString::fromUtf8(e.what()));
@@ -425,6 +464,21 @@ void TFormBelanja2021::loadBudgets()
     for (const PlanBudget& b : list)
         m_budgets->addItem(b.nama, b.id);
     m_budgets->setCurrentIndex(m_budgets->findData(current));
+}
+
+QuarterPlan TFormBelanja2021::quarterPlan()
+{
+    return QuarterPlan(frame().dm().Con1, sessionYear(), frame().loginInfo().sekolah_id);
+}
+
+QList<PlanBudget> TFormBelanja2021::readBudgets()
+{
+    return m_quarterly ? quarterPlan().budgets() : m_plan.budgets();
+}
+
+std::optional<PlanBudget> TFormBelanja2021::readBudget(const QString& id)
+{
+    return m_quarterly ? quarterPlan().budget(id) : m_plan.budget(id);
 }
 
 void TFormBelanja2021::refresh()
@@ -450,7 +504,7 @@ void TFormBelanja2021::chooseBudget(int index)
         return;
     WaitCursor wait;
     m_budgets->setCurrentIndex(index);
-    m_budget = m_plan.budget(m_budgets->itemData(index).toString());
+    m_budget = readBudget(m_budgets->itemData(index).toString());
     if (!m_budget) {
         showError(QStringLiteral("Anggaran tidak ditemukan."));
         return;
@@ -469,8 +523,25 @@ void TFormBelanja2021::fillPlan(const QString& focusItem)
     WaitCursor wait;
     m_grid->setUpdatesEnabled(false);
     m_grid->clearSelection();
-    m_model->setColoured(m_budget->state != ApprovalState::Approved);
-    m_model->setItems(m_plan.items(*m_budget, &m_totals));
+    if (m_quarterly) {
+        QuarterPlan plan = quarterPlan();
+        const QList<PlanItem> items = plan.items(*m_budget);
+        m_quarterTotals = plan.totals(*m_budget);
+        m_totals = PlanTotals();
+        m_totals.ceiling = m_quarterTotals.ceiling;
+        m_totals.planned = m_quarterTotals.planned;
+        for (int q = 0; q < 4; ++q)
+            m_totals.months[q] = m_quarterTotals.quarters[q];
+        const PlanBudget budget = *m_budget;
+        m_model->setItemColours([budget](const PlanItem& item) {
+            const RowColours c = quarterRowColours(item, budget);
+            return std::pair<QColor, QColor>(QColor(c.background), QColor(c.foreground));
+        });
+        m_model->setItems(items);
+    } else {
+        m_model->setColoured(m_budget->state != ApprovalState::Approved);
+        m_model->setItems(m_plan.items(*m_budget, &m_totals));
+    }
     m_grid->expandAll();
     m_grid->setUpdatesEnabled(true);
     QStringList footer;
@@ -478,7 +549,7 @@ void TFormBelanja2021::fillPlan(const QString& focusItem)
         footer.append(QString());
     footer[PlanModel::Uraian] = QStringLiteral("Total");
     footer[PlanModel::Jumlah] = QStringLiteral("Rp. ") + rupiah(m_model->total());
-    for (int m = 1; m <= 12; ++m)
+    for (int m = 1; m <= (m_quarterly ? 4 : 12); ++m)
         footer[PlanModel::FirstMonth + m - 1] = QStringLiteral("Rp. ") + rupiah(m_model->monthTotal(m));
     m_footer->setTexts(footer);
     fitAmountColumns();
@@ -495,6 +566,22 @@ void TFormBelanja2021::paintTotals()
         ->setText(QStringLiteral("Belum : Rp. %1").arg(rupiah(m_totals.remaining())));
     m_labels.value(QStringLiteral("pInfoReal"))
         ->setText(QStringLiteral("Dianggarkan :\n Rp. %1").arg(rupiah(m_totals.planned)));
+    if (m_quarterly) {
+        const std::array<QuarterPanel, 4> panels = quarterPanels(*m_budget, m_quarterTotals, sessionYear());
+        for (int q = 0; q < 4; ++q) {
+            m_labels.value(QStringLiteral("pTW%1Caption").arg(q + 1))->setText(panels[q].caption);
+            QLabel* text = m_labels.value(QStringLiteral("pTW%1").arg(q + 1));
+            text->setText(panels[q].text);
+            QFont f = font();
+            if (panels[q].pointSize > 0)
+                f.setPointSize(panels[q].pointSize);
+            text->setFont(f);
+            QPalette p = text->palette();
+            p.setColor(QPalette::WindowText, panels[q].overShare ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+            text->setPalette(p);
+        }
+        return;
+    }
     double highest = 0;
     for (int m = 0; m < 12; ++m) {
         const double value = m_totals.months.at(m).toDouble();
@@ -512,7 +599,7 @@ void TFormBelanja2021::showBlocks()
 {
     if (!m_budget->showsBlocks())
         return;
-    m_blocks = m_plan.blocks(*m_budget);
+    m_blocks = m_quarterly ? quarterPlan().blocks(*m_budget) : m_plan.blocks(*m_budget);
     paintBlocks();
 }
 
@@ -589,6 +676,10 @@ void TFormBelanja2021::tambahClick()
 
 void TFormBelanja2021::newItem(bool withReference)
 {
+    if (m_quarterly) {
+        newQuarterItem(withReference);
+        return;
+    }
     ItemEntryValues values = newItemValues(*m_budget, sessionYear());
     const PlanItem* selected = selectedItem();
     if (withReference && selected) {
@@ -629,6 +720,10 @@ void TFormBelanja2021::ubahClick()
         return;
     }
     const QString id = selected->idRapbs;
+    if (m_quarterly) {
+        editQuarterItem(id);
+        return;
+    }
     ItemEntryService service(frame().dm().Con1, session());
     std::optional<ItemEntryValues> values = service.loadItem(id);
     if (!values) {
@@ -711,8 +806,81 @@ void TFormBelanja2021::hapusClick()
         frame().prompter().dialogApp(tdError, result.message.caption, result.message.title, QStringLiteral("OK"));
         return;
     }
-    fillPlan(focus);
+    afterCommand(focus);
+}
+
+void TFormBelanja2021::afterCommand(const QString& focusItem)
+{
+    if (m_quarterly) {
+        // the older window reads its whole budget row again after every command
+        chooseBudget(m_budgets->currentIndex());
+        selectItem(focusItem);
+        return;
+    }
+    fillPlan(focusItem);
     showBlocks();
+}
+
+void TFormBelanja2021::newQuarterItem(bool withReference)
+{
+    QuarterItemEntryService service(frame().dm().Con1, session());
+    QuarterItemValues values;
+    values.budgetYear = sessionYear();
+    values.idAnggaran = m_budget->id;
+    values.idRefSumberDana = m_budget->source;
+    values.idRevisi = m_budget->isRevisi;
+    values.isRevisi = m_budget->isRevisi > 99;
+    values.room = service.budgetRoom(m_budget->id);
+    const PlanItem* selected = selectedItem();
+    if (withReference && selected) {
+        values.inputWithRef = true;
+        values.id_ref_kode = selected->idRefKode;
+        values.ref_kode = selected->idKode;
+        values.ref_rekening = selected->kodeRekening;
+    }
+    TFormInputBelanja dialog(frame().dm().Con1, frame().loginInfo().bentuk_pendidikan, this);
+    dialog.setValues(values);
+    if (m_runDialog(dialog) != QDialog::Accepted)
+        return;
+    const QString id = UniqueId();
+    WaitCursor wait;
+    try {
+        QuarterItemValues entered = dialog.values();
+        if (entered.urutan.isEmpty())
+            entered.urutan = nextUrutan(frame().dm().Con1, entered.idAnggaran, entered.id_ref_kode, entered.ref_rekening);
+        service.writeNewItem(id, entered);
+        frame().dm().CommitCon();
+    } catch (const std::exception& e) {
+        afterCommand(selected ? selected->idRapbs : QString());
+        showError(QStringLiteral("Rincian belum tersimpan: %1").arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    afterCommand(id);
+}
+
+void TFormBelanja2021::editQuarterItem(const QString& idRapbs)
+{
+    QuarterItemEntryService service(frame().dm().Con1, session());
+    const std::optional<QuarterItemValues> values = service.loadItem(idRapbs);
+    if (!values) {
+        showError(QStringLiteral("Rincian tidak ditemukan, data dimuat ulang."));
+        afterCommand(QString());
+        return;
+    }
+    TFormInputBelanja dialog(frame().dm().Con1, frame().loginInfo().bentuk_pendidikan, this);
+    dialog.setValues(*values);
+    if (m_runDialog(dialog) != QDialog::Accepted)
+        return;
+    WaitCursor wait;
+    try {
+        service.writeEditedItem(idRapbs, dialog.values());
+        frame().dm().CommitCon();
+    } catch (const std::exception& e) {
+        afterCommand(idRapbs);
+        showError(QStringLiteral("Rincian belum tersimpan: %1").arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    afterCommand(idRapbs);
 }
 
 void TFormBelanja2021::urutKeatasClick()
@@ -739,7 +907,7 @@ void TFormBelanja2021::move(bool up)
     frame().dm().CommitCon();
     if (!result.done())
         return;
-    fillPlan(id);
+    afterCommand(id);
 }
 
 void TFormBelanja2021::cariClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "budget/QuarterPlan.h"
 #include "budget/SpendingPlan.h"
 #include "budget/WorkPaperService.h"
 #include "gui/FeatureWindow.h"
@@ -26,7 +27,8 @@ class QTreeView;
 // "Kertas Kerja": the spending items of one budget row, grouped by program, sub-program, activity and account,
 // with their months, the totals against the ceiling, the month histogram and, in a shift, the account blocks
 // before and after. Items are added, changed, deleted and moved here; the data work lives in SpendingPlan and
-// ItemEntryService, the item dialog in TFormInputBelanja2021.
+// ItemEntryService, the item dialog in TFormInputBelanja2021. Budget years up to 2020 plan by quarter: their
+// window (TFormBelanja) is this one reading QuarterPlan, with quarter panels instead of the month bars.
 class TFormBelanja2021 : public FeatureWindow
 {
     Q_OBJECT
@@ -76,6 +78,9 @@ public:
     bool selectItem(const QString& idRapbs);
 
 protected:
+    // quarterly: the window of budget years up to 2020.
+    TFormBelanja2021(FrameServices& frame, const QString& componentName, bool quarterly, QWidget* parent);
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -85,6 +90,13 @@ private:
     QWidget* buildTotals();
     QWidget* buildBlocks();
     void loadBudgets();
+    QList<PlanBudget> readBudgets();
+    std::optional<PlanBudget> readBudget(const QString& id);
+    QuarterPlan quarterPlan();
+    // After a delete or a move: the plan anew with the focus on the item (by quarter: the whole budget row).
+    void afterCommand(const QString& focusItem);
+    void newQuarterItem(bool withReference);
+    void editQuarterItem(const QString& idRapbs);
     // Amount columns as wide as their footer sums need.
     void fitAmountColumns();
     // The plan rows anew (after a change of budget row, insert, delete or move), then the item with the focus.
@@ -104,7 +116,9 @@ private:
     int sessionYear() const;
     WorkPaperSession session() const;
 
+    const bool m_quarterly;
     SpendingPlan m_plan;
+    QuarterTotals m_quarterTotals;
     std::optional<PlanBudget> m_budget;
     PlanTotals m_totals;
     BlockComparison m_blocks;
