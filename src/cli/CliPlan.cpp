@@ -2,6 +2,7 @@
 #include "cli/CliContext.h"
 
 #include "budget/ItemInput.h"
+#include "budget/QuarterPlan.h"
 #include "budget/SpendingPlan.h"
 #include "core/Ids.h"
 #include "db/TDM.h"
@@ -47,7 +48,8 @@ ordered_json budgetJson(const PlanBudget& b)
     return j;
 }
 
-ordered_json itemJson(const PlanItem& it)
+// Plans of budget years up to 2020 are by quarter: "triwulan" (4) instead of "bulan" (12).
+ordered_json itemJson(const PlanItem& it, bool quarterly = false)
 {
     ordered_json j;
     j["id_rapbs"] = it.idRapbs.toStdString();
@@ -63,13 +65,34 @@ ordered_json itemJson(const PlanItem& it)
     j["harga_satuan"] = amount(it.hargaSatuan);
     j["jumlah"] = amount(it.jumlah);
     ordered_json months = ordered_json::array();
-    for (const std::optional<Money>& m : it.months)
+    for (int i = 0; i < (quarterly ? 4 : 12); ++i) {
+        const std::optional<Money>& m = it.months[i];
         months.push_back(m ? ordered_json(amount(*m)) : ordered_json(nullptr));
-    j["bulan"] = months;
+    }
+    j[quarterly ? "triwulan" : "bulan"] = months;
     j["penggunaan"] = amount(it.penggunaan);
     j["volume_penggunaan"] = it.volumePenggunaan;
     j["is_sisa"] = it.isSisa ? "1" : "0";
     return j;
+}
+
+bool quarterlyYear(const CliContext& c)
+{
+    return c.year > 0 && c.year <= 2020;
+}
+
+QuarterPlan quarterPlan(CliContext& c)
+{
+    return QuarterPlan(c.dm.Con1, c.year, fileSession(c).schoolId);
+}
+
+ordered_json planRows(CliContext& c, SpendingPlan& plan, const PlanBudget& b)
+{
+    const bool quarterly = quarterlyYear(c);
+    ordered_json rows = ordered_json::array();
+    for (const PlanItem& it : quarterly ? quarterPlan(c).items(b) : plan.items(b))
+        rows.push_back(itemJson(it, quarterly));
+    return rows;
 }
 
 int itemCommand(CliContext& c, SpendingPlan& plan, const QString& sub)
@@ -92,11 +115,7 @@ int itemCommand(CliContext& c, SpendingPlan& plan, const QString& sub)
         return 1;
     }
     const std::optional<PlanBudget> b = plan.budget(result.budgetId);
-    ordered_json rows = ordered_json::array();
-    if (b)
-        for (const PlanItem& it : plan.items(*b))
-            rows.push_back(itemJson(it));
-    print(rows);
+    print(b ? planRows(c, plan, *b) : ordered_json::array());
     return 0;
 }
 
@@ -262,17 +281,42 @@ int cmdPlan(CliContext& c)
     SpendingPlan plan(c.dm.Con1, c.year);
     if (sub == QLatin1String("budgets")) {
         ordered_json list = ordered_json::array();
-        for (const PlanBudget& b : plan.budgets())
+        for (const PlanBudget& b : quarterlyYear(c) ? quarterPlan(c).budgets() : plan.budgets())
             list.push_back(budgetJson(b));
         print(list);
         return 0;
     }
     if (sub == QLatin1String("list")) {
+        print(planRows(c, plan, requiredBudget(c, plan)));
+        return 0;
+    }
+    if (sub == QLatin1String("totals") && quarterlyYear(c)) {
         const PlanBudget b = requiredBudget(c, plan);
-        ordered_json rows = ordered_json::array();
-        for (const PlanItem& it : plan.items(b))
-            rows.push_back(itemJson(it));
-        print(rows);
+        QuarterPlan quarters = quarterPlan(c);
+        const QuarterTotals t = quarters.totals(b);
+        ordered_json j = budgetJson(b);
+        j["dianggarkan"] = amount(t.planned);
+        j["belum"] = amount(t.remaining());
+        ordered_json panels = ordered_json::array();
+        const std::array<QuarterPanel, 4> shown = quarterPanels(b, t, c.year);
+        for (int q = 0; q < 4; ++q)
+            panels.push_back({{"triwulan", q + 1},
+                              {"jumlah", amount(t.quarters[q])},
+                              {"teks", shown[q].text.toStdString()},
+                              {"melebihi", shown[q].overShare}});
+        j["triwulan"] = panels;
+        ordered_json blocks = nullptr;
+        if (b.showsBlocks()) {
+            blocks = ordered_json::array();
+            const BlockComparison cmp = quarters.blocks(b);
+            for (int i = 0; i < 3; ++i)
+                blocks.push_back({{"blok", QuarterPlan::BlockCaptions.at(i).toStdString()},
+                                  {"awal", amount(cmp.awal.at(i))},
+                                  {"revisi", amount(cmp.revisi.at(i))},
+                                  {"berbeda", cmp.differs(i)}});
+        }
+        j["blok"] = blocks;
+        print(j);
         return 0;
     }
     if (sub == QLatin1String("totals")) {
@@ -302,6 +346,11 @@ int cmdPlan(CliContext& c)
     }
     if (sub == QLatin1String("delete") || sub == QLatin1String("up") || sub == QLatin1String("down"))
         return itemCommand(c, plan, sub);
+    if ((sub == QLatin1String("add") || sub == QLatin1String("edit")) && quarterlyYear(c))
+        throw UsageError{QStringLiteral("the plan of %1 is by quarter: plan %2 takes the monthly plans of budget "
+                                        "years from 2021; use the program's \"Kertas Kerja\" window")
+                             .arg(c.year)
+                             .arg(sub)};
     if (sub == QLatin1String("add") || sub == QLatin1String("edit"))
         return itemWrite(c, plan, sub == QLatin1String("edit"));
     throw UsageError{QStringLiteral("unknown plan command: %1").arg(sub)};

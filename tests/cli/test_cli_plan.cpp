@@ -70,7 +70,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TOLIP_INSTALL_DIR", installDir());
         p.setProcessEnvironment(env);
-        p.start(installDir() + "tolip-cli", QStringList{"--data-dir", home(), "--year", "2023"} + args);
+        p.start(installDir() + "tolip-cli", QStringList{"--data-dir", home(), "--year", QString::number(year)} + args);
         p.waitForFinished(60000);
         if (status)
             *status = p.exitCode();
@@ -78,6 +78,8 @@ protected:
             *err = QString::fromUtf8(p.readAllStandardError());
         return QJsonDocument::fromJson(p.readAllStandardOutput());
     }
+
+    int year = 2023;
 
     QString itemFile(const QByteArray& json)
     {
@@ -197,6 +199,34 @@ TEST_F(CliPlanTest, ItemsAreAddedAndEditedThroughTheDialogsChecks)
     run({"plan", "add", itemFile(R"({"budget": "NEW", "bulan": {"13": [1]}})")}, &status, &err);
     EXPECT_EQ(status, 2);
     EXPECT_TRUE(err.contains(QStringLiteral("\"bulan\""))) << err.toStdString();
+}
+
+TEST_F(CliPlanTest, PlansUpTo2020AreByQuarter)
+{
+    makeSchoolYearFile(home(), 2020);
+    {
+        Database db;
+        db.open(home() + "DUMAClient2020.db", dbKey(), true);
+        insertPlanReferences(db);
+        db.exec(QStringLiteral("update anggaran set is_aktif=0"));
+        BudgetRow().id("REG").source(1).total(Money::fromRupiah(1000000)).active().insert(db);
+        insertPlanItem(db, "Q1", "REG", "A1", "5.1.02.99.03", {{2, Money::fromRupiah(300000)}});
+    }
+    year = 2020;
+    const QJsonArray budgets = run({"plan", "budgets"}).array();
+    ASSERT_EQ(budgets.size(), 1);
+    EXPECT_EQ(budgets[0]["nama"].toString(), QStringLiteral("BOS Reguler"));
+    const QJsonArray rows = run({"plan", "list", "--budget", "REG"}).array();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]["triwulan"].toArray().size(), 4);
+    EXPECT_EQ(rows[0]["triwulan"][1].toString(), QStringLiteral("300000"));
+    const QJsonObject totals = run({"plan", "totals", "--budget", "REG"}).object();
+    EXPECT_EQ(totals["triwulan"][1]["teks"].toString(), QStringLiteral(" Rp. 300.000"));
+    int status = 0;
+    QString err;
+    run({"plan", "add", itemFile("{}")}, &status, &err);
+    EXPECT_EQ(status, 2);
+    EXPECT_TRUE(err.contains(QStringLiteral("by quarter"))) << err.toStdString();
 }
 
 } // namespace
