@@ -2,6 +2,7 @@
 // by the accounts' `bhp`, and every command reading the budget row again.
 #include "Builders.h"
 #include "DbTestSupport.h"
+#include "GuiTestSupport.h"
 #include "PlanBuilders.h"
 #include "SchoolFixture.h"
 #include "TestFrame.h"
@@ -125,6 +126,31 @@ TEST_F(QuarterPlanWindowTest, CommandsReadTheBudgetRowAgain)
     m_window->hapusClick();
     EXPECT_FALSE(m_window->planModel()->indexOfItem(QStringLiteral("Q2")).isValid());
     EXPECT_EQ(label("pTW2"), " Rp. 0");
+}
+
+// Not a check: pictures of the window and its item dialog for the documentation (TOLIP_SCREENSHOT_DIR).
+TEST_F(QuarterPlanWindowTest, Screenshots)
+{
+    const QString shots = qEnvironmentVariable("TOLIP_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "TOLIP_SCREENSHOT_DIR not set";
+    for (int i = 0; i < 12; ++i)
+        insertPlanItem(m_dm.Con1, QStringLiteral("S%1").arg(i), "REG", i % 2 ? "A1" : "A3",
+                       i % 3 ? "5.1.02.99.03" : "5.2.05.99.01", {{1 + i % 4, rp(25000 * (i + 1))}},
+                       QStringLiteral("%1").arg(i + 2, 3, 10, QLatin1Char('0')));
+    open();
+    m_window->resize(1366, 640);
+    m_window->chooseBudget(m_window->budgetList()->currentIndex());
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(m_window->grab().save(shots + QStringLiteral("/plan-2020.png")));
+    ASSERT_TRUE(m_window->selectItem(QStringLiteral("Q1")));
+    m_answer = [&shots](QDialog& d) {
+        d.show();
+        waitUntil([] { return false; }, 300);
+        EXPECT_TRUE(d.grab().save(shots + QStringLiteral("/plan-2020-item-dialog.png")));
+        return int(QDialog::Rejected);
+    };
+    m_window->ubahClick();
 }
 
 } // namespace

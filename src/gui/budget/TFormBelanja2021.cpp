@@ -288,6 +288,8 @@ QWidget* TFormBelanja2021::buildTotals()
         QFont f = label->font();
         f.setBold(true);
         label->setFont(f);
+        // three lines: a long budget name wraps once
+        label->setMinimumHeight(QFontMetrics(f).height() * 3 + 8);
         setPanelColour(label, colour);
         m_labels.insert(label->objectName(), label);
         row->addWidget(label, 1);
