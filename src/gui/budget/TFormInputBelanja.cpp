@@ -1,12 +1,75 @@
 #include "gui/budget/TFormInputBelanja.h"
 
-// Stand-in until the dialog's controls exist: it holds the values it is given.
+#include "core/IndonesianFormat.h"
+#include "gui/app/Prompter.h"
+#include "gui/budget/ItemDialogParts.h"
+#include "gui/budget/PickListWindow.h"
+#include "gui/budget/WorkPaperDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace {
+
+using namespace ItemDialogParts;
+
+const Money UnitPriceLimit = Money::fromRupiah(1000000000);
+
+QString name(const char* base, int number)
+{
+    return QString::fromLatin1(base).arg(number);
+}
+
+QString factorName(const char* base, int factor, int quarter)
+{
+    return QString::fromLatin1(base).arg(factor).arg(quarter);
+}
+
+} // namespace
+
 struct TFormInputBelanja::Ui
 {
     Database* db = nullptr;
     unsigned bentukPendidikan = 0;
+    // What the caller set and the choices made since; the controls hold the rest (see collect()).
     QuarterItemValues values;
-    PickRunner pickRunner;
+    bool filling = false;
+    bool useSisaLock = false; // a released remainder: the quarters stay as they are
+
+    ItemDialogHead* head = nullptr; // codes, description, number, unit and limits
+    std::array<QLineEdit*, 4> enV{};
+    QLineEdit* edVolume = nullptr;
+
+    struct Quarter
+    {
+        QFrame* panel = nullptr;
+        QCheckBox* check = nullptr;
+        QWidget* inner = nullptr;
+        NumericEdit* price = nullptr;
+        std::array<QComboBox*, 4> s{};
+        std::array<QLineEdit*, 4> v{};
+        QLabel* total = nullptr;
+    };
+    std::array<Quarter, 4> quarters;
+
+    QLabel* lTotal = nullptr;
+    QLabel* lDigunakan = nullptr;
+    QLabel* lBelumDigunakan = nullptr;
+    QLabel* lGuruHonorer = nullptr;
+    QCheckBox* ckSisa = nullptr;
+    QLabel* lSisa = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
 };
 
 TFormInputBelanja::TFormInputBelanja(Database& db, unsigned bentukPendidikan, QWidget* parent)
@@ -14,28 +77,462 @@ TFormInputBelanja::TFormInputBelanja(Database& db, unsigned bentukPendidikan, QW
 {
     m_ui->db = &db;
     m_ui->bentukPendidikan = bentukPendidikan;
+    setObjectName(QStringLiteral("FormInputBelanja"));
     setWindowTitle(QStringLiteral("Input / Edit Rincian Kertas Kerja"));
+    buildUi();
+    fillControls();
+    refreshTotals();
 }
 
 TFormInputBelanja::~TFormInputBelanja() = default;
 
+void TFormInputBelanja::buildUi()
+{
+    Ui& ui = *m_ui;
+    auto* root = new QVBoxLayout(this);
+    root->setSpacing(8);
+    // wide enough for most activity texts, small enough for a 1366 x 768 screen
+    setMinimumWidth(1040);
+
+    // codes, description, number, unit and the limits of the chosen goods
+    ItemDialogHead::Rules rules;
+    rules.kind = [](const ItemHeadValues& v) { return quarterTypeRekGTK(v.ref_kode, v.idRefSumberDana, v.budgetYear); };
+    rules.mode = quarterDescriptionMode;
+    ui.head = new ItemDialogHead(*ui.db, ui.bentukPendidikan, rules, this);
+    QGridLayout* head = ui.head->layout();
+    auto* numberRow = new QHBoxLayout;
+    numberRow->setSpacing(8);
+    numberRow->addWidget(ui.head->urutanEdit());
+    numberRow->addSpacing(16);
+    numberRow->addWidget(new QLabel(QStringLiteral("Satuan"), this));
+    numberRow->addWidget(ui.head->unitCombo());
+    numberRow->addSpacing(16);
+    numberRow->addWidget(ui.head->limitFrame());
+    numberRow->addStretch(1);
+    head->addWidget(new QLabel(QStringLiteral("No. Urut"), this), 3, 0);
+    head->addLayout(numberRow, 3, 1, 1, 7);
+    root->addLayout(head);
+
+    // the four quarters, two to a row, each with its price, factor units and factors
+    auto* quarterGrid = new QGridLayout;
+    quarterGrid->setSpacing(6);
+    for (int q = 0; q < 4; ++q) {
+        const int quarter = q + 1;
+        Ui::Quarter& p = ui.quarters[q];
+        p.panel = new QFrame(this);
+        p.panel->setObjectName(name("pTr%1", quarter));
+        p.panel->setProperty("Tag", 1000 + quarter);
+        p.panel->setFrameShape(QFrame::StyledPanel);
+        p.panel->setAutoFillBackground(true);
+        p.check = new QCheckBox(quarterName(quarter), p.panel);
+        p.check->setObjectName(name("cTr%1", quarter));
+        p.check->setProperty("Tag", 1000 + quarter);
+        QFont bold = p.check->font();
+        bold.setBold(true);
+        p.check->setFont(bold);
+        p.total = new QLabel(QStringLiteral("Rp. 0"), p.panel);
+        p.total->setObjectName(name("lTotalTr%1", quarter));
+        p.total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        p.total->setFont(bold);
+
+        p.inner = new QWidget(p.panel);
+        p.inner->setObjectName(name("piTr%1", quarter));
+        p.inner->setEnabled(false);
+        auto* inner = new QGridLayout(p.inner);
+        inner->setContentsMargins(0, 0, 0, 0);
+        inner->setHorizontalSpacing(4);
+        inner->setVerticalSpacing(3);
+        p.price = new NumericEdit(name("enSatuanTr%1", quarter), p.inner);
+        inner->addWidget(new QLabel(QStringLiteral("Harga Satuan"), p.inner), 0, 0);
+        inner->addWidget(p.price, 0, 1, 1, 2);
+        inner->addWidget(new QLabel(QStringLiteral("Satuan"), p.inner), 1, 0);
+        inner->addWidget(new QLabel(QStringLiteral("Volume"), p.inner), 2, 0);
+        for (int k = 0; k < 4; ++k) {
+            QComboBox* unit = unitBox(factorName("edS%1Tr%2", k + 1, quarter), p.inner);
+            // the unit texts are long; the boxes share the panel's width instead of widening it
+            unit->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            unit->setMinimumContentsLength(8);
+            inner->addWidget(unit, 1, 1 + k);
+            p.s[k] = unit;
+            QLineEdit* e = ItemDialogParts::factorEdit(factorName("enV%1Tr%2", k + 1, quarter),
+                                                       2100 + 100 * k + quarter, name("V%1", k + 1), p.inner);
+            inner->addWidget(e, 2, 1 + k);
+            inner->setColumnStretch(1 + k, 1);
+            p.v[k] = e;
+            connect(e, &QLineEdit::textChanged, this, [this] { refreshTotals(); });
+        }
+        connect(p.price->edit(), &QLineEdit::textChanged, this, [this, q] {
+            // the price edit takes digits only; above its limit it stays at the limit
+            NumericEdit* price = m_ui->quarters[q].price;
+            if (price->value() > UnitPriceLimit)
+                price->setValue(UnitPriceLimit);
+            refreshTotals();
+        });
+
+        auto* top = new QHBoxLayout;
+        top->addWidget(p.check);
+        top->addStretch(1);
+        top->addWidget(p.total);
+        auto* panel = new QVBoxLayout(p.panel);
+        panel->setContentsMargins(8, 4, 8, 6);
+        panel->setSpacing(4);
+        panel->addLayout(top);
+        panel->addWidget(p.inner);
+        quarterGrid->addWidget(p.panel, q / 2, q % 2);
+        connect(p.check, &QCheckBox::toggled, this,
+                [this, quarter](bool checked) { quarterToggled(quarter, checked); });
+    }
+    quarterGrid->setColumnStretch(0, 1);
+    quarterGrid->setColumnStretch(1, 1);
+    root->addLayout(quarterGrid);
+
+    // the sums of the factors over the checked quarters and the item volume
+    auto* sums = new QHBoxLayout;
+    sums->setSpacing(6);
+    sums->addWidget(new QLabel(QStringLiteral("Jumlah"), this));
+    for (int k = 0; k < 4; ++k) {
+        sums->addSpacing(k == 0 ? 0 : 8);
+        sums->addWidget(new QLabel(name("V%1", k + 1), this));
+        ui.enV[k] = readOnlyNumber(name("enV%1", k + 1), this);
+        ui.enV[k]->setFixedWidth(80);
+        sums->addWidget(ui.enV[k]);
+    }
+    sums->addSpacing(24);
+    sums->addWidget(new QLabel(QStringLiteral("Volume Total"), this));
+    ui.edVolume = readOnlyNumber(QStringLiteral("edVolume"), this);
+    ui.edVolume->setFixedWidth(100);
+    sums->addWidget(ui.edVolume);
+    sums->addStretch(1);
+    root->addLayout(sums);
+
+    // realisation, remainder, total and the buttons
+    ui.lGuruHonorer = new QLabel(QStringLiteral("Guru ini tidak tercatat sebagai honorer"), this);
+    ui.lGuruHonorer->setObjectName(QStringLiteral("lGuruHonorer"));
+    ui.lGuruHonorer->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    ui.lGuruHonorer->hide();
+    ui.ckSisa = new QCheckBox(this);
+    ui.ckSisa->setObjectName(QStringLiteral("ckSisa"));
+    ui.lSisa = new QLabel(QStringLiteral("Gunakan Sisa"), this);
+    ui.lSisa->setObjectName(QStringLiteral("lSisa"));
+    ui.lSisa->installEventFilter(this);
+    ui.ckSisa->hide();
+    ui.lSisa->hide();
+    ui.lDigunakan = new QLabel(this);
+    ui.lDigunakan->setObjectName(QStringLiteral("lDigunakan"));
+    ui.lBelumDigunakan = new QLabel(this);
+    ui.lBelumDigunakan->setObjectName(QStringLiteral("lBelumDigunakan"));
+    ui.lDigunakan->hide();
+    ui.lBelumDigunakan->hide();
+    auto* used = new QVBoxLayout;
+    used->setSpacing(0);
+    used->addWidget(ui.lDigunakan);
+    used->addWidget(ui.lBelumDigunakan);
+    ui.lTotal = new QLabel(QStringLiteral("Rp. 0"), this);
+    ui.lTotal->setObjectName(QStringLiteral("lTotal"));
+    QFont totalFont = ui.lTotal->font();
+    totalFont.setBold(true);
+    totalFont.setPointSizeF(totalFont.pointSizeF() * 1.4);
+    ui.lTotal->setFont(totalFont);
+    ui.lTotal->setMinimumWidth(180);
+    ui.lTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui.ok = new QPushButton(QStringLiteral("OK"), this);
+    ui.ok->setObjectName(QStringLiteral("btnOK"));
+    ui.cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    ui.cancel->setObjectName(QStringLiteral("btnCancel"));
+    // Enter belongs to the edits (next control); OK is pressed on purpose
+    ui.ok->setAutoDefault(false);
+    ui.cancel->setAutoDefault(false);
+    ui.ok->setMinimumWidth(90);
+    ui.cancel->setMinimumWidth(90);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    bottom->addWidget(ui.ckSisa);
+    bottom->addWidget(ui.lSisa);
+    bottom->addSpacing(12);
+    bottom->addWidget(ui.lGuruHonorer);
+    bottom->addStretch(1);
+    bottom->addLayout(used);
+    bottom->addSpacing(16);
+    bottom->addWidget(new QLabel(QStringLiteral("Total :"), this));
+    bottom->addWidget(ui.lTotal);
+    bottom->addSpacing(16);
+    bottom->addWidget(ui.ok);
+    bottom->addWidget(ui.cancel);
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    root->addWidget(line);
+    root->addLayout(bottom);
+
+    connect(ui.head, &ItemDialogHead::changed, this, &TFormInputBelanja::refreshTotals);
+    connect(ui.head, &ItemDialogHead::goodsChosen, this, &TFormInputBelanja::goodsChosen);
+    connect(ui.ckSisa, &QCheckBox::clicked, this, &TFormInputBelanja::gunakanSisaClicked);
+    connect(ui.ok, &QPushButton::clicked, this, &TFormInputBelanja::accept);
+    connect(ui.cancel, &QPushButton::clicked, this, &TFormInputBelanja::reject);
+}
+
 void TFormInputBelanja::setValues(const QuarterItemValues& values)
 {
     m_ui->values = values;
+    fillControls();
+    m_ui->head->applyDescriptionMode(true);
+    // a new item under the selected item's codes takes the next number of those codes
+    if (values.inputWithRef && !values.isEdit)
+        m_ui->head->refillUrutan();
+    applyLocks();
+    refreshTotals();
+    if (values.inputWithRef)
+        m_ui->head->descriptionEdit()->setFocus();
 }
 
 QuarterItemValues TFormInputBelanja::values() const
 {
-    return m_ui->values;
-}
-
-void TFormInputBelanja::accept()
-{
-    if (checkQuarterItem(m_ui->values, false, false).isEmpty())
-        QDialog::accept();
+    return collect();
 }
 
 void TFormInputBelanja::setPickRunner(PickRunner runner)
 {
-    m_ui->pickRunner = std::move(runner);
+    m_ui->head->setPickRunner(std::move(runner));
+}
+
+void TFormInputBelanja::fillControls()
+{
+    Ui& ui = *m_ui;
+    const QuarterItemValues& v = ui.values;
+    ui.filling = true;
+    ui.head->setValues(itemHeadOf(v));
+    for (int q = 0; q < 4; ++q) {
+        const ItemQuarter& quarter = v.quarters[q];
+        Ui::Quarter& p = ui.quarters[q];
+        p.check->setChecked(quarter.checked);
+        p.price->setValue(quarter.unitPrice);
+        for (int k = 0; k < 4; ++k) {
+            p.s[k]->setEditText(quarter.s[k]);
+            p.v[k]->setText(factorText(quarter.v[k]));
+        }
+        p.inner->setEnabled(quarter.checked);
+        setPanelColour(p.panel, quarter.highlighted);
+    }
+    ui.lGuruHonorer->setVisible(v.isPTKDelete);
+    ui.filling = false;
+}
+
+QuarterItemValues TFormInputBelanja::collect() const
+{
+    const Ui& ui = *m_ui;
+    QuarterItemValues v = ui.values;
+    setItemHead(v, ui.head->values());
+    for (int q = 0; q < 4; ++q) {
+        ItemQuarter& quarter = v.quarters[q];
+        const Ui::Quarter& p = ui.quarters[q];
+        quarter.checked = p.check->isChecked();
+        quarter.unitPrice = p.price->value();
+        for (int k = 0; k < 4; ++k) {
+            quarter.s[k] = p.s[k]->currentText().trimmed();
+            quarter.v[k] = factorOf(p.v[k]);
+        }
+        quarter.panelEnabled = ui.values.quarters[q].panelEnabled && !ui.useSisaLock;
+    }
+    return v;
+}
+
+void TFormInputBelanja::refreshTotals()
+{
+    Ui& ui = *m_ui;
+    if (ui.filling)
+        return;
+    const QuarterItemTotals t = quarterItemTotals(collect());
+    for (int k = 0; k < 4; ++k)
+        ui.enV[k]->setText(IndonesianFormat::formatThousands(t.headerV[k]));
+    ui.edVolume->setText(IndonesianFormat::formatThousands(t.tempVol));
+    for (int q = 0; q < 4; ++q)
+        ui.quarters[q].total->setText(t.quarterLabels[q]);
+    ui.lTotal->setText(t.totalLabel);
+    ui.lDigunakan->setText(t.digunakanLabel);
+    ui.lBelumDigunakan->setText(t.belumDigunakanLabel);
+}
+
+void TFormInputBelanja::quarterToggled(int quarter, bool checked)
+{
+    m_ui->quarters[quarter - 1].inner->setEnabled(checked);
+    refreshTotals();
+}
+
+void TFormInputBelanja::applyLocks()
+{
+    Ui& ui = *m_ui;
+    const QuarterItemValues& v = ui.values;
+    const QuarterItemTotals t = quarterItemTotals(collect());
+    const bool offered = quarterGunakanSisaOffered(v, t);
+    const bool realised = quarterFullyRealised(v, t);
+    ui.useSisaLock = v.isUseSisa;
+    ui.head->setLocks(v.isRevisi, offered || realised);
+    for (Ui::Quarter& p : ui.quarters)
+        p.price->setReadOnly(!v.priceEnabled);
+
+    const bool editing = v.isEdit && v.idRevisi > 0;
+    ui.lDigunakan->setVisible(editing);
+    ui.lBelumDigunakan->setVisible(editing);
+    ui.ckSisa->setVisible(offered);
+    ui.lSisa->setVisible(offered);
+    ui.ckSisa->setChecked(v.isUseSisa);
+    ui.ckSisa->setEnabled(!v.isUseSisa);
+    ui.lSisa->setEnabled(!v.isUseSisa);
+    for (int q = 0; q < 4; ++q)
+        ui.quarters[q].panel->setEnabled(v.quarters[q].panelEnabled && !ui.useSisaLock);
+}
+
+void TFormInputBelanja::goodsChosen(const QString& unit, const Money& price)
+{
+    // every quarter starts from the goods' unit and price; each may change its own afterwards
+    for (Ui::Quarter& p : m_ui->quarters) {
+        for (QComboBox* box : p.s)
+            box->setEditText(unit);
+        p.price->setValue(price);
+    }
+}
+
+void TFormInputBelanja::gunakanSisaClicked(bool checked)
+{
+    Ui& ui = *m_ui;
+    if (checked) {
+        if (const std::optional<ItemCheckFailure> refusal = gunakanSisaRefusal(collect())) {
+            prompter().dialogApp(tdError, refusal->caption, refusal->title, QStringLiteral("OK"), QString(), 1,
+                                 refusal->text);
+            ui.ckSisa->setChecked(false);
+            return;
+        }
+        if (!prompter().dialogApp(tdWarning, GunakanSisaQuestion::Caption, GunakanSisaQuestion::Title,
+                                  QStringLiteral("Ya"), QStringLiteral("Tidak"), 2, GunakanSisaQuestion::Text)) {
+            ui.ckSisa->setChecked(false);
+            return;
+        }
+    }
+    QuarterItemValues v = collect();
+    setQuarterGunakanSisa(v, checked);
+    ui.values.isUseSisa = v.isUseSisa;
+    ui.values.tempHargaGunakanSisa = v.tempHargaGunakanSisa;
+    refreshTotals();
+}
+
+void TFormInputBelanja::accept()
+{
+    bool volumeOverTotalAccepted = false;
+    bool fundWarningAccepted = false;
+    for (;;) {
+        const QList<ItemCheckFailure> failures =
+            checkQuarterItem(collect(), volumeOverTotalAccepted, fundWarningAccepted);
+        if (failures.isEmpty())
+            break;
+        const ItemCheckFailure& first = failures.first();
+        if (first.question) {
+            if (!prompter().dialogApp(tdWarning, first.caption, first.title, QStringLiteral("Ya"),
+                                      QStringLiteral("Tidak"), 2, first.text))
+                return;
+            // a "Ya" answers that question only; the checks after it still run
+            if (first.check == static_cast<int>(QuarterCheck::Ceiling))
+                fundWarningAccepted = true;
+            else
+                volumeOverTotalAccepted = true;
+            continue;
+        }
+        for (const ItemCheckFailure& f : failures) {
+            prompter().dialogApp(f.kind == ItemCheckFailure::Kind::Error ? tdError : tdWarning, f.caption, f.title,
+                                 QStringLiteral("OK"), QString(), 1, f.text);
+            followFailure(f);
+        }
+        return;
+    }
+    m_ui->values = collect();
+    QDialog::accept();
+}
+
+void TFormInputBelanja::followFailure(const ItemCheckFailure& failure)
+{
+    using Focus = ItemCheckFailure::Focus;
+    Ui& ui = *m_ui;
+    // the failures of a quarter name it; "Triwulan belum dipilih" points at the first
+    const int quarter = failure.month >= 1 && failure.month <= 4 ? failure.month : 1;
+    switch (failure.focus) {
+    case Focus::None:
+        break;
+    case Focus::Description:
+        ui.head->descriptionEdit()->setFocus();
+        break;
+    case Focus::UnitPrice:
+        ui.quarters[quarter - 1].price->edit()->setFocus();
+        break;
+    case Focus::HeaderV1:
+        ui.enV[0]->setFocus();
+        break;
+    case Focus::Unit:
+        ui.head->unitCombo()->setFocus();
+        break;
+    case Focus::MonthV1:
+        ui.quarters[quarter - 1].v[0]->setFocus();
+        break;
+    }
+    ui.head->followFailure(failure);
+}
+
+void TFormInputBelanja::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !qobject_cast<QPushButton*>(focusWidget())) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TFormInputBelanja::eventFilter(QObject* watched, QEvent* event)
+{
+    // the label of the remainder box toggles it, as a click on the box would
+    if (watched == m_ui->lSisa && event->type() == QEvent::MouseButtonRelease) {
+        if (m_ui->ckSisa->isEnabled() && m_ui->ckSisa->isVisible())
+            m_ui->ckSisa->click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QWidget* TFormInputBelanja::quarterPanel(int quarter) const
+{
+    return m_ui->quarters.at(quarter - 1).panel;
+}
+
+QCheckBox* TFormInputBelanja::quarterCheck(int quarter) const
+{
+    return m_ui->quarters.at(quarter - 1).check;
+}
+
+NumericEdit* TFormInputBelanja::priceEdit(int quarter) const
+{
+    return m_ui->quarters.at(quarter - 1).price;
+}
+
+QComboBox* TFormInputBelanja::factorUnitCombo(int quarter, int factor) const
+{
+    return m_ui->quarters.at(quarter - 1).s.at(factor - 1);
+}
+
+QLineEdit* TFormInputBelanja::factorEdit(int quarter, int factor) const
+{
+    return m_ui->quarters.at(quarter - 1).v.at(factor - 1);
+}
+
+QLabel* TFormInputBelanja::quarterTotalLabel(int quarter) const
+{
+    return m_ui->quarters.at(quarter - 1).total;
+}
+
+QComboBox* TFormInputBelanja::unitCombo() const
+{
+    return m_ui->head->unitCombo();
+}
+
+QLineEdit* TFormInputBelanja::descriptionEdit() const
+{
+    return m_ui->head->descriptionEdit();
 }

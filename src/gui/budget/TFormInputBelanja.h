@@ -8,7 +8,14 @@
 #include <memory>
 
 class Database;
+class NumericEdit;
 class PickListWindow;
+class QCheckBox;
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QWidget;
 
 // "Input / Edit Rincian Kertas Kerja" of budget years up to 2020: one spending item by quarter, each quarter
 // with its own unit price, factor units and factors. The rules live in QuarterItemEntry; the dialog writes
@@ -32,7 +39,33 @@ public:
     using PickRunner = std::function<int(PickListWindow&)>;
     void setPickRunner(PickRunner runner);
 
+    // The controls, for tests (quarter 1 .. 4, factor 1 .. 4).
+    QWidget* quarterPanel(int quarter) const;
+    QCheckBox* quarterCheck(int quarter) const;
+    NumericEdit* priceEdit(int quarter) const;
+    QComboBox* factorUnitCombo(int quarter, int factor) const;
+    QLineEdit* factorEdit(int quarter, int factor) const;
+    QLabel* quarterTotalLabel(int quarter) const;
+    QComboBox* unitCombo() const;
+    QLineEdit* descriptionEdit() const;
+
+protected:
+    // Enter in an edit moves on to the next control instead of closing the dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void buildUi();
+    void fillControls();
+    // The caller's values with what the controls hold now.
+    QuarterItemValues collect() const;
+    void refreshTotals();
+    void applyLocks();
+    void goodsChosen(const QString& unit, const Money& price);
+    void gunakanSisaClicked(bool checked);
+    void quarterToggled(int quarter, bool checked);
+    void followFailure(const ItemCheckFailure& failure);
+
     struct Ui;
     std::unique_ptr<Ui> m_ui;
 };

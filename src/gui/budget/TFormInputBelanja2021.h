@@ -64,18 +64,8 @@ private:
     // The caller's values with what the controls hold now.
     ItemEntryValues collect() const;
     void refreshTotals();
-    void applyDescriptionMode(bool firstShow);
-    void updateDescriptionControls();
-    void updateLimits();
     void applyLocks();
-    void refillUrutan();
-    bool runPick(PickListWindow& window);
-    void pickActivity();
-    void pickAccount();
-    void pickDescription();
-    void clearActivity();
-    void clearAccount();
-    void clearDescription();
+    void goodsChosen(const QString& unit, const Money& price);
     void gunakanSisaClicked(bool checked);
     void monthToggled(int month, bool checked);
     void followFailure(const ItemCheckFailure& failure);
