@@ -138,6 +138,11 @@ TEST_F(QuarterPlanWindowTest, Screenshots)
         insertPlanItem(m_dm.Con1, QStringLiteral("S%1").arg(i), "REG", i % 2 ? "A1" : "A3",
                        i % 3 ? "5.1.02.99.03" : "5.2.05.99.01", {{1 + i % 4, rp(25000 * (i + 1))}},
                        QStringLiteral("%1").arg(i + 2, 3, 10, QLatin1Char('0')));
+    // the item the dialog shows, with its factors as the dialog writes them
+    m_dm.Con1.exec(QStringLiteral("update rapbs_periode set v1=10, volume=10, harga_satuan=jumlah/10, "
+                                  "satuan='Paket', s1='Paket' where id_rapbs='Q1'"));
+    m_dm.Con1.exec(QStringLiteral("update rapbs set uraian_text='Spidol papan tulis', volume=20, v1=20, s1='Paket', "
+                                  "satuan='Paket' where id_rapbs='Q1'"));
     open();
     m_window->resize(1366, 640);
     m_window->chooseBudget(m_window->budgetList()->currentIndex());
