@@ -7,7 +7,7 @@
 #include "db/TDM.h"
 #include "db/TLoginInfo.h"
 #include "gui/FrameServices.h"
-#include "gui/UiCall.h"
+#include "gui/dashboard/BackgroundReader.h"
 #include "gui/app/Prompter.h"
 
 #include <QBarCategoryAxis>
@@ -32,8 +32,6 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
-#include <atomic>
-#include <mutex>
 #include <optional>
 
 namespace {
@@ -215,71 +213,33 @@ void showDistribution(QChart* chart, const std::array<DistributionMonth, 12>& mo
 
 } // namespace
 
-// The dashboard's own connection to the year file, opened by the first query and used by one query at a
-// time (the pool has one thread).
-struct TFormDashboardNew::Worker
-{
-    QString path;
-    QString key;
-    int year = 0;
-    std::atomic<bool> closing{false};
-    Database db;
-
-    Database& connection()
-    {
-        if (!db.isOpen())
-            db.open(path, key, true);
-        return db;
-    }
-};
-
 TFormDashboardNew::TFormDashboardNew(FrameServices& frame, QWidget* parent)
-    : FeatureWindow(frame, QStringLiteral("FormDashboardNew"), parent), m_worker(std::make_shared<Worker>())
+    : FeatureWindow(frame, QStringLiteral("FormDashboardNew"), parent),
+      m_year(frame.loginInfo().tahun_anggaran.toInt()),
+      m_reader(std::make_unique<BackgroundReader>(this, frame.dm().Con1.path(), DeploymentSettings::current().dbKey))
 {
     setWindowTitle(QStringLiteral("Dashboard Satuan Pendidikan"));
-    m_worker->path = frame.dm().Con1.path();
-    m_worker->key = DeploymentSettings::current().dbKey;
-    m_worker->year = frame.loginInfo().tahun_anggaran.toInt();
-    m_pool.setMaxThreadCount(1);
     buildUi();
     load();
 }
 
-TFormDashboardNew::~TFormDashboardNew()
+TFormDashboardNew::~TFormDashboardNew() = default;
+
+int TFormDashboardNew::pendingQueries() const
 {
-    m_worker->closing = true;
-    m_pool.clear();
-    m_pool.waitForDone();
+    return m_reader->pending();
 }
 
 template <typename Result>
 void TFormDashboardNew::query(std::function<Result(Dashboard&)> read, std::function<void(const Result&)> show)
 {
-    ++m_pending;
-    const std::shared_ptr<Worker> worker = m_worker;
-    m_pool.start([this, worker, read = std::move(read), show = std::move(show)] {
-        std::optional<Result> result;
-        QString error;
-        if (!worker->closing) {
-            try {
-                Dashboard dashboard(worker->connection(), worker->year);
-                result = read(dashboard);
-            } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
-            }
-        }
-        runOnUi(this, [this, result = std::move(result), error, show] {
-            --m_pending;
-            try {
-                if (result)
-                    show(*result);
-                else if (!error.isEmpty())
-                    showError(error);
-            } catch (const std::exception& e) {
-                showError(QString::fromUtf8(e.what()));
-            }
-        });
-    });
+    const int year = m_year;
+    m_reader->read<Result>(
+        [year, read = std::move(read)](Database& db) {
+            Dashboard dashboard(db, year);
+            return read(dashboard);
+        },
+        std::move(show), [this](const QString& error) { showError(error); });
 }
 
 void TFormDashboardNew::showError(const QString& text)

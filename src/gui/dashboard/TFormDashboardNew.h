@@ -3,11 +3,11 @@
 #include "gui/FeatureWindow.h"
 
 #include <QHash>
-#include <QThreadPool>
 
 #include <functional>
 #include <memory>
 
+class BackgroundReader;
 class Dashboard;
 class QChart;
 class QLabel;
@@ -34,7 +34,7 @@ public:
     void refresh() override;
 
     // Queries still running or waiting.
-    int pendingQueries() const { return m_pending; }
+    int pendingQueries() const;
     QTableView* budgetGrid() const { return m_budgetGrid; }
     QTabWidget* chartTabs() const { return m_chartTabs; }
     QTabWidget* lowerTabs() const { return m_lowerTabs; }
@@ -54,7 +54,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Worker;
     void buildUi();
     QWidget* buildHeader();
     void load();
@@ -68,9 +67,8 @@ private:
     void noteFirstChart();
     void showError(const QString& text);
 
-    std::shared_ptr<Worker> m_worker;
-    QThreadPool m_pool;
-    int m_pending = 0;
+    int m_year = 0;
+    std::unique_ptr<BackgroundReader> m_reader;
     int m_chartSource = 0;
     bool m_headerShown = false;
     bool m_firstChartShown = false;
