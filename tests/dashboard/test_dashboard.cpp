@@ -415,16 +415,18 @@ TEST_F(DashboardTest, LatestEntriesAcrossBudgets)
     QList<LedgerRow> ledger;
     const QDate start(2023, 1, 2);
     for (int i = 0; i < 60; ++i) {
-        // budget A every second day, budget B every third: many dates shared, some rows on the same date
-        const bool inA = i % 2 == 0;
-        const QString date = start.addDays(inA ? i : (i / 3) * 3 + 1).toString(Qt::ISODate);
+        // Budget A holds the newest rows, two a day; budget B the older ones but one, which shares a date with
+        // A's. The twenty newest are nearly all A's, so each budget's own newest rows must be read far enough.
+        const bool inA = i < 30;
+        const int day = inA ? 30 + i / 2 : (i == 59 ? 34 : i - 30);
+        const QString date = start.addDays(day).toString(Qt::ISODate);
         const QString created = QStringLiteral("2023-06-01 10:%1:00").arg((i * 37) % 60, 2, 10, QLatin1Char('0'));
         const QString id = QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0'));
         LedgerRow row = spending(id, inA ? "A" : "B", inA ? "IAm81" : "IBm81", date, Money::fromRupiah(i + 1))
                             .created(created);
         bool shown = true;
-        if (i == 58) {
-            row.deleted(); // the newest row, deleted
+        if (i == 29) {
+            row.deleted(); // one of the newest rows, deleted
             shown = false;
         }
         ledger << row;
