@@ -8,6 +8,8 @@
 #include "db/Database.h"
 #include "db/Statement.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -317,7 +319,8 @@ QList<Dashboard::PlannedRow> Dashboard::plannedRows(int source)
 {
     // Month rows are summed here so that the amounts stay exact.
     Statement& st = m_db.cached(QStringLiteral(
-        "select rp.id_periode, r.kode_rekening, rr.kode_rekening is not null and rr.expired_date is null, rp.jumlah "
+        "select rp.id_rapbs_periode, rp.id_periode, r.kode_rekening, "
+        "rr.kode_rekening is not null and rr.expired_date is null, rp.jumlah "
         "from rapbs r join rapbs_periode rp on rp.id_rapbs = r.id_rapbs "
         "left join ref_rekening rr on rr.kode_rekening = r.kode_rekening "
         "where r.id_anggaran = :id and r.soft_delete=0 and rp.soft_delete=0"));
@@ -325,30 +328,52 @@ QList<Dashboard::PlannedRow> Dashboard::plannedRows(int source)
     for (const QString& id : newestBudgets(source)) {
         st.bind(":id", id);
         while (st.step())
-            rows.append({st.integer(0), st.text(1), st.integer(2) != 0, st.money(3)});
+            rows.append({st.text(0), st.integer(1), st.text(2), st.integer(3) != 0, st.money(4)});
         st.reset();
     }
     return rows;
 }
 
-QList<Dashboard::SpentRow> Dashboard::spentRows(int source)
+QList<Dashboard::SpentRow> Dashboard::spentRows(int source, const QList<PlannedRow>& planned)
 {
-    // kas_umum stays the outer table so that the index on (id_anggaran, tanggal_transaksi) serves the year.
+    // A spending row counts when its month plan and that plan's item are live. The live month plans of the
+    // newest revisions are known from the planned rows, so the ledger is read through the index on
+    // (id_anggaran, tanggal_transaksi) alone; only a row booked on another month plan is looked up.
+    QHash<QString, std::optional<QString>> accountOf; // month plan -> its item's account; nullopt: not live
+    accountOf.reserve(planned.size());
+    for (const PlannedRow& p : planned)
+        accountOf.insert(p.idRapbsPeriode, p.kodeRekening);
+    Statement& lookup = m_db.cached(QStringLiteral(
+        "select r.kode_rekening from rapbs_periode rp join rapbs r on r.id_rapbs = rp.id_rapbs "
+        "where rp.id_rapbs_periode = :id and rp.soft_delete=0 and r.soft_delete=0"));
+    const auto account = [&](const QString& idRapbsPeriode) -> std::optional<QString> {
+        const auto found = accountOf.constFind(idRapbsPeriode);
+        if (found != accountOf.constEnd())
+            return *found;
+        lookup.bind(":id", idRapbsPeriode);
+        std::optional<QString> a;
+        if (lookup.step())
+            a = lookup.text(0);
+        lookup.reset();
+        accountOf.insert(idRapbsPeriode, a);
+        return a;
+    };
+
     Statement& st = m_db.cached(
-        QStringLiteral("select k.tanggal_transaksi, r.kode_rekening, k.saldo "
-                       "from kas_umum k cross join rapbs_periode rp cross join rapbs r "
+        QStringLiteral("select k.id_rapbs_periode, k.tanggal_transaksi, k.saldo from kas_umum k "
                        "where k.id_anggaran = :id and k.tanggal_transaksi >= :start and k.tanggal_transaksi < :end "
-                       "and k.soft_delete=0 and k.id_ref_bku in (%1) "
-                       "and rp.id_rapbs_periode = k.id_rapbs_periode and rp.soft_delete=0 "
-                       "and r.id_rapbs = rp.id_rapbs and r.soft_delete=0")
+                       "and k.soft_delete=0 and k.id_ref_bku in (%1) and k.id_rapbs_periode is not null")
             .arg(CashCodes::joined(CashCodes::spendingCodes())));
     QList<SpentRow> rows;
     for (const QString& id : newestBudgets(source)) {
         st.bind(":id", id).bind(":start", yearStart(m_year)).bind(":end", yearStart(m_year + 1));
         while (st.step()) {
-            const int month = monthOfDate(st.text(0));
-            if (month > 0)
-                rows.append({month, st.text(1), st.money(2)});
+            const int month = monthOfDate(st.text(1));
+            if (month == 0)
+                continue;
+            const std::optional<QString> kodeRekening = account(st.text(0));
+            if (kodeRekening)
+                rows.append({month, *kodeRekening, st.money(2)});
         }
         st.reset();
     }
@@ -358,18 +383,19 @@ QList<Dashboard::SpentRow> Dashboard::spentRows(int source)
 std::array<AchievementPoint, 12> Dashboard::achievement(int source)
 {
     std::array<Money, 12> planned{}, spent{};
-    for (const PlannedRow& p : plannedRows(source))
+    const QList<PlannedRow> plan = plannedRows(source);
+    for (const PlannedRow& p : plan)
         if (p.idPeriode >= 81 && p.idPeriode <= 92)
             planned[p.idPeriode - 81] += p.jumlah;
-    for (const SpentRow& s : spentRows(source))
+    for (const SpentRow& s : spentRows(source, plan))
         spent[s.month - 1] += s.saldo;
     // Running sums: each point is the sum from January up to its month.
     std::array<AchievementPoint, 12> points;
-    Money plan, real;
+    Money runningPlan, runningSpent;
     for (int m = 0; m < 12; ++m) {
-        plan += planned[m];
-        real += spent[m];
-        points[m] = {MonthName(m + 1), plan, real};
+        runningPlan += planned[m];
+        runningSpent += spent[m];
+        points[m] = {MonthName(m + 1), runningPlan, runningSpent};
     }
     return points;
 }
@@ -411,7 +437,8 @@ std::array<DistributionMonth, 12> Dashboard::distribution(int source)
     std::array<DistributionMonth, 12> months;
     for (int m = 0; m < 12; ++m)
         months[m].bulan = MonthName(m + 1);
-    for (const PlannedRow& p : plannedRows(source)) {
+    const QList<PlannedRow> plan = plannedRows(source);
+    for (const PlannedRow& p : plan) {
         if (p.idPeriode < 81 || p.idPeriode > 92)
             continue;
         DistributionMonth& d = months[p.idPeriode - 81];
@@ -422,7 +449,7 @@ std::array<DistributionMonth, 12> Dashboard::distribution(int source)
         else if (head == QLatin1String("5.2"))
             d.perencanaan52 += p.jumlah;
     }
-    for (const SpentRow& s : spentRows(source)) {
+    for (const SpentRow& s : spentRows(source, plan)) {
         DistributionMonth& d = months[s.month - 1];
         d.realisasi += s.saldo;
         const QString head = s.kodeRekening.left(3);

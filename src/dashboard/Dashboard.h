@@ -146,6 +146,7 @@ private:
     // The planned month rows of the live items of the source's newest revisions.
     struct PlannedRow
     {
+        QString idRapbsPeriode;
         int idPeriode = 0;
         QString kodeRekening;
         bool accountCurrent = false; // found in ref_rekening and not expired
@@ -160,7 +161,8 @@ private:
         QString kodeRekening;
         Money saldo;
     };
-    QList<SpentRow> spentRows(int source);
+    // planned: the source's plannedRows, which resolve most rows' month plans without a lookup.
+    QList<SpentRow> spentRows(int source, const QList<PlannedRow>& planned);
 
     Database& m_db;
     int m_year;
