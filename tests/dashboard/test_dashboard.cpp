@@ -255,6 +255,9 @@ TEST_F(DashboardTest, ChartSeriesEqualTheSumsOfTheWrittenRows)
             }
         }
     }
+    // a payment of the newest revision booked on a live month plan of the older one still counts
+    ledger << spending("KX", "NEW1", "OLD1I0m82", "2023-06-15", money("1.2345"), 15);
+    spent.append({"NEW1", accounts[0], "2023-06-15", money("1.2345"), true});
     LedgerRow::insertAll(db, ledger);
 
     Dashboard d = dashboard();
