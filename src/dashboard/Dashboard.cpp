@@ -35,9 +35,9 @@ QString orDash(const QString& nip)
 }
 
 // The newest revisions: per fund source, the live rows whose is_revisi is the greatest of that source's live rows.
-const QString NewestRevision = QStringLiteral(
-    "a.soft_delete=0 and a.is_revisi = (select max(b.is_revisi) from anggaran b where b.soft_delete=0 "
-    "and b.id_ref_sumber_dana=a.id_ref_sumber_dana)");
+const QString NewestRevision =
+    QStringLiteral("a.soft_delete=0 and a.is_revisi = (select max(b.is_revisi) from anggaran b where b.soft_delete=0 "
+                   "and b.id_ref_sumber_dana=a.id_ref_sumber_dana)");
 
 } // namespace
 
@@ -93,17 +93,17 @@ std::optional<DashboardSchool> Dashboard::school()
 {
     // The school's region and its parent must exist (the header shows them); of the persons in charge the live
     // period that began last, else the school's own head teacher and administrator.
-    Statement st(m_db, QStringLiteral(
-                           "select s.npsn, s.nama, ifnull(s.alamat,''), coalesce(p.ks, s.kepsek, ''), "
-                           "coalesce(p.nip_ks, s.nip_kepsek, ''), coalesce(p.bendahara, s.tu, ''), "
-                           "coalesce(p.nip_bendahara, s.nip_tu, ''), ifnull(s.jumlah_siswa, 0) "
-                           "from mst_sekolah s "
-                           "join mst_wilayah w on w.kode_wilayah = s.kode_wilayah "
-                           "join mst_wilayah w2 on w2.kode_wilayah = w.mst_kode_wilayah "
-                           "left join sekolah_penjab p on p.id_penjab = (select x.id_penjab from sekolah_penjab x "
-                           "  where x.sekolah_id = s.sekolah_id and x.soft_delete=0 "
-                           "  order by x.tanggal_mulai desc, x.create_date desc limit 1) "
-                           "order by s.rowid limit 1"));
+    Statement st(m_db,
+                 QStringLiteral("select s.npsn, s.nama, ifnull(s.alamat,''), coalesce(p.ks, s.kepsek, ''), "
+                                "coalesce(p.nip_ks, s.nip_kepsek, ''), coalesce(p.bendahara, s.tu, ''), "
+                                "coalesce(p.nip_bendahara, s.nip_tu, ''), ifnull(s.jumlah_siswa, 0) "
+                                "from mst_sekolah s "
+                                "join mst_wilayah w on w.kode_wilayah = s.kode_wilayah "
+                                "join mst_wilayah w2 on w2.kode_wilayah = w.mst_kode_wilayah "
+                                "left join sekolah_penjab p on p.id_penjab = (select x.id_penjab from sekolah_penjab x "
+                                "  where x.sekolah_id = s.sekolah_id and x.soft_delete=0 "
+                                "  order by x.tanggal_mulai desc, x.create_date desc limit 1) "
+                                "order by s.rowid limit 1"));
     if (!st.step())
         return std::nullopt;
     DashboardSchool s;
@@ -181,14 +181,15 @@ QList<RealisationRow> Dashboard::realisationSummary()
 
 QList<ExpensiveItem> Dashboard::expensiveItems()
 {
-    Statement st(m_db, QStringLiteral("select ifnull(k.id_kode,''), ifnull(k.uraian_kode,''), ifnull(r.uraian_text,''), "
-                                      "r.harga_satuan from anggaran a join rapbs r on r.id_anggaran = a.id_anggaran "
-                                      "join ref_acuan_barang g on g.id_barang = r.id_barang "
-                                      "left join ref_kode k on k.id_ref_kode = r.id_ref_kode "
-                                      "where r.soft_delete=0 and %1 "
-                                      "order by r.harga_satuan desc, r.id_rapbs limit %2")
-                           .arg(NewestRevision)
-                           .arg(ListSize));
+    Statement st(m_db,
+                 QStringLiteral("select ifnull(k.id_kode,''), ifnull(k.uraian_kode,''), ifnull(r.uraian_text,''), "
+                                "r.harga_satuan from anggaran a join rapbs r on r.id_anggaran = a.id_anggaran "
+                                "join ref_acuan_barang g on g.id_barang = r.id_barang "
+                                "left join ref_kode k on k.id_ref_kode = r.id_ref_kode "
+                                "where r.soft_delete=0 and %1 "
+                                "order by r.harga_satuan desc, r.id_rapbs limit %2")
+                     .arg(NewestRevision)
+                     .arg(ListSize));
     QList<ExpensiveItem> list;
     while (st.step())
         list.append({st.text(0), st.text(1), st.text(2), st.money(3)});
@@ -225,13 +226,13 @@ QList<LatestEntry> Dashboard::latestEntries()
     // tanggal_transaksi) instead of sorting the whole book: the twentieth newest shown row of any one budget
     // bounds the twentieth newest overall from below, so only the rows from the greatest such date on are read.
     // The cross joins keep kas_umum the outer table, which lets the index give the order.
-    const QString joins = QStringLiteral(
-        "from kas_umum k cross join rapbs_periode rp cross join rapbs r cross join ref_kode rk "
-        "cross join ref_rekening rr "
-        "where k.id_anggaran = :id and k.soft_delete=0 and k.tanggal_transaksi >= :from "
-        "and rp.id_rapbs_periode = k.id_rapbs_periode and rp.soft_delete=0 "
-        "and r.id_rapbs = rp.id_rapbs and r.soft_delete=0 and rk.id_ref_kode = r.id_ref_kode "
-        "and rr.kode_rekening = k.kode_rekening ");
+    const QString joins =
+        QStringLiteral("from kas_umum k cross join rapbs_periode rp cross join rapbs r cross join ref_kode rk "
+                       "cross join ref_rekening rr "
+                       "where k.id_anggaran = :id and k.soft_delete=0 and k.tanggal_transaksi >= :from "
+                       "and rp.id_rapbs_periode = k.id_rapbs_periode and rp.soft_delete=0 "
+                       "and r.id_rapbs = rp.id_rapbs and r.soft_delete=0 and rk.id_ref_kode = r.id_ref_kode "
+                       "and rr.kode_rekening = k.kode_rekening ");
     struct Budget
     {
         QString id;
@@ -318,12 +319,11 @@ QStringList Dashboard::newestBudgets(int source)
 QList<Dashboard::PlannedRow> Dashboard::plannedRows(int source)
 {
     // Month rows are summed here so that the amounts stay exact.
-    Statement& st = m_db.cached(QStringLiteral(
-        "select rp.id_rapbs_periode, rp.id_periode, r.kode_rekening, "
-        "rr.kode_rekening is not null and rr.expired_date is null, rp.jumlah "
-        "from rapbs r join rapbs_periode rp on rp.id_rapbs = r.id_rapbs "
-        "left join ref_rekening rr on rr.kode_rekening = r.kode_rekening "
-        "where r.id_anggaran = :id and r.soft_delete=0 and rp.soft_delete=0"));
+    Statement& st = m_db.cached(QStringLiteral("select rp.id_rapbs_periode, rp.id_periode, r.kode_rekening, "
+                                               "rr.kode_rekening is not null and rr.expired_date is null, rp.jumlah "
+                                               "from rapbs r join rapbs_periode rp on rp.id_rapbs = r.id_rapbs "
+                                               "left join ref_rekening rr on rr.kode_rekening = r.kode_rekening "
+                                               "where r.id_anggaran = :id and r.soft_delete=0 and rp.soft_delete=0"));
     QList<PlannedRow> rows;
     for (const QString& id : newestBudgets(source)) {
         st.bind(":id", id);
@@ -343,9 +343,9 @@ QList<Dashboard::SpentRow> Dashboard::spentRows(int source, const QList<PlannedR
     accountOf.reserve(planned.size());
     for (const PlannedRow& p : planned)
         accountOf.insert(p.idRapbsPeriode, p.kodeRekening);
-    Statement& lookup = m_db.cached(QStringLiteral(
-        "select r.kode_rekening from rapbs_periode rp join rapbs r on r.id_rapbs = rp.id_rapbs "
-        "where rp.id_rapbs_periode = :id and rp.soft_delete=0 and r.soft_delete=0"));
+    Statement& lookup = m_db.cached(
+        QStringLiteral("select r.kode_rekening from rapbs_periode rp join rapbs r on r.id_rapbs = rp.id_rapbs "
+                       "where rp.id_rapbs_periode = :id and rp.soft_delete=0 and r.soft_delete=0"));
     const auto account = [&](const QString& idRapbsPeriode) -> std::optional<QString> {
         const auto found = accountOf.constFind(idRapbsPeriode);
         if (found != accountOf.constEnd())
@@ -412,10 +412,14 @@ Money Dashboard::achievementTotal(int source)
 QList<ExpenditureKind> Dashboard::expenditureKinds(int source)
 {
     // Slices in the order of the rules; the accounts that match none last, as one slice without a name.
-    static const QStringList order = {QStringLiteral("Honorarium"),       QStringLiteral("Barang"),
-                                      QStringLiteral("Jasa"),             QStringLiteral("Pemeliharaan"),
-                                      QStringLiteral("Perjalanan Dinas"), QStringLiteral("Modal Peralatan"),
-                                      QStringLiteral("Modal Aset"),       QString()};
+    static const QStringList order = {QStringLiteral("Honorarium"),
+                                      QStringLiteral("Barang"),
+                                      QStringLiteral("Jasa"),
+                                      QStringLiteral("Pemeliharaan"),
+                                      QStringLiteral("Perjalanan Dinas"),
+                                      QStringLiteral("Modal Peralatan"),
+                                      QStringLiteral("Modal Aset"),
+                                      QString()};
     std::array<Money, 8> sums{};
     std::array<bool, 8> present{};
     for (const PlannedRow& p : plannedRows(source)) {

@@ -126,9 +126,9 @@ public:
     std::optional<DashboardSchool> school();
     QList<DashboardBudget> budgets();
     QList<RealisationRow> realisationSummary();
-    QList<ExpensiveItem> expensiveItems();  // 20, dearest first
-    QList<FrequentItem> frequentItems();    // 20, largest volume first
-    QList<LatestEntry> latestEntries();     // 20, newest first
+    QList<ExpensiveItem> expensiveItems(); // 20, dearest first
+    QList<FrequentItem> frequentItems();   // 20, largest volume first
+    QList<LatestEntry> latestEntries();    // 20, newest first
     // The charts of one fund source: twelve months each, January first.
     std::array<AchievementPoint, 12> achievement(int source);
     Money achievementTotal(int source); // total_perencanaan: the source's budget amount

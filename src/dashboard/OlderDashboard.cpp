@@ -40,19 +40,20 @@ std::optional<OlderDashboardHeader> OlderDashboard::header(int source)
 {
     // The persons in charge of the year are those of the period that begins in January; without one the school
     // row's own names.
-    Statement st(m_db, QStringLiteral("select s.npsn, s.nama, ifnull(w1.nama,''), ifnull(w2.nama,''), "
-                                      "ifnull(w3.nama,''), coalesce(p.ks, s.kepsek, ''), coalesce(p.bendahara, s.tu, ''), "
-                                      "ifnull(s.jumlah_siswa, 0), %1, %2 "
-                                      "from mst_sekolah s "
-                                      "left join mst_wilayah w1 on w1.kode_wilayah = s.kode_wilayah "
-                                      "left join mst_wilayah w2 on w2.kode_wilayah = w1.mst_kode_wilayah "
-                                      "left join mst_wilayah w3 on w3.kode_wilayah = w2.mst_kode_wilayah "
-                                      "left join sekolah_penjab p on p.id_penjab = (select y.id_penjab from "
-                                      "  sekolah_penjab y where y.sekolah_id = s.sekolah_id and y.soft_delete=0 "
-                                      "  and substr(y.tanggal_mulai, 6, 2) = '01' "
-                                      "  order by y.tanggal_mulai desc, y.create_date desc limit 1) "
-                                      "order by s.rowid limit 1")
-                           .arg(NewestActiveAmount.arg(QStringLiteral("?1")), NewestActiveAmount.arg(33)));
+    Statement st(m_db,
+                 QStringLiteral("select s.npsn, s.nama, ifnull(w1.nama,''), ifnull(w2.nama,''), "
+                                "ifnull(w3.nama,''), coalesce(p.ks, s.kepsek, ''), coalesce(p.bendahara, s.tu, ''), "
+                                "ifnull(s.jumlah_siswa, 0), %1, %2 "
+                                "from mst_sekolah s "
+                                "left join mst_wilayah w1 on w1.kode_wilayah = s.kode_wilayah "
+                                "left join mst_wilayah w2 on w2.kode_wilayah = w1.mst_kode_wilayah "
+                                "left join mst_wilayah w3 on w3.kode_wilayah = w2.mst_kode_wilayah "
+                                "left join sekolah_penjab p on p.id_penjab = (select y.id_penjab from "
+                                "  sekolah_penjab y where y.sekolah_id = s.sekolah_id and y.soft_delete=0 "
+                                "  and substr(y.tanggal_mulai, 6, 2) = '01' "
+                                "  order by y.tanggal_mulai desc, y.create_date desc limit 1) "
+                                "order by s.rowid limit 1")
+                     .arg(NewestActiveAmount.arg(QStringLiteral("?1")), NewestActiveAmount.arg(33)));
     st.bind(1, source);
     if (!st.step())
         return std::nullopt;
@@ -108,8 +109,7 @@ QueryTable OlderDashboard::fileQuery(int number, int source)
     return t;
 }
 
-QList<ChartValue> OlderDashboard::chartValues(int number, int source, const char* labelColumn,
-                                              const char* valueColumn)
+QList<ChartValue> OlderDashboard::chartValues(int number, int source, const char* labelColumn, const char* valueColumn)
 {
     const std::unique_ptr<Statement> st = prepareFile(number, source);
     const QString path = queryFilePath(number);

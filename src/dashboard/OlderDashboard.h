@@ -48,10 +48,10 @@ struct ChartValue
 struct OlderDashboardData
 {
     std::optional<OlderDashboardHeader> header;
-    QList<ChartValue> buku;        // q1: jenis, total ("Perbandingan Penganggaran Buku")
+    QList<ChartValue> buku;         // q1: jenis, total ("Perbandingan Penganggaran Buku")
     QList<ChartValue> jenisBelanja; // q2: jenis_belanja, jumlah ("Perbandingan Jenis Belanja")
-    QList<ChartValue> triwulan;    // q3: triwulan, jumlah ("Chart per Triwulan")
-    QueryTable q5;                 // opened, not shown
+    QList<ChartValue> triwulan;     // q3: triwulan, jumlah ("Chart per Triwulan")
+    QueryTable q5;                  // opened, not shown
 };
 
 class OlderDashboard

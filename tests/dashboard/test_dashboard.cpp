@@ -88,9 +88,9 @@ TEST(DashboardRules, StatusTexts)
         {"", "2023-02-03", "", ""}, // approved, never submitted: no rule holds
     };
     for (const auto& c : cases)
-        EXPECT_EQ(dashboardBudgetStatus(QLatin1String(c.submitted), QLatin1String(c.approved),
-                                        QLatin1String(c.rejection)),
-                  QLatin1String(c.status))
+        EXPECT_EQ(
+            dashboardBudgetStatus(QLatin1String(c.submitted), QLatin1String(c.approved), QLatin1String(c.rejection)),
+            QLatin1String(c.status))
             << c.submitted << "|" << c.approved << "|" << c.rejection;
 }
 
@@ -101,12 +101,18 @@ TEST(DashboardRules, KindsOfExpenditure)
         const char* account;
         const char* kind;
     } cases[] = {
-        {"5.1.02.02.01.0013", "Honorarium"},   {"5.1.02.02.01.0014", "Jasa"},
-        {"5.1.02.01.01.0001", "Barang"},       {"5.1.02.03.02.0121", "Pemeliharaan"},
-        {"5.1.02.04.01.0001", "Perjalanan Dinas"}, {"5.2.02.05.01.0004", "Modal Peralatan"},
-        {"5.2.04.01.01.0001", "Modal Peralatan"},  {"5.2.05.01.01.0001", "Modal Aset"},
-        {"5.2.03.01.01.0001", ""},             {"5.1.02.99.01", ""},
-        {"5.1.01.01.01.0001", ""},             {"", ""},
+        {"5.1.02.02.01.0013", "Honorarium"},
+        {"5.1.02.02.01.0014", "Jasa"},
+        {"5.1.02.01.01.0001", "Barang"},
+        {"5.1.02.03.02.0121", "Pemeliharaan"},
+        {"5.1.02.04.01.0001", "Perjalanan Dinas"},
+        {"5.2.02.05.01.0004", "Modal Peralatan"},
+        {"5.2.04.01.01.0001", "Modal Peralatan"},
+        {"5.2.05.01.01.0001", "Modal Aset"},
+        {"5.2.03.01.01.0001", ""},
+        {"5.1.02.99.01", ""},
+        {"5.1.01.01.01.0001", ""},
+        {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(expenditureKindOf(QLatin1String(c.account)), QLatin1String(c.kind)) << c.account;
@@ -115,10 +121,24 @@ TEST(DashboardRules, KindsOfExpenditure)
 TEST_F(DashboardTest, BudgetListShowsTheNewestActiveRevisionWithItsStatus)
 {
     open(2023);
-    BudgetRow().id("B1").source(1).total(money("1000.5")).active().submittedOn("2023-01-02").approvedOn("2023-01-03")
+    BudgetRow()
+        .id("B1")
+        .source(1)
+        .total(money("1000.5"))
+        .active()
+        .submittedOn("2023-01-02")
+        .approvedOn("2023-01-03")
         .insert(db);
-    BudgetRow().id("B1R").source(1).revision(1).total(money("2000.25")).active().submittedOn("2023-02-02")
-        .approvedOn("2023-02-03").rejection("Tidak sesuai").insert(db);
+    BudgetRow()
+        .id("B1R")
+        .source(1)
+        .revision(1)
+        .total(money("2000.25"))
+        .active()
+        .submittedOn("2023-02-02")
+        .approvedOn("2023-02-03")
+        .rejection("Tidak sesuai")
+        .insert(db);
     BudgetRow().id("B1X").source(1).revision(2).active().deleted().insert(db); // deleted: not the newest
     BudgetRow().id("B3").source(3).active().submittedOn("2023-02-02").insert(db);
     BudgetRow().id("B5").source(5).insert(db); // newest revision of its source, but not active
@@ -217,8 +237,8 @@ TEST_F(DashboardTest, ChartSeriesEqualTheSumsOfTheWrittenRows)
     QList<Spent> spent;
     QList<LedgerRow> ledger;
     int n = 0;
-    for (const QString& b : {QStringLiteral("OLD1"), QStringLiteral("NEW1"), QStringLiteral("GONE1"),
-                             QStringLiteral("B3")}) {
+    for (const QString& b :
+         {QStringLiteral("OLD1"), QStringLiteral("NEW1"), QStringLiteral("GONE1"), QStringLiteral("B3")}) {
         for (int i = 0; i < 9; ++i, ++n) {
             const QString item = QStringLiteral("%1I%2").arg(b).arg(i);
             const QString account = accounts[n % accounts.size()];
@@ -244,8 +264,9 @@ TEST_F(DashboardTest, ChartSeriesEqualTheSumsOfTheWrittenRows)
                     const int month = std::min(12, period - 80 + (n % 2));
                     const QString date = (n + period) % 11 == 0
                                              ? QStringLiteral("2022-12-31")
-                                             : QStringLiteral("2023-%1-%2").arg(month, 2, 10, QLatin1Char('0')).arg(
-                                                   1 + (n + period) % 28, 2, 10, QLatin1Char('0'));
+                                             : QStringLiteral("2023-%1-%2")
+                                                   .arg(month, 2, 10, QLatin1Char('0'))
+                                                   .arg(1 + (n + period) % 28, 2, 10, QLatin1Char('0'));
                     const Money paid = Money::fromRaw(amount.raw() / 3 + 7);
                     const QString id = QStringLiteral("K%1").arg(ledger.size());
                     ledger << spending(id, b, monthId, date, paid, code).deleted(deleted ? 1 : 0);
@@ -425,8 +446,8 @@ TEST_F(DashboardTest, LatestEntriesAcrossBudgets)
         const QString date = start.addDays(day).toString(Qt::ISODate);
         const QString created = QStringLiteral("2023-06-01 10:%1:00").arg((i * 37) % 60, 2, 10, QLatin1Char('0'));
         const QString id = QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0'));
-        LedgerRow row = spending(id, inA ? "A" : "B", inA ? "IAm81" : "IBm81", date, Money::fromRupiah(i + 1))
-                            .created(created);
+        LedgerRow row =
+            spending(id, inA ? "A" : "B", inA ? "IAm81" : "IBm81", date, Money::fromRupiah(i + 1)).created(created);
         bool shown = true;
         if (i == 29) {
             row.deleted(); // one of the newest rows, deleted
@@ -442,9 +463,8 @@ TEST_F(DashboardTest, LatestEntriesAcrossBudgets)
 
     QList<Row> expected;
     std::copy_if(rows.begin(), rows.end(), std::back_inserter(expected), [](const Row& r) { return r.shown; });
-    std::sort(expected.begin(), expected.end(), [](const Row& x, const Row& y) {
-        return x.date != y.date ? x.date > y.date : x.created > y.created;
-    });
+    std::sort(expected.begin(), expected.end(),
+              [](const Row& x, const Row& y) { return x.date != y.date ? x.date > y.date : x.created > y.created; });
     const QList<LatestEntry> latest = dashboard().latestEntries();
     ASSERT_EQ(latest.size(), 20);
     for (int i = 0; i < 20; ++i) {
@@ -509,7 +529,8 @@ TEST_F(DashboardTest, OlderDashboardQueryFiles)
         for (const int q : {1, 2, 3, 5}) {
             const QString name = QStringLiteral("dash-q%1-%2.sql").arg(q).arg(year);
             QFile::remove(folder + name);
-            ASSERT_TRUE(QFile::copy(installDir() + QStringLiteral("query/") + name, folder + name)) << name.toStdString();
+            ASSERT_TRUE(QFile::copy(installDir() + QStringLiteral("query/") + name, folder + name))
+                << name.toStdString();
         }
         exec("update mst_sekolah set kode_wilayah='016001', jumlah_siswa=250");
         exec("update sekolah_penjab set tanggal_mulai=?1", {QStringLiteral("%1-01-01").arg(year)});
