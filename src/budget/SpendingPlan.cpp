@@ -77,25 +77,6 @@ QString approvalColour(ApprovalState state)
     return QStringLiteral("#FFFFFF");
 }
 
-QString planBudgetName(const QString& sourceName, int isRevisi, int year)
-{
-    QString name = planBudgetBaseName(sourceName, isRevisi, year);
-    if (year > 2022)
-        name.replace(QLatin1String("BOS"), QLatin1String("BOSP"));
-    return name;
-}
-
-QString planBudgetBaseName(const QString& sourceName, int isRevisi, int year)
-{
-    QString name = sourceName;
-    if ((year < 2019 && isRevisi == 1) || (year >= 2019 && isRevisi == 100))
-        name += QStringLiteral(" Perubahan");
-    else if (year >= 2019 && isRevisi != 0)
-        name += (isRevisi / 100 == 1 ? QStringLiteral(" Perubahan") : QString()) + QStringLiteral(" Revisi Ke ") +
-                QString::number(isRevisi % 100);
-    return name;
-}
-
 QString BlockComparison::colour(int block) const
 {
     return differs(block) ? QStringLiteral("#FFC1C2") : QStringLiteral("#E3F2FC");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "budget/WorkPaperService.h"
+#include "core/BudgetName.h"
 #include "core/Money.h"
 
 #include <QByteArray>
@@ -31,10 +32,7 @@ ApprovalState approvalStateOf(const QString& submittedOn, const QString& approve
 // Header colour of the state ("#E1FFE1", ..., "#FFFFFF" for unknown).
 QString approvalColour(ApprovalState state);
 
-// The budget list's display name: "BOS Reguler Revisi Ke 2", "... Perubahan", "BOSP ..." from 2023 on.
-QString planBudgetName(const QString& sourceName, int isRevisi, int year);
-// The same without the "BOSP" renaming of later years: the names of the quarterly plan.
-QString planBudgetBaseName(const QString& sourceName, int isRevisi, int year);
+// The budget list's display names planBudgetName and planBudgetBaseName live in core/BudgetName.h.
 
 // One budget row of the window (an entry of the budget list, or any row read by id).
 struct PlanBudget

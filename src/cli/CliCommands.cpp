@@ -61,6 +61,8 @@ const char* usageText()
            "  plan add FILE              a new item (JSON) through the item dialog's checks; prints it\n"
            "  plan edit --item ID FILE [--yes]  changes an item the same way; --yes answers a question \"Ya\"\n"
            "  plan delete|up|down --item ID  deletes or moves an item as the plan window does\n"
+           "  dashboard [--source N]     every data set of the dashboard (JSON); up to 2020 the older one for\n"
+           "                             fund source N (default 1)\n"
            "  server probe               probes the server\n"
            "  server token [--registration | --school [--npsn N]]  obtains a token; prints only its kind and type\n"
            "  tracker send               sends the queued activity events\n"
@@ -310,6 +312,8 @@ int runCli(const QStringList& all)
             return cmdPenjab(context);
         if (cmd == QLatin1String("plan"))
             return cmdPlan(context);
+        if (cmd == QLatin1String("dashboard"))
+            return cmdDashboard(context);
         throw UsageError{QStringLiteral("unknown command: %1\n%2").arg(cmd, QLatin1String(usageText()))};
     } catch (const UsageError& e) {
         err() << e.text << (e.text.endsWith(QLatin1Char('\n')) ? "" : "\n");

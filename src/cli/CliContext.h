@@ -63,3 +63,4 @@ int cmdReports(CliContext& c); // reports update
 int cmdDocs(CliContext& c);    // docs TABLE (--count | --pages | --page K)
 int cmdPenjab(CliContext& c);  // penjab list|save FILE
 int cmdPlan(CliContext& c);    // plan budgets|list|totals|delete|up|down
+int cmdDashboard(CliContext& c); // dashboard [--source N]

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -100,6 +101,21 @@ struct DistributionMonth
     Money realisasi, realisasi51, realisasi52;
 };
 
+// A fund source the charts are drawn for: every live source but 2, 4 and 99, with the amount of its newest live
+// revision (0 without one).
+struct ChartedSource
+{
+    int source = 0;
+    QString nama; // the source's own name, as the reference table gives it
+    Money jumlah;
+};
+
+// "Status" of the budget grid; empty dates mean NULL. A rejection wins whatever the dates; approved without
+// having been submitted matches no rule and gives empty text.
+QString dashboardBudgetStatus(const QString& submittedOn, const QString& approvedOn, const QString& rejection);
+// The kind of expenditure of an account ("Honorarium", "Barang", ..., "Modal Aset"), empty when no rule holds.
+QString expenditureKindOf(const QString& kodeRekening);
+
 class Dashboard
 {
 public:
@@ -110,16 +126,44 @@ public:
     std::optional<DashboardSchool> school();
     QList<DashboardBudget> budgets();
     QList<RealisationRow> realisationSummary();
-    QList<ExpensiveItem> expensiveItems();  // 20, dearest first
-    QList<FrequentItem> frequentItems();    // 20, largest volume first
-    QList<LatestEntry> latestEntries();     // 20, newest first
+    QList<ExpensiveItem> expensiveItems(); // 20, dearest first
+    QList<FrequentItem> frequentItems();   // 20, largest volume first
+    QList<LatestEntry> latestEntries();    // 20, newest first
     // The charts of one fund source: twelve months each, January first.
     std::array<AchievementPoint, 12> achievement(int source);
     Money achievementTotal(int source); // total_perencanaan: the source's budget amount
     QList<ExpenditureKind> expenditureKinds(int source);
     std::array<DistributionMonth, 12> distribution(int source);
+    // The fund sources the charts can show, by id.
+    QList<ChartedSource> chartedSources();
 
 private:
+    // The file's "tahun_anggaran", which the budget names follow; the session year when the file has none.
+    int namingYear();
+    QString budgetName(const QString& sourceName, int isRevisi);
+    // The newest live revisions of a fund source (usually one row).
+    QStringList newestBudgets(int source);
+    // The planned month rows of the live items of the source's newest revisions.
+    struct PlannedRow
+    {
+        QString idRapbsPeriode;
+        int idPeriode = 0;
+        QString kodeRekening;
+        bool accountCurrent = false; // found in ref_rekening and not expired
+        Money jumlah;
+    };
+    QList<PlannedRow> plannedRows(int source);
+    // The live spending rows booked in the session year on live month plans and items of the source's newest
+    // revisions: month 1..12 and the item's account.
+    struct SpentRow
+    {
+        int month = 0;
+        QString kodeRekening;
+        Money saldo;
+    };
+    // planned: the source's plannedRows, which resolve most rows' month plans without a lookup.
+    QList<SpentRow> spentRows(int source, const QList<PlannedRow>& planned);
+
     Database& m_db;
     int m_year;
 };
