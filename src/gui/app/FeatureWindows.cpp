@@ -9,6 +9,7 @@
 #include "gui/budget/TFormBelanja.h"
 #include "gui/budget/TFormBelanja2021.h"
 #include "gui/budget/TFormPenjab.h"
+#include "gui/dashboard/TFormDashboard.h"
 #include "gui/dashboard/TFormDashboardNew.h"
 #include "gui/budget/TFormaktivasikertaskerja.h"
 
@@ -44,4 +45,5 @@ void registerFeatureWindows(FeatureRegistry& registry)
     registry.add(QStringLiteral("FormBelanja2021"), [](FrameServices& frame) { return new TFormBelanja2021(frame); });
     registry.add(QStringLiteral("FormBelanja"), [](FrameServices& frame) { return new TFormBelanja(frame); });
     registry.add(QStringLiteral("FormDashboardNew"), [](FrameServices& frame) { return new TFormDashboardNew(frame); });
+    registry.add(QStringLiteral("FormDashboard"), [](FrameServices& frame) { return new TFormDashboard(frame); });
 }

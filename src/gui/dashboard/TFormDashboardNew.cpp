@@ -431,8 +431,10 @@ void TFormDashboardNew::load()
                                           m_budgetGrid->setCurrentIndex(m_budgetModel->index(0, 0));
                                       else
                                           noteFirstChart(); // nothing to chart: the empty chart is the first
+                                      // the summary reads whole cash books: after the first chart
+                                      if (m_lowerTabs->currentIndex() == Rangkuman)
+                                          loadSummary();
                                   });
-    loadSummary();
 }
 
 void TFormDashboardNew::budgetChosen()
