@@ -91,15 +91,14 @@ QString Dashboard::budgetName(const QString& sourceName, int isRevisi)
 
 std::optional<DashboardSchool> Dashboard::school()
 {
-    // The school's region and its parent must exist (the header shows them); of the persons in charge the live
-    // period that began last, else the school's own head teacher and administrator.
+    // Of the persons in charge the live period that began last, else the school's own head teacher and
+    // administrator. The school shows also when its region rows are missing: the header needs none of them, and
+    // a blank header for a school that is there would be wrong.
     Statement st(m_db,
                  QStringLiteral("select s.npsn, s.nama, ifnull(s.alamat,''), coalesce(p.ks, s.kepsek, ''), "
                                 "coalesce(p.nip_ks, s.nip_kepsek, ''), coalesce(p.bendahara, s.tu, ''), "
                                 "coalesce(p.nip_bendahara, s.nip_tu, ''), ifnull(s.jumlah_siswa, 0) "
                                 "from mst_sekolah s "
-                                "join mst_wilayah w on w.kode_wilayah = s.kode_wilayah "
-                                "join mst_wilayah w2 on w2.kode_wilayah = w.mst_kode_wilayah "
                                 "left join sekolah_penjab p on p.id_penjab = (select x.id_penjab from sekolah_penjab x "
                                 "  where x.sekolah_id = s.sekolah_id and x.soft_delete=0 "
                                 "  order by x.tanggal_mulai desc, x.create_date desc limit 1) "

@@ -479,8 +479,9 @@ TEST_F(DashboardTest, LatestEntriesAcrossBudgets)
 TEST_F(DashboardTest, SchoolHeader)
 {
     open(2023);
-    // without its region rows the school gives no header
-    EXPECT_FALSE(dashboard().school().has_value());
+    // without its region rows the school still has its header
+    ASSERT_TRUE(dashboard().school().has_value());
+    EXPECT_EQ(dashboard().school()->npsn, "20301234");
 
     exec("update mst_sekolah set kode_wilayah='016001', alamat='Jl. Contoh 1', kepsek='Kepala Lama', "
          "nip_kepsek='1970', tu='Tata Usaha', nip_tu='', jumlah_siswa=321");

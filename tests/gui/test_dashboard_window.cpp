@@ -101,10 +101,13 @@ TEST_F(DashboardWindowTest, ShowsWhatTheQueriesGive)
     ASSERT_NE(plan, nullptr);
     ASSERT_EQ(plan->count(), 12);
     for (int m = 0; m < 12; ++m)
-        EXPECT_NEAR(plan->at(m).y(), points[m].perencanaan.toDouble() / 1e6, 1e-6) << m;
+        EXPECT_NEAR(plan->at(m).y(), points[m].perencanaan.toDouble() / 1e6, 0.05 + 1e-9) << m; // millions to one decimal
 
     const QStandardItemModel* summary = m_window->lowerModel(TFormDashboardNew::Rangkuman);
     EXPECT_EQ(summary->rowCount(), d.realisationSummary().size());
+    // the main window's smallest size leaves about 620 × 330 to a window
+    EXPECT_LE(m_window->minimumSizeHint().width(), 620);
+    EXPECT_LE(m_window->minimumSizeHint().height(), 330);
 }
 
 TEST_F(DashboardWindowTest, LowerTabsReadOnceAndChartsFollowTheBudget)
@@ -136,7 +139,7 @@ TEST_F(DashboardWindowTest, LowerTabsReadOnceAndChartsFollowTheBudget)
     const QList<QBarSet*> sets = qobject_cast<QStackedBarSeries*>(bars[0])->barSets();
     ASSERT_EQ(sets.size(), 2);
     for (int m = 0; m < 12; ++m)
-        EXPECT_NEAR(sets[0]->at(m), months[m].perencanaan51.toDouble() / 1e6, 1e-6) << m;
+        EXPECT_NEAR(sets[0]->at(m), months[m].perencanaan51.toDouble() / 1e6, 0.05 + 1e-9) << m; // millions to one decimal
 
     m_window->chartTabs()->setCurrentIndex(TFormDashboardNew::Perbandingan);
     settle();

@@ -23,6 +23,7 @@
 #include "gui/app/TMainForm.h"
 #include "gui/budget/PlanModel.h"
 #include "gui/budget/TFormBelanja2021.h"
+#include "gui/dashboard/TFormDashboardNew.h"
 #include "SyntheticSchool.h"
 
 #include <QAction>
@@ -370,6 +371,13 @@ TEST_F(MainFormTest, Screenshots)
     }
     start();
     login();
+    // the dashboard opens after login and fills as its queries come back
+    QMdiSubWindow* dash = form->subWindow(QStringLiteral("FormDashboardNew"));
+    ASSERT_NE(dash, nullptr);
+    auto* dashboard = qobject_cast<TFormDashboardNew*>(dash->widget());
+    ASSERT_NE(dashboard, nullptr);
+    ASSERT_TRUE(waitUntil([dashboard] { return dashboard->pendingQueries() == 0; }, 20000));
+    shoot(QStringLiteral("dashboard"));
     form->action(QStringLiteral("actBelanja"))->trigger();
     QMdiSubWindow* sub = form->subWindow(QStringLiteral("FormBelanja2021"));
     ASSERT_NE(sub, nullptr);

@@ -32,6 +32,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -41,10 +42,11 @@ QString rupiah(const Money& m)
     return IndonesianFormat::formatThousands(m.rounded(Money::Rounding::HalfUpRupiah).wholeRupiah());
 }
 
-// Charts draw in millions of rupiah, so that their marks stay short; tooltips give the exact amount.
+// Charts draw in millions of rupiah to one decimal, so that their marks stay short; tooltips give the exact
+// amount.
 double millions(const Money& m)
 {
-    return m.toDouble() / 1e6;
+    return std::round(m.toDouble() / 1e5) / 10;
 }
 
 QStandardItem* textItem(const QString& text)
@@ -99,6 +101,7 @@ QValueAxis* millionsAxis(QChart* chart, double highest)
     axis->setLabelFormat(QStringLiteral("%.0f"));
     axis->setRange(0, highest > 0 ? highest * 1.1 : 1);
     axis->applyNiceNumbers();
+    axis->setTruncateLabels(false);
     return axis;
 }
 
@@ -127,7 +130,7 @@ void showAchievement(QChart* chart, const std::array<AchievementPoint, 12>& poin
         s->setPointLabelsVisible(true);
         s->setPointLabelsFormat(QStringLiteral("@yPoint"));
         s->setPointLabelsClipping(false);
-        QPen pen = s->pen();
+        QPen pen(s == plan ? QColor(0x1d, 0x4f, 0x91) : QColor(0xb0, 0x3a, 0x2e));
         pen.setWidth(3);
         s->setPen(pen);
         QObject::connect(s, &QXYSeries::hovered, s, [s, points](const QPointF& point, bool state) {
@@ -272,7 +275,7 @@ void TFormDashboardNew::buildUi()
         chart->setMargins(QMargins(4, 4, 4, 4));
         auto* view = new QChartView(chart, m_chartTabs);
         view->setRenderHint(QPainter::Antialiasing);
-        view->setMinimumHeight(160);
+        view->setMinimumHeight(80);
         m_charts.append(chart);
         m_chartTabs->addTab(view, title);
     }
@@ -304,8 +307,11 @@ void TFormDashboardNew::buildUi()
     connect(m_lowerTabs, &QTabWidget::currentChanged, this, [this](int index) { lowerTabShown(index); });
     splitter->addWidget(m_chartTabs);
     splitter->addWidget(m_lowerTabs);
-    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(0, 5);
     splitter->setStretchFactor(1, 2);
+    m_lowerTabs->setMinimumHeight(60);
+    // the charts take most of the height; the lists show their first rows
+    splitter->setSizes({5000, 2000});
     outer->addWidget(splitter, 1);
 }
 
@@ -357,12 +363,12 @@ QWidget* TFormDashboardNew::buildHeader()
     m_budgetGrid = tableOn(m_budgetModel, header);
     m_budgetGrid->setObjectName(QStringLiteral("DBGridEh1"));
     m_budgetGrid->horizontalHeader()->setStretchLastSection(true);
-    m_budgetGrid->setMinimumHeight(110);
+    m_budgetGrid->setMinimumHeight(70);
     connect(m_budgetGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { budgetChosen(); });
     budgets->addWidget(m_budgetGrid, 1);
     row->addLayout(budgets, 3);
-    header->setMaximumHeight(200);
+    header->setMaximumHeight(170);
     return header;
 }
 
@@ -502,7 +508,19 @@ void TFormDashboardNew::loadSummary()
                                          model->appendRow({textItem(r.nama), textItem(r.bulanPeriode),
                                                            amountItem(r.totalTransaksi), amountItem(r.sisaBank),
                                                            amountItem(r.sisaTunai)});
+                                     fitColumns(Rangkuman);
                                  });
+}
+
+void TFormDashboardNew::fitColumns(int tab)
+{
+    auto* view = qobject_cast<QTableView*>(m_lowerTabs->widget(tab));
+    if (!view)
+        return;
+    view->resizeColumnsToContents();
+    // the longest texts (activity names, descriptions) stay within reason
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        view->setColumnWidth(c, std::min(view->columnWidth(c), 360));
 }
 
 void TFormDashboardNew::lowerTabShown(int index)
@@ -519,32 +537,35 @@ void TFormDashboardNew::lowerTabShown(int index)
     switch (index) {
     case Termahal:
         query<QList<ExpensiveItem>>([](Dashboard& d) { return d.expensiveItems(); },
-                                    [model](const QList<ExpensiveItem>& rows) {
+                                    [this, model](const QList<ExpensiveItem>& rows) {
                                         model->removeRows(0, model->rowCount());
                                         for (const ExpensiveItem& r : rows)
                                             model->appendRow({textItem(r.kode), textItem(r.kegiatan),
                                                               textItem(r.namaBarang), amountItem(r.harga)});
+                                        fitColumns(Termahal);
                                     });
         break;
     case Terbanyak:
         query<QList<FrequentItem>>([](Dashboard& d) { return d.frequentItems(); },
-                                   [model](const QList<FrequentItem>& rows) {
+                                   [this, model](const QList<FrequentItem>& rows) {
                                        model->removeRows(0, model->rowCount());
                                        for (const FrequentItem& r : rows)
                                            model->appendRow({textItem(r.namaBarang), countItem(r.jumlahKegiatan),
                                                              countItem(r.volume), textItem(r.satuan)});
+                                       fitColumns(Terbanyak);
                                    });
         break;
     case RealisasiTerakhir:
         query<QList<LatestEntry>>(
             [](Dashboard& d) { return d.latestEntries(); },
-            [model](const QList<LatestEntry>& rows) {
+            [this, model](const QList<LatestEntry>& rows) {
                 model->removeRows(0, model->rowCount());
                 for (const LatestEntry& r : rows)
                     model->appendRow({textItem(r.sumberDana),
                                       textItem(IndonesianFormat::formatDate(r.tanggal, QStringLiteral("dd mmmm yyyy"))),
                                       textItem(r.kode), textItem(r.kegiatan), textItem(r.rekening), textItem(r.noBukti),
                                       textItem(r.uraian), amountItem(r.saldo), countItem(r.volume)});
+                fitColumns(RealisasiTerakhir);
             });
         break;
     default:

@@ -63,6 +63,7 @@ private:
     void budgetChosen();
     void refreshChart();
     void lowerTabShown(int index);
+    void fitColumns(int tab);
     void loadSummary();
     void noteFirstChart();
     void showError(const QString& text);
