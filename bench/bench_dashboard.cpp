@@ -1,12 +1,17 @@
 // The dashboard's queries on the synthetic school of 3,000 items and 50,000 cash-book rows: each data set of the
 // window (header, budget list, realisation summary, goods lists, latest entries, and the three charts of the
-// first budget's fund source), as medians of five runs, and their sum.
+// first budget's fund source), as medians of five runs, and their sum; then the dashboard window from its
+// creation until its header and first chart are on screen, against the queries it runs to get there.
 //
 //   build/bin/bench_dashboard       (TOLIP_BENCH_ROWS changes the cash-book rows)
+#include "BenchFrame.h"
 #include "BenchSupport.h"
 #include "core/DeploymentSettings.h"
 #include "dashboard/Dashboard.h"
 #include "db/Database.h"
+#include "gui/dashboard/TFormDashboardNew.h"
+
+#include <QApplication>
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -27,6 +32,7 @@ struct Fixture
     Database db;
     int source = 1;
     std::map<std::string, std::vector<double>> ms;
+    std::vector<double> windowMs; // created until the header and the first chart show
     std::vector<std::string> order;
 
     Fixture()
@@ -94,13 +100,43 @@ void registerQueries()
             ->Iterations(5);
 }
 
+void BM_DashboardWindow(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    TDM dm;
+    dm.Con1.open(f.school.path, f.key, true);
+    BenchFrame frame(dm, 2023);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        bool shown = false;
+        {
+            TFormDashboardNew window(frame);
+            QObject::connect(&window, &TFormDashboardNew::firstChartShown, [&] {
+                window.repaint();
+                shown = true;
+            });
+            window.resize(1366, 640);
+            window.show();
+            while (!shown && timer.elapsed() < 60000)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            f.windowMs.push_back(timer.nsecsElapsed() / 1e6);
+            // the window waits for its running query when it goes
+        }
+        if (!shown)
+            state.SkipWithError("the first chart did not show");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    useOffscreenUnlessAsked();
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     registerQueries();
+    benchmark::RegisterBenchmark("BM_DashboardWindow", BM_DashboardWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Fixture& f = fixture();
@@ -113,5 +149,14 @@ int main(int argc, char** argv)
         std::printf("  %-20s median %8.2f ms\n", name.c_str(), m);
     }
     std::printf("  %-20s        %8.2f ms\n", "sum", sum);
+    // opening runs the header, the budget list, the first chart and the summary
+    double opening = 0;
+    for (const char* name : {"school", "budgets", "achievement", "realisationSummary"})
+        opening += median(f.ms[name]);
+    const double window = median(f.windowMs);
+    std::printf("dashboard window: header and first chart shown after %.1f ms (median of 5, a new connection "
+                "included)\n  = %.2fx the sum of the queries it opens with (%.1f ms; limit 2x), %.2fx the sum of all "
+                "(%.1f ms)\n",
+                window, window / std::max(opening, 0.001), opening, window / std::max(sum, 0.001), sum);
     return 0;
 }

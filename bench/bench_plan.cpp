@@ -5,19 +5,15 @@
 // one item's edit; prints the medians of five.
 //
 //   build/bin/bench_plan            (TOLIP_BENCH_ROWS changes the item count)
+#include "BenchFrame.h"
 #include "BenchSupport.h"
 #include "budget/SpendingPlan.h"
 #include "core/DeploymentSettings.h"
 #include "db/Database.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
-#include "db/TLoginInfo.h"
-#include "gui/BusyRunner.h"
-#include "gui/FrameServices.h"
-#include "gui/app/Prompter.h"
 #include "gui/budget/PlanModel.h"
 #include "gui/budget/TFormBelanja2021.h"
-#include "server/ServerSettings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -180,35 +176,12 @@ void BM_PlanQuery(benchmark::State& state)
 
 BENCHMARK(BM_PlanQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The frame as the plan window sees it; nothing here is asked while the window works without failures.
-class BenchFrame : public FrameServices
-{
-public:
-    explicit BenchFrame(TDM& dm) : m_dm(dm) { login.tahun_anggaran = QStringLiteral("2023"); }
-    void updateStatusBar(const QString&) override {}
-    void setProgress(int) override {}
-    void CloseForm(const QString&) override {}
-    const TLoginInfo& loginInfo() const override { return login; }
-    TDM& dm() override { return m_dm; }
-    const ServerSettings& server() const override { return settings; }
-    SchoolAccountSource schoolAccount() const override { return {}; }
-    Prompter& prompter() override { return ::prompter(); }
-    BusyRunner& busy() override { return m_busy; }
-
-    TLoginInfo login;
-    ServerSettings settings;
-
-private:
-    TDM& m_dm;
-    BusyRunner m_busy;
-};
-
 void BM_PlanWindow(benchmark::State& state)
 {
     Fixture& f = fixture();
     TDM dm;
     dm.Con1.open(f.path, f.key, true);
-    BenchFrame frame(dm);
+    BenchFrame frame(dm, 2023);
     TFormBelanja2021 window(frame);
     window.resize(1366, 640);
     window.show();
@@ -252,9 +225,7 @@ BENCHMARK(BM_PlanWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    // the window is drawn off screen unless a display is asked for
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenUnlessAsked();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
