@@ -121,4 +121,19 @@ TEST_F(OlderDashboardWindowTest, AMissingQueryFileIsNamed)
         << m_prompter.records()[0].text.toStdString();
 }
 
+// Not a check: a picture of the window for the documentation (TOLIP_SCREENSHOT_DIR).
+TEST_F(OlderDashboardWindowTest, Screenshots)
+{
+    const QString shots = qEnvironmentVariable("TOLIP_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "TOLIP_SCREENSHOT_DIR not set";
+    installQueryFiles();
+    insertPlanItem(m_dm.Con1, "Q2", "REG", "A1", "5.2.02.99.01", {{2, Money::fromRupiah(250000)}});
+    insertPlanItem(m_dm.Con1, "Q3", "REG", "A1", "5.2.05.99.01", {{3, Money::fromRupiah(180000)}, {4, Money::fromRupiah(90000)}});
+    open();
+    m_window->resize(1366, 640);
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(m_window->grab().save(shots + QStringLiteral("/dashboard-2020.png")));
+}
+
 } // namespace
