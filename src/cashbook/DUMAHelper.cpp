@@ -1,5 +1,6 @@
 #include "cashbook/DUMAHelper.h"
 
+#include "core/BudgetName.h"
 #include "core/CashCodes.h"
 #include "db/AppConfig.h"
 #include "core/Clock.h"
@@ -422,14 +423,7 @@ bool DUMAHelper::LatestBudgetOfSource(int idRefSumberDana, bool onlyNotRejected,
         }
     }
     const int revisi = st.integer(8);
-    QString nama = st.text(2);
-    if ((revisi == 1 && year < 2019) || (revisi == 100 && year >= 2019))
-        nama += QStringLiteral(" Perubahan");
-    else if (year >= 2019 && revisi != 0)
-        nama += (revisi / 100 == 1 ? QStringLiteral(" Perubahan") : QString()) + QStringLiteral(" Revisi Ke ") +
-                QString::number(revisi % 100);
-    if (year > 2022)
-        nama.replace(QLatin1String("BOS"), QLatin1String("BOSP"));
+    const QString nama = planBudgetName(st.text(2), revisi, year);
 
     const QString alasan = st.text(7);
     int status;
