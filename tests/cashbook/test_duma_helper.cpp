@@ -437,8 +437,9 @@ TEST(CashCodesTable, NamedSetsAgreeWithTheRolesOfTheCodes)
     // Ranks of the ledger order: a SiLPA code ranks with its regular twin; codes without one come first.
     for (const auto& [code, rank] : ledgerRanks()) {
         EXPECT_EQ(ledgerRank(code), rank);
-        if (code < 20)
+        if (code < 20) {
             EXPECT_EQ(ledgerRank(code + 20), rank) << code;
+        }
     }
     EXPECT_EQ(ledgerRank(0), 0);
     EXPECT_EQ(ledgerRank(99), 0);
