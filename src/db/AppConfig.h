@@ -27,6 +27,8 @@ inline const QString MonthPerubahan = QStringLiteral("month_perubahan");
 inline const QString PeriodePerubahan = QStringLiteral("periode_perubahan");
 inline const QString BosTambahan = QStringLiteral("bos_tambahan");
 inline const QString CountAllowPergeseran = QStringLiteral("count_allow_pergeseran");
+// + fund source id: not empty while a request to delete that source's booked months waits for the office
+inline const QString LockBkuPrefix = QStringLiteral("lock_bku_");
 inline const QString JenisKinerja = QStringLiteral("jenis_kinerja"); // is_bos_prop/is_komite value of AfKin activities
 inline const QString LedgerChecked = QStringLiteral("ledger_checked");       // the upgrade's ledger scan mark
 inline const QString IntegrityChecked = QStringLiteral("integrity_checked"); // day of the last sound check
