@@ -168,8 +168,11 @@ MonthWindowState readMonthButtons(Database& db, int budgetYear, const QString& i
         w.isRevisi = st.integer(1);
     }
     const QString monthPerubahan = readConfig(db, ConfigKey::MonthPerubahan);
-    w.lastInitialPeriod =
-        initialBudgetLastPeriod(budgetYear, readConfig(db, ConfigKey::PeriodePerubahan), monthPerubahan);
+    // The JSON form of the revision period needs its quotes; a period number may have been written quoted.
+    QString periode = readConfig(db, ConfigKey::PeriodePerubahan);
+    if (periode.size() >= 3)
+        periode = readConfigRaw(db, ConfigKey::PeriodePerubahan);
+    w.lastInitialPeriod = initialBudgetLastPeriod(budgetYear, periode, monthPerubahan);
 
     if (!readConfig(db, ConfigKey::LockBkuPrefix + QString::number(w.idRefSumberDana)).isEmpty()) {
         w.frozen = true;

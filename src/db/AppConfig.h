@@ -40,6 +40,8 @@ inline const QString NipKomite = QStringLiteral("nip_komite");
 // A value of app_config read over any connection, with the double quotes older versions wrote around some
 // values removed; empty when the key is missing.
 QString readConfig(Database& db, const QString& key);
+// The same value exactly as stored: for values whose quotes belong to them (the JSON of "periode_perubahan").
+QString readConfigRaw(Database& db, const QString& key);
 
 // Named access to app_config over the data module's main connection. Reads throw when no file is open; writes
 // never throw (the data module logs a failure to err-setConfig.log) and return whether the value was written.
