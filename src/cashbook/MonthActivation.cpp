@@ -86,7 +86,7 @@ int initialBudgetLastPeriod(int budgetYear, const QString& periodePerubahan, con
     QString text;
     if (!periodePerubahan.isEmpty())
         text = periodePerubahan.size() < 3 ? periodePerubahan
-                                            : DUMAHelper::PeriodIdForYear(periodePerubahan, QString::number(budgetYear));
+                                           : DUMAHelper::PeriodIdForYear(periodePerubahan, QString::number(budgetYear));
     else
         text = monthPerubahan == QLatin1String("3") ? QString::number(fallback) : monthPerubahan;
     bool ok = false;
@@ -191,7 +191,7 @@ MonthWindowState readMonthButtons(Database& db, int budgetYear, const QString& i
     in.monthPerubahan3 = monthPerubahan == QLatin1String("3");
     // A SiLPA budget closes its months in the _sisa column; the column name is one of two constants.
     const QString closing = DUMAHelper::isSilpaSource(w.idRefSumberDana) ? QStringLiteral("saldo_akhir_bank_sisa")
-                                                                          : QStringLiteral("saldo_akhir_bank");
+                                                                         : QStringLiteral("saldo_akhir_bank");
     Statement st(db, QStringLiteral("select id_periode, %1 as saldo_akhir from aktivasi_bku where "
                                     "id_anggaran=:id_anggaran and id_periode>80 and soft_delete=0 order by id_periode")
                          .arg(closing));
@@ -204,13 +204,14 @@ MonthWindowState readMonthButtons(Database& db, int budgetYear, const QString& i
 
 QList<MonthBudget> approvedBudgets(Database& db, int budgetYear)
 {
-    Statement st(db, QStringLiteral("select a.id_anggaran, a.id_ref_sumber_dana, s.kode, s.nama_sumber_dana, "
-                                    "a.is_revisi, a.jumlah, a.tanggal_pengesahan "
-                                    "from anggaran a join ref_sumber_dana s on s.id_ref_sumber_dana = a.id_ref_sumber_dana "
-                                    "join mst_sekolah m on m.sekolah_id = a.sekolah_id "
-                                    "where a.is_aktif=1 and a.soft_delete=0 and a.tanggal_pengajuan is not null "
-                                    "and a.tanggal_pengesahan is not null and ifnull(a.alasan_penolakan,'')='' "
-                                    "order by a.id_ref_sumber_dana, a.is_revisi desc, a.tanggal_pengesahan desc"));
+    Statement st(db,
+                 QStringLiteral("select a.id_anggaran, a.id_ref_sumber_dana, s.kode, s.nama_sumber_dana, "
+                                "a.is_revisi, a.jumlah, a.tanggal_pengesahan "
+                                "from anggaran a join ref_sumber_dana s on s.id_ref_sumber_dana = a.id_ref_sumber_dana "
+                                "join mst_sekolah m on m.sekolah_id = a.sekolah_id "
+                                "where a.is_aktif=1 and a.soft_delete=0 and a.tanggal_pengajuan is not null "
+                                "and a.tanggal_pengesahan is not null and ifnull(a.alasan_penolakan,'')='' "
+                                "order by a.id_ref_sumber_dana, a.is_revisi desc, a.tanggal_pengesahan desc"));
     QList<MonthBudget> list;
     while (st.step()) {
         const int source = st.integer(1);

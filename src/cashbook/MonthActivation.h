@@ -34,7 +34,7 @@ struct MonthRuleInput
     int budgetYear = 0;
     int idRefSumberDana = 0;
     int isRevisi = 0;
-    int lastInitialPeriod = 88; // initialBudgetLastPeriod of the year
+    int lastInitialPeriod = 88;   // initialBudgetLastPeriod of the year
     bool monthPerubahan3 = false; // "month_perubahan" is "3"
     QList<ActivatedMonth> months; // the budget's live rows with id_periode above 80, in any order
 };
@@ -44,14 +44,14 @@ struct MonthButtons
     static constexpr int FirstPeriod = 81;
     static constexpr int LastPeriod = 92;
 
-    std::array<bool, 12> shown{};         // index 0 is January (81)
-    std::array<MonthState, 12> states{};  // every row of the budget, shown or not
-    int enabledPeriod = 0;                // the one enabled month button; 0 when none
-    bool enabledActive = false;           // it has the active image: the month is open and clicking closes it
+    std::array<bool, 12> shown{};        // index 0 is January (81)
+    std::array<MonthState, 12> states{}; // every row of the budget, shown or not
+    int enabledPeriod = 0;               // the one enabled month button; 0 when none
+    bool enabledActive = false;          // it has the active image: the month is open and clicking closes it
     DeletionCommand deletion = DeletionCommand::None;
-    int deletionUnder = 0; // the month button the deletion command sits under; 0 when there is none
-    int deletionTag = 0;   // "Hapus BKU" only: that month's id_periode + 100
-    int limit = 0;         // how many months the budget may activate
+    int deletionUnder = 0;        // the month button the deletion command sits under; 0 when there is none
+    int deletionTag = 0;          // "Hapus BKU" only: that month's id_periode + 100
+    int limit = 0;                // how many months the budget may activate
     bool transferEnabled = false; // "Penerimaan Transfer"
     bool sptmhEnabled = false;    // "Cetak SPTMH"
 

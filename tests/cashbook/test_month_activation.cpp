@@ -18,24 +18,27 @@ TEST(InitialBudgetLastPeriod, FollowsTheYearAndTheConfiguration)
         QString month;
         int expected;
     } cases[] = {
+        // clang-format off
         {2019, "90", "", 86},
         {2020, "90", "", 88},
         {2022, "90", "3", 88},
         {2023, "", "", 88},
         {2023, "90", "", 90},
-        {2023, "90", "3", 90},     // periode_perubahan wins when set
-        {2023, json, "", 90},      // the element of the budget year
-        {2024, json, "89", 88},    // set, but names no element of the year
+        {2023, "90", "3", 90},      // periode_perubahan wins when set
+        {2023, json, "", 90},       // the element of the budget year
+        {2024, json, "89", 88},     // set, but names no element of the year
         {2023, "", "3", 88},
         {2023, "", "89", 89},
         {2023, "{not json", "", 88},
         {2023, "x", "", 88},
-        {2023, "7", "", 88},       // not a month: every month would vanish
+        {2023, "7", "", 88},        // not a month: every month would vanish
         {2023, "", "6", 88},
+        // clang-format on
     };
     for (const auto& c : cases)
         EXPECT_EQ(initialBudgetLastPeriod(c.year, c.periode, c.month), c.expected)
-            << c.year << " periode_perubahan=" << c.periode.toStdString() << " month_perubahan=" << c.month.toStdString();
+            << c.year << " periode_perubahan=" << c.periode.toStdString()
+            << " month_perubahan=" << c.month.toStdString();
 }
 
 // "81c 82o": January closed, February open.
@@ -77,14 +80,16 @@ TEST(MonthButtonRule, DecidesTheEnabledMonthAndTheDeletionCommand)
         int under, tag;
     } cases[] = {
         {"no row", 2023, 1, 0, 88, false, "", 81, 88, 8, 81, false, D::None, 0, 0},
-        {"last open, rows unordered", 2023, 1, 0, 88, false, "82o 81c", 81, 88, 8, 82, true, D::PengajuanHapusBku, 82, 0},
-        {"last closed below the limit", 2023, 1, 0, 88, false, "81c 82c", 81, 88, 8, 83, false, D::PengajuanHapusBku, 83,
+        {"last open, rows unordered", 2023, 1, 0, 88, false, "82o 81c", 81, 88, 8, 82, true, D::PengajuanHapusBku, 82,
          0},
+        {"last closed below the limit", 2023, 1, 0, 88, false, "81c 82c", 81, 88, 8, 83, false, D::PengajuanHapusBku,
+         83, 0},
         {"initial limit reached", 2021, 1, 0, 88, false, janToAug, 81, 88, 8, 0, false, D::PengajuanHapusBku, 88, 0},
         {"amended after August", 2021, 1, 100, 88, false, janToAug, 81, 92, 12, 89, false, D::PengajuanHapusBku, 89, 0},
         {"amended year done", 2023, 1, 100, 88, false, janToDec, 81, 92, 12, 0, false, D::PengajuanHapusBku, 92, 0},
         {"initial L=90", 2023, 1, 0, 90, false, janToAug, 81, 90, 10, 89, false, D::PengajuanHapusBku, 89, 0},
-        {"initial ignores later rows", 2023, 1, 0, 86, false, janToAug, 81, 86, 6, 0, false, D::PengajuanHapusBku, 86, 0},
+        {"initial ignores later rows", 2023, 1, 0, 86, false, janToAug, 81, 86, 6, 0, false, D::PengajuanHapusBku, 86,
+         0},
         {"2020 open: Hapus BKU", 2020, 1, 0, 88, false, "81c 82o", 81, 88, 8, 82, true, D::HapusBku, 82, 182},
         {"2020 next: Hapus BKU", 2020, 1, 0, 88, false, "81c", 81, 88, 8, 82, false, D::HapusBku, 82, 182},
         {"2021 open: Pengajuan", 2021, 1, 0, 88, false, "81c 82o", 81, 88, 8, 82, true, D::PengajuanHapusBku, 82, 0},
@@ -206,11 +211,13 @@ TEST_F(MonthReaderTest, TakesTheInitialBudgetsMonthsFromTheConfiguration)
         int last;
         int enabled;
     } cases[] = {
+        // clang-format off
         {"", "", 88, 87},
         {R"([{"tahun":"2023","periodeId":"86"}])", "", 86, 0},
         {"90", "", 90, 87},
         {R"("90")", "", 90, 87}, // as older versions wrote it
         {"", "3", 88, 87},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.periode);
