@@ -63,6 +63,8 @@ const char* usageText()
            "  plan delete|up|down --item ID  deletes or moves an item as the plan window does\n"
            "  dashboard [--source N]     every data set of the dashboard (JSON); up to 2020 the older one for\n"
            "                             fund source N (default 1)\n"
+           "  months state --budget ID   the cash-book months of a budget: state, shown, enabled, image, commands\n"
+           "  months budgets             the approved budgets the months window offers (JSON)\n"
            "  server probe               probes the server\n"
            "  server token [--registration | --school [--npsn N]]  obtains a token; prints only its kind and type\n"
            "  tracker send               sends the queued activity events\n"
@@ -314,6 +316,8 @@ int runCli(const QStringList& all)
             return cmdPlan(context);
         if (cmd == QLatin1String("dashboard"))
             return cmdDashboard(context);
+        if (cmd == QLatin1String("months"))
+            return cmdMonths(context);
         throw UsageError{QStringLiteral("unknown command: %1\n%2").arg(cmd, QLatin1String(usageText()))};
     } catch (const UsageError& e) {
         err() << e.text << (e.text.endsWith(QLatin1Char('\n')) ? "" : "\n");

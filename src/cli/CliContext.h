@@ -64,3 +64,4 @@ int cmdDocs(CliContext& c);    // docs TABLE (--count | --pages | --page K)
 int cmdPenjab(CliContext& c);  // penjab list|save FILE
 int cmdPlan(CliContext& c);    // plan budgets|list|totals|delete|up|down
 int cmdDashboard(CliContext& c); // dashboard [--source N]
+int cmdMonths(CliContext& c);    // months state --budget ID | budgets

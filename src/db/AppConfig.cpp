@@ -13,9 +13,14 @@ QString flag(bool on)
 
 QString readConfig(Database& db, const QString& key)
 {
+    return readConfigRaw(db, key).remove(QLatin1Char('"'));
+}
+
+QString readConfigRaw(Database& db, const QString& key)
+{
     Statement st(db, QStringLiteral("select varValue from app_config where varName=?1"));
     st.bind(1, key);
-    return st.step() ? st.text(0).remove(QLatin1Char('"')) : QString();
+    return st.step() ? st.text(0) : QString();
 }
 
 QString AppConfig::value(const QString& key)

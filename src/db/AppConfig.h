@@ -27,6 +27,8 @@ inline const QString MonthPerubahan = QStringLiteral("month_perubahan");
 inline const QString PeriodePerubahan = QStringLiteral("periode_perubahan");
 inline const QString BosTambahan = QStringLiteral("bos_tambahan");
 inline const QString CountAllowPergeseran = QStringLiteral("count_allow_pergeseran");
+// + fund source id: not empty while a request to delete that source's booked months waits for the office
+inline const QString LockBkuPrefix = QStringLiteral("lock_bku_");
 inline const QString JenisKinerja = QStringLiteral("jenis_kinerja"); // is_bos_prop/is_komite value of AfKin activities
 inline const QString LedgerChecked = QStringLiteral("ledger_checked");       // the upgrade's ledger scan mark
 inline const QString IntegrityChecked = QStringLiteral("integrity_checked"); // day of the last sound check
@@ -38,6 +40,8 @@ inline const QString NipKomite = QStringLiteral("nip_komite");
 // A value of app_config read over any connection, with the double quotes older versions wrote around some
 // values removed; empty when the key is missing.
 QString readConfig(Database& db, const QString& key);
+// The same value exactly as stored: for values whose quotes belong to them (the JSON of "periode_perubahan").
+QString readConfigRaw(Database& db, const QString& key);
 
 // Named access to app_config over the data module's main connection. Reads throw when no file is open; writes
 // never throw (the data module logs a failure to err-setConfig.log) and return whether the value was written.

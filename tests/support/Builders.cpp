@@ -118,14 +118,14 @@ void LedgerMonthRow::insert(Database& db) const
                                      : QStringLiteral("saldo_awal_bank, saldo_awal_tunai, saldo_akhir_bank, "
                                                       "saldo_akhir_tunai");
     Statement st(db, QStringLiteral("insert into aktivasi_bku (id_anggaran, id_periode, tanggal_aktivasi, %1, "
-                                    "create_date, last_update, updater_id) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
-                                    "?8, ?9)")
+                                    "create_date, last_update, updater_id, soft_delete) values (?1, ?2, ?3, ?4, ?5, "
+                                    "?6, ?7, ?8, ?8, ?9, ?10)")
                          .arg(balances));
     st.bind(1, m_budget).bind(2, m_period).bind(3, m_activated);
     bindOptional(st, 4, m_openBank);
     bindOptional(st, 5, m_openCash);
     bindOptional(st, 6, m_closeBank);
     bindOptional(st, 7, m_closeCash);
-    st.bind(8, m_created).bind(9, m_updater);
+    st.bind(8, m_created).bind(9, m_updater).bind(10, m_deleted);
     st.execute();
 }

@@ -411,6 +411,11 @@ public:
         m_silpa = v;
         return *this;
     }
+    LedgerMonthRow& deleted(int v = 1)
+    {
+        m_deleted = v;
+        return *this;
+    }
     // create_date and last_update
     LedgerMonthRow& created(const QString& v)
     {
@@ -430,6 +435,7 @@ private:
     QString m_activated = QStringLiteral("2023-01-01");
     std::optional<Money> m_openBank, m_openCash, m_closeBank, m_closeCash;
     bool m_silpa = false;
+    int m_deleted = 0;
     QString m_created = QStringLiteral("2023-01-01");
     QString m_updater;
 };
