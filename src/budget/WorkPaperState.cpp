@@ -37,7 +37,9 @@ WorkPaperConfig WorkPaperConfig::read(Database& db, int budgetYear)
     WorkPaperConfig c;
     c.budgetYear = budgetYear;
     c.monthPerubahan = readConfig(db, ConfigKey::MonthPerubahan);
-    c.periodePerubahan = readConfig(db, ConfigKey::PeriodePerubahan);
+    // its JSON keeps its quotes; a short value is a period number, possibly quoted
+    const QString period = readConfig(db, ConfigKey::PeriodePerubahan);
+    c.periodePerubahan = period.size() < 3 ? period : readConfigRaw(db, ConfigKey::PeriodePerubahan);
     c.bosTambahan = readConfig(db, ConfigKey::BosTambahan);
     c.allowedShifts = readConfig(db, ConfigKey::CountAllowPergeseran);
     return c;

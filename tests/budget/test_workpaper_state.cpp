@@ -193,4 +193,22 @@ TEST_F(WorkPaperPanelsTest, CurrentRowsAndClosedMonthsFromTheFile)
     EXPECT_TRUE(workPaperPanels(dm.Con1, WorkPaperConfig::read(dm.Con1, 2023))[4].visible);
 }
 
+TEST_F(WorkPaperPanelsTest, TheRevisionPeriodIsReadFromTheStoredConfiguration)
+{
+    const struct
+    {
+        const char* stored;
+        const char* period;
+    } cases[] = {
+        {R"([{"tahun":"2022","periodeId":"87"},{"tahun":"2023","periodeId":"90"}])", "90"}, // its quotes stay
+        {"91", "91"},
+        {R"("89")", "89"}, // a quoted number
+        {"", "88"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(dm.setConfig(ConfigKey::PeriodePerubahan, QString::fromUtf8(c.stored)));
+        EXPECT_EQ(revisionPeriod(WorkPaperConfig::read(dm.Con1, 2023)), QString::fromUtf8(c.period)) << c.stored;
+    }
+}
+
 } // namespace
