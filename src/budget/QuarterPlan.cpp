@@ -107,44 +107,26 @@ QuarterPlan::QuarterPlan(Database& db, int budgetYear, const QString& schoolId)
 
 int QuarterPlan::configuredYear()
 {
-    bool ok = false;
-    const int year = readConfig(m_db, ConfigKey::BudgetYear).trimmed().toInt(&ok);
-    return ok ? year : m_year;
+    return planConfiguredYear(m_db, m_year);
 }
 
 QList<PlanBudget> QuarterPlan::budgets()
 {
-    Statement st(m_db, QStringLiteral("select ") + planBudgetColumns() +
-                           QStringLiteral("from anggaran a "
-                                          "join ref_sumber_dana s on s.id_ref_sumber_dana = a.id_ref_sumber_dana "
-                                          "where a.sekolah_id=?1 and a.soft_delete=0 and a.is_aktif=1 and "
-                                          "a.is_revisi = (select max(x.is_revisi) from anggaran x where "
-                                          "x.soft_delete=0 and x.sekolah_id=?1 and "
-                                          "x.id_ref_sumber_dana = a.id_ref_sumber_dana) "
-                                          "order by a.id_ref_sumber_dana, a.create_date desc"));
+    Statement st(m_db, QStringLiteral("select %1 from anggaran a "
+                                      "join ref_sumber_dana s on s.id_ref_sumber_dana = a.id_ref_sumber_dana "
+                                      "where a.sekolah_id=?1 and a.soft_delete=0 and a.is_aktif=1 and "
+                                      "a.is_revisi = (select max(x.is_revisi) from anggaran x where "
+                                      "x.soft_delete=0 and x.sekolah_id=?1 and "
+                                      "x.id_ref_sumber_dana = a.id_ref_sumber_dana) "
+                                      "order by a.id_ref_sumber_dana, a.create_date desc")
+                           .arg(planBudgetColumns()));
     st.bind(1, m_schoolId);
-    const int year = configuredYear();
-    QList<PlanBudget> list;
-    while (st.step()) {
-        PlanBudget b = planBudgetOf(st, year, false);
-        // two live rows of one level would be a broken file; show the newest once
-        if (!list.isEmpty() && list.last().source == b.source)
-            continue;
-        list.append(b);
-    }
-    return list;
+    return planBudgetsOf(st, configuredYear(), false);
 }
 
 std::optional<PlanBudget> QuarterPlan::budget(const QString& id)
 {
-    Statement st(m_db, QStringLiteral("select ") + planBudgetColumns() +
-                           QStringLiteral("from anggaran a "
-                                          "join ref_sumber_dana s on s.id_ref_sumber_dana = a.id_ref_sumber_dana "
-                                          "where a.id_anggaran=?1"));
-    st.bind(1, id);
-    if (!st.step())
-        return std::nullopt;
-    return planBudgetOf(st, configuredYear(), false);
+    return planBudgetById(m_db, id, configuredYear(), false);
 }
 
 QList<PlanItem> QuarterPlan::items(const PlanBudget& budget)

@@ -110,28 +110,18 @@ QList<PlanPeriodRow> planPeriodRows(Database& db, const QString& budgetId, const
     return rows;
 }
 
-int SpendingPlan::configuredYear()
+int planConfiguredYear(Database& db, int sessionYear)
 {
     bool ok = false;
-    const int year = readConfig(m_db, ConfigKey::BudgetYear).trimmed().toInt(&ok);
-    return ok ? year : m_year;
+    const int year = readConfig(db, ConfigKey::BudgetYear).trimmed().toInt(&ok);
+    return ok ? year : sessionYear;
 }
 
-QList<PlanBudget> SpendingPlan::budgets()
+QList<PlanBudget> planBudgetsOf(Statement& st, int year, bool bospNames)
 {
-    // The newest live row per source (highest is_revisi), listed only when it is the active one.
-    Statement st(m_db, QStringLiteral("select ") + planBudgetColumns() +
-                           QStringLiteral("from anggaran a "
-                                          "join ref_sumber_dana s on s.id_ref_sumber_dana = a.id_ref_sumber_dana "
-                                          "join mst_sekolah m on m.sekolah_id = a.sekolah_id "
-                                          "where a.soft_delete=0 and a.is_aktif=1 and a.is_revisi = "
-                                          "(select max(x.is_revisi) from anggaran x where x.soft_delete=0 "
-                                          "and x.id_ref_sumber_dana = a.id_ref_sumber_dana) "
-                                          "order by a.id_ref_sumber_dana, a.create_date desc"));
-    const int year = configuredYear();
     QList<PlanBudget> list;
     while (st.step()) {
-        PlanBudget b = planBudgetOf(st, year);
+        PlanBudget b = planBudgetOf(st, year, bospNames);
         // two live rows of one level would be a broken file; show the newest once
         if (!list.isEmpty() && list.last().source == b.source)
             continue;
@@ -140,16 +130,40 @@ QList<PlanBudget> SpendingPlan::budgets()
     return list;
 }
 
-std::optional<PlanBudget> SpendingPlan::budget(const QString& id)
+std::optional<PlanBudget> planBudgetById(Database& db, const QString& id, int year, bool bospNames)
 {
-    Statement st(m_db, QStringLiteral("select ") + planBudgetColumns() +
-                           QStringLiteral("from anggaran a "
-                                          "join ref_sumber_dana s on s.id_ref_sumber_dana = a.id_ref_sumber_dana "
-                                          "where a.id_anggaran=?1"));
+    Statement st(db, QStringLiteral("select %1 from anggaran a "
+                                    "join ref_sumber_dana s on s.id_ref_sumber_dana = a.id_ref_sumber_dana "
+                                    "where a.id_anggaran=?1")
+                         .arg(planBudgetColumns()));
     st.bind(1, id);
     if (!st.step())
         return std::nullopt;
-    return planBudgetOf(st, configuredYear());
+    return planBudgetOf(st, year, bospNames);
+}
+
+int SpendingPlan::configuredYear()
+{
+    return planConfiguredYear(m_db, m_year);
+}
+
+QList<PlanBudget> SpendingPlan::budgets()
+{
+    // The newest live row per source (highest is_revisi), listed only when it is the active one.
+    Statement st(m_db, QStringLiteral("select %1 from anggaran a "
+                                      "join ref_sumber_dana s on s.id_ref_sumber_dana = a.id_ref_sumber_dana "
+                                      "join mst_sekolah m on m.sekolah_id = a.sekolah_id "
+                                      "where a.soft_delete=0 and a.is_aktif=1 and a.is_revisi = "
+                                      "(select max(x.is_revisi) from anggaran x where x.soft_delete=0 "
+                                      "and x.id_ref_sumber_dana = a.id_ref_sumber_dana) "
+                                      "order by a.id_ref_sumber_dana, a.create_date desc")
+                           .arg(planBudgetColumns()));
+    return planBudgetsOf(st, configuredYear());
+}
+
+std::optional<PlanBudget> SpendingPlan::budget(const QString& id)
+{
+    return planBudgetById(m_db, id, configuredYear());
 }
 
 QString SpendingPlan::fundSourceCondition(int source, const QString& jenisKinerja, int year)

@@ -59,6 +59,12 @@ struct PlanBudget
 // and one row of it (the name after the file's year; bospNames: with the renaming of later years).
 QString planBudgetColumns();
 PlanBudget planBudgetOf(Statement& st, int year, bool bospNames = true);
+// The rows of a budget-list statement (planBudgetColumns first, newest first per source), one per fund source.
+QList<PlanBudget> planBudgetsOf(Statement& st, int year, bool bospNames = true);
+// Any budget row by id.
+std::optional<PlanBudget> planBudgetById(Database& db, const QString& id, int year, bool bospNames = true);
+// The file's "tahun_anggaran" as a number, else the session's year: the year the display names follow.
+int planConfiguredYear(Database& db, int sessionYear);
 
 // Why an item is marked: the reference check categories (0 none).
 enum class ReferenceCheck {

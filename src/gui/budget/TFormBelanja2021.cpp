@@ -78,6 +78,22 @@ const QColor kMonthColours[12] = {
     QColor(0x9C, 0x75, 0x5F), QColor(0xBA, 0xB0, 0xAC), QColor(0x3B, 0x6E, 0x8F), QColor(0x8C, 0xD1, 0x7D),
 };
 
+// A new item under the selected item's activity and account ("Sisip").
+template <typename Values> void takeReference(Values& values, const PlanItem& item)
+{
+    values.inputWithRef = true;
+    values.id_ref_kode = item.idRefKode;
+    values.ref_kode = item.idKode;
+    values.ref_rekening = item.kodeRekening;
+}
+
+// The next sequence number of the item's activity and account, when the dialog did not give one.
+template <typename Values> void fillUrutan(Database& db, Values& values)
+{
+    if (values.urutan.isEmpty())
+        values.urutan = nextUrutan(db, values.idAnggaran, values.id_ref_kode, values.ref_rekening);
+}
+
 const QString kBlocks[3] = {QStringLiteral("512"), QStringLiteral("522"), QStringLiteral("525")};
 const QStringList kBlockCaptions{QStringLiteral("5.1"), QStringLiteral("5.2.02"), QStringLiteral("5.2.05")};
 
@@ -101,7 +117,7 @@ TFormBelanja2021::TFormBelanja2021(FrameServices& frame, const QString& componen
     buildUi();
     m_search = std::make_unique<TcxGridViewSearch>(m_grid);
     m_blinkTimer.setInterval(1000);
-    connect(&m_blinkTimer, &QTimer::timeout, this, [this] { blink(); });
+    connect(&m_blinkTimer, &QTimer::timeout, this, [this] { guarded([this] { blink(); }); });
     loadBudgets();
     applyState();
 }
@@ -684,31 +700,48 @@ void TFormBelanja2021::newItem(bool withReference)
     }
     ItemEntryValues values = newItemValues(*m_budget, sessionYear());
     const PlanItem* selected = selectedItem();
-    if (withReference && selected) {
-        values.inputWithRef = true;
-        values.id_ref_kode = selected->idRefKode;
-        values.ref_kode = selected->idKode;
-        values.ref_rekening = selected->kodeRekening;
-    }
+    const QString focus = selected ? selected->idRapbs : QString();
+    if (withReference && selected)
+        takeReference(values, *selected);
     TFormInputBelanja2021 dialog(frame().dm().Con1, frame().loginInfo().bentuk_pendidikan, this);
     dialog.setValues(values);
-    if (m_runDialog(dialog) != QDialog::Accepted)
-        return;
     const QString id = UniqueId();
-    WaitCursor wait;
-    try {
-        ItemEntryValues entered = dialog.values();
-        if (entered.urutan.isEmpty())
-            entered.urutan = nextUrutan(frame().dm().Con1, entered.idAnggaran, entered.id_ref_kode, entered.ref_rekening);
-        ItemEntryService(frame().dm().Con1, session()).writeNewItem(id, entered);
-        frame().dm().CommitCon();
-    } catch (const std::exception& e) {
-        fillPlan(selected ? selected->idRapbs : QString());
-        showError(QStringLiteral("Rincian belum tersimpan: %1").arg(QString::fromUtf8(e.what())));
+    const bool written = runAndWrite(
+        dialog,
+        [&] {
+            ItemEntryValues entered = dialog.values();
+            fillUrutan(frame().dm().Con1, entered);
+            ItemEntryService(frame().dm().Con1, session()).writeNewItem(id, entered);
+        },
+        [&] { fillPlan(focus); });
+    if (!written)
         return;
-    }
     fillPlan(id);
     showBlocks();
+}
+
+bool TFormBelanja2021::runAndWrite(QDialog& dialog, const std::function<void()>& write,
+                                   const std::function<void()>& refreshOnFailure)
+{
+    if (m_runDialog(dialog) != QDialog::Accepted)
+        return false;
+    WaitCursor wait;
+    try {
+        write();
+        frame().dm().CommitCon();
+    } catch (const std::exception& e) {
+        // the write is all or nothing: the grid shows the file as it is, then says why
+        refreshOnFailure();
+        showError(QStringLiteral("Rincian belum tersimpan: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    return true;
+}
+
+void TFormBelanja2021::itemNotFound()
+{
+    showError(QStringLiteral("Rincian tidak ditemukan, data dimuat ulang."));
+    afterCommand(QString());
 }
 
 void TFormBelanja2021::ubahClick()
@@ -729,24 +762,14 @@ void TFormBelanja2021::ubahClick()
     ItemEntryService service(frame().dm().Con1, session());
     std::optional<ItemEntryValues> values = service.loadItem(id);
     if (!values) {
-        showError(QStringLiteral("Rincian tidak ditemukan, data dimuat ulang."));
-        fillPlan(QString());
+        itemNotFound();
         return;
     }
     TFormInputBelanja2021 dialog(frame().dm().Con1, frame().loginInfo().bentuk_pendidikan, this);
     dialog.setValues(*values);
-    if (m_runDialog(dialog) != QDialog::Accepted)
-        return;
-    WaitCursor wait;
-    try {
-        service.writeEditedItem(id, dialog.values());
-        frame().dm().CommitCon();
-    } catch (const std::exception& e) {
-        fillPlan(id);
-        showError(QStringLiteral("Rincian belum tersimpan: %1").arg(QString::fromUtf8(e.what())));
-        return;
-    }
-    itemEdited(id);
+    if (runAndWrite(
+            dialog, [&] { service.writeEditedItem(id, dialog.values()); }, [&] { fillPlan(id); }))
+        itemEdited(id);
 }
 
 void TFormBelanja2021::itemEdited(const QString& idRapbs)
@@ -834,30 +857,22 @@ void TFormBelanja2021::newQuarterItem(bool withReference)
     values.isRevisi = m_budget->isRevisi > 99;
     values.room = service.budgetRoom(m_budget->id);
     const PlanItem* selected = selectedItem();
-    if (withReference && selected) {
-        values.inputWithRef = true;
-        values.id_ref_kode = selected->idRefKode;
-        values.ref_kode = selected->idKode;
-        values.ref_rekening = selected->kodeRekening;
-    }
+    const QString focus = selected ? selected->idRapbs : QString();
+    if (withReference && selected)
+        takeReference(values, *selected);
     TFormInputBelanja dialog(frame().dm().Con1, frame().loginInfo().bentuk_pendidikan, this);
     dialog.setValues(values);
-    if (m_runDialog(dialog) != QDialog::Accepted)
-        return;
     const QString id = UniqueId();
-    WaitCursor wait;
-    try {
-        QuarterItemValues entered = dialog.values();
-        if (entered.urutan.isEmpty())
-            entered.urutan = nextUrutan(frame().dm().Con1, entered.idAnggaran, entered.id_ref_kode, entered.ref_rekening);
-        service.writeNewItem(id, entered);
-        frame().dm().CommitCon();
-    } catch (const std::exception& e) {
-        afterCommand(selected ? selected->idRapbs : QString());
-        showError(QStringLiteral("Rincian belum tersimpan: %1").arg(QString::fromUtf8(e.what())));
-        return;
-    }
-    afterCommand(id);
+    const bool written = runAndWrite(
+        dialog,
+        [&] {
+            QuarterItemValues entered = dialog.values();
+            fillUrutan(frame().dm().Con1, entered);
+            service.writeNewItem(id, entered);
+        },
+        [&] { afterCommand(focus); });
+    if (written)
+        afterCommand(id);
 }
 
 void TFormBelanja2021::editQuarterItem(const QString& idRapbs)
@@ -865,24 +880,14 @@ void TFormBelanja2021::editQuarterItem(const QString& idRapbs)
     QuarterItemEntryService service(frame().dm().Con1, session());
     const std::optional<QuarterItemValues> values = service.loadItem(idRapbs);
     if (!values) {
-        showError(QStringLiteral("Rincian tidak ditemukan, data dimuat ulang."));
-        afterCommand(QString());
+        itemNotFound();
         return;
     }
     TFormInputBelanja dialog(frame().dm().Con1, frame().loginInfo().bentuk_pendidikan, this);
     dialog.setValues(*values);
-    if (m_runDialog(dialog) != QDialog::Accepted)
-        return;
-    WaitCursor wait;
-    try {
-        service.writeEditedItem(idRapbs, dialog.values());
-        frame().dm().CommitCon();
-    } catch (const std::exception& e) {
-        afterCommand(idRapbs);
-        showError(QStringLiteral("Rincian belum tersimpan: %1").arg(QString::fromUtf8(e.what())));
-        return;
-    }
-    afterCommand(idRapbs);
+    const auto reread = [&] { afterCommand(idRapbs); };
+    if (runAndWrite(dialog, [&] { service.writeEditedItem(idRapbs, dialog.values()); }, reread))
+        reread();
 }
 
 void TFormBelanja2021::urutKeatasClick()

@@ -96,6 +96,11 @@ private:
     // After a delete or a move: the plan anew with the focus on the item (by quarter: the whole budget row).
     void afterCommand(const QString& focusItem);
     void newQuarterItem(bool withReference);
+    // Runs the item dialog and, after OK, the write; false when cancelled or when the write failed (then the
+    // grid is refreshed and the reason shown).
+    bool runAndWrite(QDialog& dialog, const std::function<void()>& write,
+                     const std::function<void()>& refreshOnFailure);
+    void itemNotFound();
     void editQuarterItem(const QString& idRapbs);
     // Amount columns as wide as their footer sums need.
     void fitAmountColumns();
