@@ -40,11 +40,6 @@ Failure warning(int check, const QString& title, const QString& text)
     return failure(check, Failure::Kind::Warning, ValidationCaption, title, text);
 }
 
-QString rupiahLabel(const Money& amount)
-{
-    return QStringLiteral("Rp. ") + amount.toDisplay();
-}
-
 void bindTextOrNull(Statement& st, int index, const QString& value)
 {
     if (value.isEmpty())
@@ -54,6 +49,11 @@ void bindTextOrNull(Statement& st, int index, const QString& value)
 }
 
 } // namespace
+
+QString rupiahLabel(const Money& amount)
+{
+    return QStringLiteral("Rp. ") + amount.toDisplay();
+}
 
 TTypeRekGTK getTypeRekGTK(const QString& refKode, int fundSource)
 {
@@ -181,28 +181,18 @@ ItemTotals itemTotals(const ItemEntryValues& values)
         t.tempVol += t.volBulan[m];
         t.monthLabels[m] = rupiahLabel(t.volBulan[m] > 0 ? t.totalBulan[m] : Money());
     }
-    if (values.isUseSisa)
-        t.tempTotal -= values.tempHargaGunakanSisa;
-    t.totalLabel = rupiahLabel(t.tempTotal);
-    if (values.isEdit && values.idRevisi >= 1) {
-        t.digunakanLabel = QStringLiteral("Digunakan : ") + rupiahLabel(values.tempPenggunaan);
-        t.belumDigunakanLabel = QStringLiteral("Belum digunakan : ") + rupiahLabel(t.tempTotal - values.tempPenggunaan);
-    }
+    finishItemTotals(values, t);
     return t;
 }
 
 bool gunakanSisaOffered(const ItemEntryValues& values, const ItemTotals& totals)
 {
-    if (values.isUseSisa)
-        return true;
-    return values.idRevisi > 0 && values.tempVolPenggunaan == totals.tempVol &&
-           totals.tempTotal > values.tempPenggunaan;
+    return remainderOffered(values, totals);
 }
 
 bool fullyRealised(const ItemEntryValues& values, const ItemTotals& totals)
 {
-    return values.idRevisi > 0 && totals.tempVol > 0 && values.tempVolPenggunaan == totals.tempVol &&
-           totals.tempTotal <= values.tempPenggunaan && !values.isReEdit;
+    return realisedInFull(values, totals);
 }
 
 void setGunakanSisa(ItemEntryValues& values, bool checked)

@@ -126,6 +126,36 @@ struct ItemTotals
 };
 ItemTotals itemTotals(const ItemEntryValues& values);
 
+// "Rp. 1.234.567": the dialogs' amount labels.
+QString rupiahLabel(const Money& amount);
+
+// What the monthly and the quarterly dialog's totals share once the periods are summed: the released remainder,
+// the total label and, when editing a shifted or revised item, "Digunakan" and "Belum digunakan".
+template <typename Values, typename Totals> void finishItemTotals(const Values& values, Totals& t)
+{
+    if (values.isUseSisa)
+        t.tempTotal -= values.tempHargaGunakanSisa;
+    t.totalLabel = rupiahLabel(t.tempTotal);
+    if (values.isEdit && values.idRevisi >= 1) {
+        t.digunakanLabel = QStringLiteral("Digunakan : ") + rupiahLabel(values.tempPenggunaan);
+        t.belumDigunakanLabel = QStringLiteral("Belum digunakan : ") + rupiahLabel(t.tempTotal - values.tempPenggunaan);
+    }
+}
+// "Gunakan Sisa" is offered (see gunakanSisaOffered), for either dialog.
+template <typename Values, typename Totals> bool remainderOffered(const Values& values, const Totals& totals)
+{
+    if (values.isUseSisa)
+        return true;
+    return values.idRevisi > 0 && values.tempVolPenggunaan == totals.tempVol &&
+           totals.tempTotal > values.tempPenggunaan;
+}
+// A fully realised item, not changed since the copy (see fullyRealised), for either dialog.
+template <typename Values, typename Totals> bool realisedInFull(const Values& values, const Totals& totals)
+{
+    return values.idRevisi > 0 && totals.tempVol > 0 && values.tempVolPenggunaan == totals.tempVol &&
+           totals.tempTotal <= values.tempPenggunaan && !values.isReEdit;
+}
+
 // "Gunakan Sisa" is offered: a fully realised item of a shifted or revised budget with money left, or a remainder
 // already released.
 bool gunakanSisaOffered(const ItemEntryValues& values, const ItemTotals& totals);

@@ -36,11 +36,6 @@ Failure warning(QuarterCheck check, const QString& title, const QString& text)
     return failure(check, Failure::Kind::Warning, ValidationCaption, title, text);
 }
 
-QString rupiahLabel(const Money& amount)
-{
-    return QStringLiteral("Rp. ") + amount.toDisplay();
-}
-
 // The price limits of the checked quarters, the first broken one.
 std::optional<Failure> priceLimitFailure(const QuarterItemValues& values)
 {
@@ -188,28 +183,18 @@ QuarterItemTotals quarterItemTotals(const QuarterItemValues& values)
         t.tempVol += t.volTr[q];
         t.quarterLabels[q] = rupiahLabel(t.volTr[q] > 0 ? t.totalTr[q] : Money());
     }
-    if (values.isUseSisa)
-        t.tempTotal -= values.tempHargaGunakanSisa;
-    t.totalLabel = rupiahLabel(t.tempTotal);
-    if (values.isEdit && values.idRevisi >= 1) {
-        t.digunakanLabel = QStringLiteral("Digunakan : ") + rupiahLabel(values.tempPenggunaan);
-        t.belumDigunakanLabel = QStringLiteral("Belum digunakan : ") + rupiahLabel(t.tempTotal - values.tempPenggunaan);
-    }
+    finishItemTotals(values, t);
     return t;
 }
 
 bool quarterGunakanSisaOffered(const QuarterItemValues& values, const QuarterItemTotals& totals)
 {
-    if (values.isUseSisa)
-        return true;
-    return values.idRevisi > 0 && values.tempVolPenggunaan == totals.tempVol &&
-           totals.tempTotal > values.tempPenggunaan;
+    return remainderOffered(values, totals);
 }
 
 bool quarterFullyRealised(const QuarterItemValues& values, const QuarterItemTotals& totals)
 {
-    return values.idRevisi > 0 && totals.tempVol > 0 && values.tempVolPenggunaan == totals.tempVol &&
-           totals.tempTotal <= values.tempPenggunaan && !values.isReEdit;
+    return realisedInFull(values, totals);
 }
 
 std::optional<ItemCheckFailure> gunakanSisaRefusal(const QuarterItemValues& values)
