@@ -2,14 +2,18 @@
 
 #include "gui/budget/PickListWindow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -376,4 +380,68 @@ void ItemDialogHead::followFailure(const ItemCheckFailure& failure)
         pickDescription();
         break;
     }
+}
+
+ItemDialogParts::ItemDialogFoot ItemDialogParts::buildItemDialogFoot(QDialog* dialog, QVBoxLayout* root)
+{
+    ItemDialogFoot f;
+    f.lGuruHonorer = new QLabel(QStringLiteral("Guru ini tidak tercatat sebagai honorer"), dialog);
+    f.lGuruHonorer->setObjectName(QStringLiteral("lGuruHonorer"));
+    f.lGuruHonorer->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    f.lGuruHonorer->hide();
+    f.ckSisa = new QCheckBox(dialog);
+    f.ckSisa->setObjectName(QStringLiteral("ckSisa"));
+    f.lSisa = new QLabel(QStringLiteral("Gunakan Sisa"), dialog);
+    f.lSisa->setObjectName(QStringLiteral("lSisa"));
+    f.lSisa->installEventFilter(dialog);
+    f.ckSisa->hide();
+    f.lSisa->hide();
+    f.lDigunakan = new QLabel(dialog);
+    f.lDigunakan->setObjectName(QStringLiteral("lDigunakan"));
+    f.lBelumDigunakan = new QLabel(dialog);
+    f.lBelumDigunakan->setObjectName(QStringLiteral("lBelumDigunakan"));
+    f.lDigunakan->hide();
+    f.lBelumDigunakan->hide();
+    auto* used = new QVBoxLayout;
+    used->setSpacing(0);
+    used->addWidget(f.lDigunakan);
+    used->addWidget(f.lBelumDigunakan);
+    f.lTotal = new QLabel(QStringLiteral("Rp. 0"), dialog);
+    f.lTotal->setObjectName(QStringLiteral("lTotal"));
+    QFont totalFont = f.lTotal->font();
+    totalFont.setBold(true);
+    totalFont.setPointSizeF(totalFont.pointSizeF() * 1.4);
+    f.lTotal->setFont(totalFont);
+    f.lTotal->setMinimumWidth(180);
+    f.lTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    f.ok = new QPushButton(QStringLiteral("OK"), dialog);
+    f.ok->setObjectName(QStringLiteral("btnOK"));
+    f.cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    f.cancel->setObjectName(QStringLiteral("btnCancel"));
+    // Enter belongs to the edits (next control); OK is pressed on purpose
+    f.ok->setAutoDefault(false);
+    f.cancel->setAutoDefault(false);
+    f.ok->setMinimumWidth(90);
+    f.cancel->setMinimumWidth(90);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    bottom->addWidget(f.ckSisa);
+    bottom->addWidget(f.lSisa);
+    bottom->addSpacing(12);
+    bottom->addWidget(f.lGuruHonorer);
+    bottom->addStretch(1);
+    bottom->addLayout(used);
+    bottom->addSpacing(16);
+    bottom->addWidget(new QLabel(QStringLiteral("Total :"), dialog));
+    bottom->addWidget(f.lTotal);
+    bottom->addSpacing(16);
+    bottom->addWidget(f.ok);
+    bottom->addWidget(f.cancel);
+    auto* line = new QFrame(dialog);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    root->addWidget(line);
+    root->addLayout(bottom);
+    return f;
 }

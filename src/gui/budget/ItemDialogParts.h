@@ -11,6 +11,10 @@
 
 class Database;
 class PickListWindow;
+class QCheckBox;
+class QDialog;
+class QPushButton;
+class QVBoxLayout;
 class QComboBox;
 class QFrame;
 class QGridLayout;
@@ -29,6 +33,21 @@ inline const QColor OpenPanelColour(Qt::white);
 inline constexpr int FactorLimit = 99999;
 
 // A read-only edit with its pick and clear buttons in one row.
+// The lower part both item dialogs share: "Gunakan Sisa", the teacher warning, what was used, the total and
+// the buttons, under a line; the dialog filters the clicks on "Gunakan Sisa".
+struct ItemDialogFoot
+{
+    QLabel* lGuruHonorer = nullptr;
+    QCheckBox* ckSisa = nullptr;
+    QLabel* lSisa = nullptr;
+    QLabel* lDigunakan = nullptr;
+    QLabel* lBelumDigunakan = nullptr;
+    QLabel* lTotal = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+};
+ItemDialogFoot buildItemDialogFoot(QDialog* dialog, QVBoxLayout* root);
+
 struct ButtonEdit
 {
     QWidget* row = nullptr;
