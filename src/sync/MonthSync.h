@@ -27,6 +27,11 @@ struct MonthServerContext
     const std::atomic_bool* cancel = nullptr;
 };
 
+// Asked when a month's send failed: "Yes" keeps the month closed without sending, "No" undoes the closing.
+inline const QString ContinuationCaption = QStringLiteral("Lanjutan BKU");
+inline const QString ContinuationQuestion =
+    QStringLiteral("Ada permasalahan pada hubungan server, apakah akan dilanjutkan tanpa kirim BKU ?");
+
 // How a server exchange ended. A failure carries the status-bar text and the waiting panel's text.
 struct MonthServerResult
 {
