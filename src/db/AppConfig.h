@@ -8,15 +8,15 @@ class TDM;
 // The keys of a year file's configuration table (app_config). Every key the program reads or writes is
 // named here and nowhere else; the CLI's "config get/set" is the one place that takes keys from outside.
 namespace ConfigKey {
-inline const QString Active = QStringLiteral("active");               // "1": the file is set up for a school
-inline const QString BudgetYear = QStringLiteral("tahun_anggaran");   // the file's budget year
-inline const QString ActiveYear = QStringLiteral("tahun_aktif");      // the year last logged in to
-inline const QString FirstYear = QStringLiteral("tahun_min");         // first year of the login's year list
+inline const QString Active = QStringLiteral("active");             // "1": the file is set up for a school
+inline const QString BudgetYear = QStringLiteral("tahun_anggaran"); // the file's budget year
+inline const QString ActiveYear = QStringLiteral("tahun_aktif");    // the year last logged in to
+inline const QString FirstYear = QStringLiteral("tahun_min");       // first year of the login's year list
 inline const QString SchoolId = QStringLiteral("sekolah_id");
 inline const QString BudgetId = QStringLiteral("id_anggaran");
-inline const QString ResetRequested = QStringLiteral("requestReset"); // "1": a forgotten-password request waits
-inline const QString HasReset = QStringLiteral("hasReset");           // "1": the district office reset it
-inline const QString AppVersion = QStringLiteral("version_app");      // version of the program that last ran
+inline const QString ResetRequested = QStringLiteral("requestReset");     // "1": a forgotten-password request waits
+inline const QString HasReset = QStringLiteral("hasReset");               // "1": the district office reset it
+inline const QString AppVersion = QStringLiteral("version_app");          // version of the program that last ran
 inline const QString NotesShownFor = QStringLiteral("show_after_update"); // version whose notes were shown
 inline const QString ExtraFundCheck = QStringLiteral("cek_bos_tambahan"); // hour of the last check
 // the school account's password, inside the encrypted file only: never logged or shown
@@ -29,6 +29,12 @@ inline const QString BosTambahan = QStringLiteral("bos_tambahan");
 inline const QString CountAllowPergeseran = QStringLiteral("count_allow_pergeseran");
 // + fund source id: not empty while a request to delete that source's booked months waits for the office
 inline const QString LockBkuPrefix = QStringLiteral("lock_bku_");
+// + fund source id, while such a request waits: its budget and its lowest and highest month (id_periode)
+inline const QString LockBkuBudgetPrefix = QStringLiteral("lock_bku_id_anggaran_");
+inline const QString DeletionMinPrefix = QStringLiteral("req_del_bku_min_");
+inline const QString DeletionMaxPrefix = QStringLiteral("req_del_bku_max_");
+// "1": the months window asks the server about waiting requests whenever it can reach it
+inline const QString LockBku = QStringLiteral("lock_bku");
 inline const QString JenisKinerja = QStringLiteral("jenis_kinerja"); // is_bos_prop/is_komite value of AfKin activities
 inline const QString LedgerChecked = QStringLiteral("ledger_checked");       // the upgrade's ledger scan mark
 inline const QString IntegrityChecked = QStringLiteral("integrity_checked"); // day of the last sound check
