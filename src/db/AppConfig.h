@@ -8,15 +8,15 @@ class TDM;
 // The keys of a year file's configuration table (app_config). Every key the program reads or writes is
 // named here and nowhere else; the CLI's "config get/set" is the one place that takes keys from outside.
 namespace ConfigKey {
-inline const QString Active = QStringLiteral("active");             // "1": the file is set up for a school
-inline const QString BudgetYear = QStringLiteral("tahun_anggaran"); // the file's budget year
-inline const QString ActiveYear = QStringLiteral("tahun_aktif");    // the year last logged in to
-inline const QString FirstYear = QStringLiteral("tahun_min");       // first year of the login's year list
+inline const QString Active = QStringLiteral("active");               // "1": the file is set up for a school
+inline const QString BudgetYear = QStringLiteral("tahun_anggaran");   // the file's budget year
+inline const QString ActiveYear = QStringLiteral("tahun_aktif");      // the year last logged in to
+inline const QString FirstYear = QStringLiteral("tahun_min");         // first year of the login's year list
 inline const QString SchoolId = QStringLiteral("sekolah_id");
 inline const QString BudgetId = QStringLiteral("id_anggaran");
-inline const QString ResetRequested = QStringLiteral("requestReset");     // "1": a forgotten-password request waits
-inline const QString HasReset = QStringLiteral("hasReset");               // "1": the district office reset it
-inline const QString AppVersion = QStringLiteral("version_app");          // version of the program that last ran
+inline const QString ResetRequested = QStringLiteral("requestReset"); // "1": a forgotten-password request waits
+inline const QString HasReset = QStringLiteral("hasReset");           // "1": the district office reset it
+inline const QString AppVersion = QStringLiteral("version_app");      // version of the program that last ran
 inline const QString NotesShownFor = QStringLiteral("show_after_update"); // version whose notes were shown
 inline const QString ExtraFundCheck = QStringLiteral("cek_bos_tambahan"); // hour of the last check
 // the school account's password, inside the encrypted file only: never logged or shown
