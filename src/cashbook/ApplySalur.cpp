@@ -135,7 +135,7 @@ SalurApplied applySalur(Database& db, int budgetYear, QString updaterId, const Q
                         const SalurData& data)
 {
     SalurApplied result;
-    Transaction tx(db);
+    Savepoint sp(db, "apply_salur");
     const School school = schoolOf(db);
     int source = 0;
     {
@@ -184,6 +184,6 @@ SalurApplied applySalur(Database& db, int budgetYear, QString updaterId, const Q
         DUMAHelper(db, budgetYear, std::move(updaterId)).CarryPeriodBalances(idAnggaran, source);
         result.balancesCarried = true;
     }
-    tx.commit();
+    sp.release();
     return result;
 }

@@ -329,7 +329,8 @@ WrittenReceipt FundReceipt::save(const ReceiptDialog& dialog, const ReceiptInput
                           input.amount != dialog.proposedAmount))
         throw TolipError(QStringLiteral("tahap, tanggal dan jumlah penyaluran ditetapkan oleh server"));
 
-    Transaction tx(m_db);
+    // All or nothing, also inside a caller's transaction.
+    Savepoint sp(m_db, "fund_receipt");
     // The voucher number first: a bad last number stops the receipt before anything is written.
     WrittenReceipt w;
     w.noBukti = nextVoucher();
@@ -385,7 +386,7 @@ WrittenReceipt FundReceipt::save(const ReceiptDialog& dialog, const ReceiptInput
         .bind(":now", now)
         .bind(":user", m_updaterId);
     ins.execute();
-    tx.commit();
+    sp.release();
     return w;
 }
 
