@@ -45,10 +45,10 @@ struct SalurRow
 // Insert or update by the table's unique key (no UPSERT in this SQLite).
 void writeSalur(Database& db, const School& school, int year, const SalurRow& r)
 {
-    const QString values = QStringLiteral(
-        "nilai_salur_bersih=:nilai, pengurang_denda_persen=:persen, pengurang_denda_total=:denda, "
-        "pengurang_silpa=:silpa, pengurang_carry_over=:carry, tanggal_disetujui=:tanggal, "
-        "tidak_terima_dana=:tidak, selesai_laporan_tahun_lalu=:selesai, npsn=:npsn");
+    const QString values =
+        QStringLiteral("nilai_salur_bersih=:nilai, pengurang_denda_persen=:persen, pengurang_denda_total=:denda, "
+                       "pengurang_silpa=:silpa, pengurang_carry_over=:carry, tanggal_disetujui=:tanggal, "
+                       "tidak_terima_dana=:tidak, selesai_laporan_tahun_lalu=:selesai, npsn=:npsn");
     auto bindAll = [&](Statement& st) {
         st.bind(":nilai", r.nilai);
         bindOptional(st, ":persen", r.dendaPersen);

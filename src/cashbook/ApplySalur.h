@@ -9,9 +9,9 @@ class Database;
 // What applySalur changed, for the caller's status line and for tests.
 struct SalurApplied
 {
-    bool januaryCorrected = false;  // the January SiLPA opening now matches the server's SiLPA
-    int receiptsCorrected = 0;      // receipt rows whose amount and date follow the server's tranche
-    bool balancesCarried = false;   // the months' balances were carried again
+    bool januaryCorrected = false; // the January SiLPA opening now matches the server's SiLPA
+    int receiptsCorrected = 0;     // receipt rows whose amount and date follow the server's tranche
+    bool balancesCarried = false;  // the months' balances were carried again
 };
 
 // Stores the server's disbursement answer for the budget (fund source 1) and corrects the cash book to it: the

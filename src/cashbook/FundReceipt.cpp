@@ -118,7 +118,8 @@ std::optional<ReceiptMessage> checkAmount(const ReceiptAmounts& amounts, const M
     if (amount > rest)
         return ReceiptMessage{caption, QString(),
                               QStringLiteral("Penerimaan melebihi batas maximal ") +
-                                  IndonesianFormat::formatNumber(rest, 0) + QStringLiteral(", Apakah ingin dilanjutkan")};
+                                  IndonesianFormat::formatNumber(rest, 0) +
+                                  QStringLiteral(", Apakah ingin dilanjutkan")};
     return std::nullopt;
 }
 
@@ -181,11 +182,11 @@ ReceiptPreparation FundReceipt::prepare(const QString& idAnggaran)
             }
         }
         if (!(t.approved.isValid() && t.approved.year() == m_year && p > 0 && t.approved.month() == p)) {
-            result.refusal = salurError(
-                QStringLiteral("Sekolah ini belum disalurkan"),
-                QStringLiteral("Sekolah ini belum disalurkan pada bulan ini, penyaluran tahap %1 tanggal %2")
-                    .arg(t.tahap)
-                    .arg(IndonesianFormat::formatDate(t.approved, QStringLiteral("dd mmmm yyyy"))));
+            result.refusal =
+                salurError(QStringLiteral("Sekolah ini belum disalurkan"),
+                           QStringLiteral("Sekolah ini belum disalurkan pada bulan ini, penyaluran tahap %1 tanggal %2")
+                               .arg(t.tahap)
+                               .arg(IndonesianFormat::formatDate(t.approved, QStringLiteral("dd mmmm yyyy"))));
             return result;
         }
         k = p <= 6 ? 1 : 2;
@@ -294,8 +295,7 @@ QString FundReceipt::nextVoucher()
 {
     QString prefix;
     {
-        Statement st(m_db,
-                     QStringLiteral("select kode_bku from ref_bku where id_ref_bku=2 and expired_date is null"));
+        Statement st(m_db, QStringLiteral("select kode_bku from ref_bku where id_ref_bku=2 and expired_date is null"));
         if (st.step())
             prefix = st.text(0);
     }
@@ -394,13 +394,14 @@ ReceiptList FundReceipt::list(const QString& idAnggaran)
 {
     ReceiptList l;
     {
-        Statement st(m_db, QStringLiteral("select id_kas_umum, tanggal_transaksi, no_bukti, uraian, saldo from kas_umum "
-                                          "where id_anggaran=:id and id_ref_bku=2 and soft_delete=0 "
-                                          "order by tanggal_transaksi, create_date, rowid"));
+        Statement st(m_db,
+                     QStringLiteral("select id_kas_umum, tanggal_transaksi, no_bukti, uraian, saldo from kas_umum "
+                                    "where id_anggaran=:id and id_ref_bku=2 and soft_delete=0 "
+                                    "order by tanggal_transaksi, create_date, rowid"));
         st.bind(":id", idAnggaran);
         while (st.step())
-            l.receipts.append({st.text(0), st.text(1).left(10), st.text(2), st.text(3), st.money(4),
-                               trancheOfReceipt(st.text(3))});
+            l.receipts.append(
+                {st.text(0), st.text(1).left(10), st.text(2), st.text(3), st.money(4), trancheOfReceipt(st.text(3))});
     }
     Statement st(m_db, QStringLiteral("select id_periode, tanggal_aktivasi, saldo_awal_bank from aktivasi_bku where "
                                       "id_anggaran=:id and id_periode<5 and soft_delete=0 order by id_periode"));

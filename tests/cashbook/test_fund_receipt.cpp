@@ -21,10 +21,8 @@ TEST(ReceiptText, NamesTheTrancheWhereBothReadersFindIt)
         int year, source, bentuk, tranche;
         QString text;
     } cases[] = {
-        {2023, 1, 5, 1, "Terima dana BOSP Tahap 1 2023"},
-        {2024, 1, 5, 2, "Terima dana BOSP Tahap 2 2024"},
-        {2021, 1, 4, 2, "Terima dana BOP Tahap 2 2021"},
-        {2022, 1, 5, 3, "Terima dana BOS Tahap 3 2022"},
+        {2023, 1, 5, 1, "Terima dana BOSP Tahap 1 2023"}, {2024, 1, 5, 2, "Terima dana BOSP Tahap 2 2024"},
+        {2021, 1, 4, 2, "Terima dana BOP Tahap 2 2021"},  {2022, 1, 5, 3, "Terima dana BOS Tahap 3 2022"},
         {2020, 1, 6, 1, "Terima dana BOS Tahap 1 2020"},
     };
     for (const auto& c : cases) {
@@ -75,8 +73,7 @@ TEST(ReceiptRules, KelebihanBatasAsksAboutTheMaximumOrAboutMoreMoney)
         const char* question; // empty: accepted at once
     } cases[] = {
         {120000000, 100000000, 20000000, ""},
-        {120000000, 100000000, 20000001,
-         "Penerimaan melebihi batas maximal 20.000.000, Apakah ingin dilanjutkan"},
+        {120000000, 100000000, 20000001, "Penerimaan melebihi batas maximal 20.000.000, Apakah ingin dilanjutkan"},
         {120000000, 120000000, 1,
          "Anggaran sudah diterima sesuai pembagian yang disalurkan 120.000.000, Apakah masih menerima dana ?"},
         {100, 150, 1, "Penerimaan melebihi batas maximal -50, Apakah ingin dilanjutkan"},
@@ -275,7 +272,8 @@ TEST_F(FundReceiptTest, OtherFundSourcesCountTheirTrancheTotals)
     // the budget less every receipt so far
     EXPECT_EQ(p.dialog.amounts.received, rp(40000000));
     EXPECT_EQ(p.dialog.amounts.remainder(), rp(55000000));
-    EXPECT_EQ(s.list(FixtureBudgetId).receipts[0].uraian, QStringLiteral("Terima dana BOS bulan Juli - September 2021"));
+    EXPECT_EQ(s.list(FixtureBudgetId).receipts[0].uraian,
+              QStringLiteral("Terima dana BOS bulan Juli - September 2021"));
 }
 
 TEST_F(FundReceiptTest, AfirmasiHasOneEntryOfItsOwn)
@@ -338,7 +336,8 @@ TEST_F(FundReceiptTest, VoucherNumbersRunOverAllBudgetsAndABadOneWritesNothing)
     EXPECT_THROW(s.save(p.dialog, {1, QDate(2022, 1, 3), rp(1000)}), TolipError);
     EXPECT_EQ(scalar("select saldo_awal_bank from aktivasi_bku where id_periode=1"), QStringLiteral("2000"));
     EXPECT_EQ(scalar("select count(1) from kas_umum where id_ref_bku=2 and soft_delete=0 and "
-                     "id_anggaran='" + QString::fromLatin1(FixtureBudgetId) + "'"),
+                     "id_anggaran='" +
+                     QString::fromLatin1(FixtureBudgetId) + "'"),
               QStringLiteral("3"));
 }
 
@@ -365,8 +364,9 @@ protected:
             .uraian("Terima dana BOSP Tahap 1 2023")
             .amount(rp(140000000))
             .insert(dm.Con1);
-        dm.Con1.exec("insert into salur (sekolah_id, npsn, tahap, jenis, id_ref_sumber_dana, nilai_salur_bersih, tahun) "
-                     "values ('Old', '1', 9, 'dana_salur', 1, 1, 2023)");
+        dm.Con1.exec(
+            "insert into salur (sekolah_id, npsn, tahap, jenis, id_ref_sumber_dana, nilai_salur_bersih, tahun) "
+            "values ('Old', '1', 9, 'dana_salur', 1, 1, 2023)");
     }
 
     SalurData answer(bool finished)
