@@ -71,3 +71,4 @@ int cmdPenjab(CliContext& c);  // penjab list|save FILE
 int cmdPlan(CliContext& c);    // plan budgets|list|totals|delete|up|down
 int cmdDashboard(CliContext& c); // dashboard [--source N]
 int cmdMonths(CliContext& c);    // months state --budget ID | budgets
+int cmdReceipt(CliContext& c);   // receipt add|list --budget ID
