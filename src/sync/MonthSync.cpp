@@ -2,7 +2,7 @@
 
 #include "cashbook/MonthBook.h"
 #include "cashbook/MonthDeletion.h"
-#include "cashbook/SalurData.h"
+#include "cashbook/ApplySalur.h"
 #include "core/Clock.h"
 #include "core/Ids.h"
 #include "core/ProgressObserver.h"
@@ -14,6 +14,7 @@
 #include "server/HttpClient.h"
 #include "server/HttpError.h"
 #include "server/OAuthClient.h"
+#include "server/SalurAnswer.h"
 #include "server/docs/DUMAJson.h"
 
 #include <QThread>
@@ -222,7 +223,7 @@ MonthServerResult MonthSync::fetchTransfers(const QString& idAnggaran)
     return result;
 }
 
-MonthServerResult MonthSync::requestDirectDeletion(const QString& idAnggaran, int idPeriode)
+MonthServerResult MonthSync::deleteMonthsFrom(const QString& idAnggaran, int idRefSumberDana, int idPeriode)
 {
     MonthServerResult result;
     Connection c;
@@ -246,8 +247,16 @@ MonthServerResult MonthSync::requestDirectDeletion(const QString& idAnggaran, in
         if (answer != QLatin1String("1")) {
             result = failure(QString(), QStringLiteral("Gagal Hapus BKU....."));
             m_observer.step(result.panel);
+            MonthBook(m_db, m_context.budgetYear, m_context.penggunaId).undoClosing(idAnggaran, idPeriode);
+            result.undone = true;
             return result;
         }
+        Transaction tx(m_db);
+        MonthDeletion(m_db, m_context.budgetYear, m_context.penggunaId)
+            .deleteFromMonth(idAnggaran, idRefSumberDana, idPeriode);
+        MonthBook::forgetSentFrom(m_db, idAnggaran, idPeriode);
+        tx.commit();
+        m_observer.step(QStringLiteral("Berhasil Hapus BKU....."));
     } catch (const std::exception& e) {
         result = failure(QStringLiteral("Error Sync : ") + QString::fromUtf8(e.what()), QStringLiteral("Gagal Kirim....."));
         m_observer.status(result.status);
@@ -271,19 +280,13 @@ MonthServerResult MonthSync::fileDeletionRequest(const QString& idAnggaran, int 
     std::sort(sorted.begin(), sorted.end());
     const QString requestId = UniqueId();
     try {
-        nlohmann::ordered_json doc;
-        doc["approval_id"] = upperGuid(requestId).toStdString();
-        doc["id_sumber_dana"] = idRefSumberDana;
-        doc["bulan_hapus"] = nlohmann::ordered_json::array();
-        for (int m : sorted)
-            doc["bulan_hapus"].push_back(m);
-        doc["alasan_hapus"] = reason.toStdString();
+        const QString doc = deletionRequestDocument(requestId, idRefSumberDana, sorted, reason);
         pause();
         m_observer.step(QStringLiteral("Request Pengajuan Hapus BKU ...."));
         const QString answer =
             c.client
                 .postJson(m_context.server.APIUrl + QStringLiteral("/api/bku/requestdelete"),
-                          QByteArray::fromStdString(doc.dump()))
+                          doc.toUtf8())
                 .text()
                 .trimmed();
         if (answer != QLatin1String("1")) {
@@ -324,7 +327,7 @@ DeletionStatusResult MonthSync::checkDeletionRequests()
             }
             const nlohmann::json o = ApiAnswer::object(answer.body, QStringLiteral("/api/bku/requestdelete"));
             DeletionStatus s;
-            s.source = p.source;
+            s.source = p.idRefSumberDana;
             s.requestId = p.requestId;
             s.idAnggaran = p.idAnggaran;
             s.minPeriode = p.minPeriode;
@@ -334,9 +337,9 @@ DeletionStatusResult MonthSync::checkDeletionRequests()
             if (code == 1) {
                 s.decision = DeletionStatus::Decision::Approved;
                 Transaction tx(m_db);
-                deletion.applyApprovedRequest(p.idAnggaran, p.source, p.minPeriode, p.maxPeriode);
+                deletion.applyApprovedRequest(p.idAnggaran, p.idRefSumberDana, p.minPeriode, p.maxPeriode);
                 MonthBook::forgetSentFrom(m_db, p.idAnggaran, p.minPeriode);
-                deletion.clearRequest(p.source);
+                deletion.clearRequest(p.idRefSumberDana);
                 tx.commit();
                 m_observer.step(QStringLiteral("Berhasil Hapus BKU....."));
             } else if (code == 0) {
@@ -344,11 +347,11 @@ DeletionStatusResult MonthSync::checkDeletionRequests()
                 m_observer.step(QStringLiteral("Penghapusan BKU belum disahkan"));
             } else if (code == -1) {
                 s.decision = DeletionStatus::Decision::NoDeletion;
-                deletion.clearRequest(p.source);
+                deletion.clearRequest(p.idRefSumberDana);
             } else {
                 s.decision = DeletionStatus::Decision::Rejected;
                 m_observer.step(QStringLiteral("Pengajuan Hapus Ditolak....."));
-                deletion.clearRequest(p.source);
+                deletion.clearRequest(p.idRefSumberDana);
             }
             result.requests << s;
         }
