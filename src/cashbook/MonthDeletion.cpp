@@ -47,32 +47,19 @@ TrancheCorrection trancheCorrection(int idPeriode, int budgetYear, int idRefSumb
     using T = TrancheCorrection;
     if (!isMonth(idPeriode))
         throw TolipError(QStringLiteral("bulan %1 bukan bulan anggaran").arg(idPeriode));
+    // clang-format off
     // From 2020 the regular fund arrives in three tranches: January, April and September.
-    static constexpr std::array<T, 12> regularFrom2020{{{T::Drop, 1},
-                                                        {T::Subtract, 1},
-                                                        {T::Subtract, 1},
-                                                        {T::Drop, 2},
-                                                        {T::Subtract, 2},
-                                                        {T::Subtract, 2},
-                                                        {T::Subtract, 2},
-                                                        {T::Subtract, 2},
-                                                        {T::Drop, 3},
-                                                        {T::Subtract, 3},
-                                                        {T::Subtract, 3},
-                                                        {T::Subtract, 3}}};
+    static constexpr std::array<T, 12> regularFrom2020{{
+        {T::Drop, 1}, {T::Subtract, 1}, {T::Subtract, 1},
+        {T::Drop, 2}, {T::Subtract, 2}, {T::Subtract, 2}, {T::Subtract, 2}, {T::Subtract, 2},
+        {T::Drop, 3}, {T::Subtract, 3}, {T::Subtract, 3}, {T::Subtract, 3}}};
     // Otherwise one tranche a quarter.
-    static constexpr std::array<T, 12> quarterly{{{T::Drop, 1},
-                                                  {T::Subtract, 1},
-                                                  {T::Subtract, 1},
-                                                  {T::Drop, 2},
-                                                  {T::Subtract, 2},
-                                                  {T::Subtract, 2},
-                                                  {T::Drop, 3},
-                                                  {T::Subtract, 3},
-                                                  {T::Subtract, 3},
-                                                  {T::Drop, 4},
-                                                  {T::Subtract, 4},
-                                                  {T::Subtract, 4}}};
+    static constexpr std::array<T, 12> quarterly{{
+        {T::Drop, 1}, {T::Subtract, 1}, {T::Subtract, 1},
+        {T::Drop, 2}, {T::Subtract, 2}, {T::Subtract, 2},
+        {T::Drop, 3}, {T::Subtract, 3}, {T::Subtract, 3},
+        {T::Drop, 4}, {T::Subtract, 4}, {T::Subtract, 4}}};
+    // clang-format on
     const auto& table = budgetYear >= 2020 && idRefSumberDana == 1 ? regularFrom2020 : quarterly;
     return table[indexOf(idPeriode)];
 }
