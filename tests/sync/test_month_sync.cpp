@@ -3,7 +3,9 @@
 #include "Builders.h"
 #include "DbTestSupport.h"
 #include "SchoolFixture.h"
+#include "cashbook/MonthActivation.h"
 #include "cashbook/MonthBook.h"
+#include "cashbook/MonthDeletion.h"
 #include "core/Ids.h"
 #include "core/ProgressObserver.h"
 #include "db/AppConfig.h"
@@ -214,4 +216,128 @@ TEST_F(MonthSyncTest, ASetCancelFlagStopsTheSend)
     const MonthSendResult r = MonthSync(dm.Con1, c, recorder).sendMonth(budget, 1, 81);
     EXPECT_EQ(r.outcome, MonthServerResult::Outcome::Cancelled) << r.status.toStdString();
     EXPECT_EQ(MonthBook::sentThrough(dm.Con1, budget), 0);
+}
+
+TEST_F(MonthSyncTest, ADeletionRequestFreezesTheSourceUntilTheOfficeDecides)
+{
+    closeMonth(81);
+    closeMonth(82);
+    MonthBook(dm.Con1, 2023, school.penggunaId).activate(budget, 83, MonthBook(dm.Con1, 2023, school.penggunaId)
+                                                                         .planActivation(budget, 83)
+                                                                         .amounts);
+    MonthDeletion deletion(dm.Con1, 2023, school.penggunaId);
+    auto frozen = [&] { return readMonthButtons(dm.Con1, 2023, budget).frozen; };
+    auto request = [&](const QList<int>& months) {
+        return MonthSync(dm.Con1, context(), recorder).fileDeletionRequest(budget, 1, months, "Salah input");
+    };
+    auto check = [&] { return MonthSync(dm.Con1, context(), recorder).checkDeletionRequests(); };
+    auto decide = [&](const QStringList& args) {
+        const QString id = IdToGuidText(deletion.pendingRequests().value(0).requestId);
+        ASSERT_EQ(server().admin(QStringList{"deletion"} + args.mid(0, 1) + QStringList{id} + args.mid(1)), 0);
+    };
+
+    // Refused by the server: nothing is stored.
+    server().setFault("/api/bku/requestdelete", 409, R"({"Message":"busy"})", 1);
+    const MonthServerResult refused = request({83, 82});
+    EXPECT_EQ(refused.panel, QStringLiteral("Gagal Pengajuan Hapus BKU....."));
+    EXPECT_TRUE(deletion.pendingRequests().isEmpty());
+    EXPECT_FALSE(frozen());
+
+    ASSERT_TRUE(request({83, 82}).ok());
+    ASSERT_EQ(deletion.pendingRequests().size(), 1);
+    EXPECT_EQ(deletion.pendingRequests()[0].minPeriode, 82);
+    EXPECT_EQ(deletion.pendingRequests()[0].maxPeriode, 83);
+    EXPECT_TRUE(frozen());
+
+    DeletionStatusResult status = check();
+    ASSERT_TRUE(status.ok()) << status.status.toStdString();
+    ASSERT_EQ(status.requests.size(), 1);
+    EXPECT_EQ(status.requests[0].decision, DeletionStatus::Decision::Pending);
+    EXPECT_TRUE(frozen());
+
+    // A status answer the program cannot read keeps the request.
+    server().setFault("/api/bku/requestdelete", 200, "", 1);
+    status = check();
+    EXPECT_EQ(status.panel, QStringLiteral("Gagal Check Status BKU....."));
+    EXPECT_TRUE(frozen());
+
+    decide({"decide", "--status", "1"});
+    status = check();
+    ASSERT_TRUE(status.ok());
+    EXPECT_EQ(status.requests.value(0).decision, DeletionStatus::Decision::Approved);
+    EXPECT_FALSE(frozen());
+    EXPECT_EQ(firstValue(dm.Con1, QStringLiteral("select count(*) from kas_umum where soft_delete=0 and "
+                                                 "tanggal_transaksi >= '2023-02-01' and id_anggaran='%1'")
+                                      .arg(budget)),
+              QStringLiteral("0"));
+    const MonthButtons afterApproval = readMonthButtons(dm.Con1, 2023, budget).buttons;
+    EXPECT_EQ(afterApproval.enabledPeriod, 81) << "January is open again";
+    EXPECT_TRUE(afterApproval.enabledActive);
+
+    // Rejected, and "no deletion": the source is free again, with the server's text.
+    MonthBook(dm.Con1, 2023, school.penggunaId).close(budget, 81, {}, {});
+    ASSERT_TRUE(request({81}).ok());
+    decide({"reject", "--message", "Tidak ada dasar"});
+    status = check();
+    EXPECT_EQ(status.requests.value(0).decision, DeletionStatus::Decision::Rejected);
+    EXPECT_EQ(status.requests.value(0).message, QStringLiteral("Tidak ada dasar"));
+    EXPECT_FALSE(frozen());
+    ASSERT_TRUE(request({81}).ok());
+    decide({"decide", "--status", "-1", "--message", "Sudah dihapus"});
+    status = check();
+    EXPECT_EQ(status.requests.value(0).decision, DeletionStatus::Decision::NoDeletion);
+    EXPECT_FALSE(frozen());
+    EXPECT_EQ(readMonthButtons(dm.Con1, 2023, budget).buttons.state(81), MonthState::Closed) << "nothing deleted";
+}
+
+TEST_F(MonthSyncTest, TheServersTransferDataCorrectsJanuary)
+{
+    // The demo server's 2023 answer: SiLPA 12,500,000 plus 2,500,000 carried over.
+    MonthBook(dm.Con1, 2023, school.penggunaId)
+        .activate(budget, 81, MonthBook::dialogAmounts(Money::fromRupiah(9000000), Money::fromRupiah(1000000)));
+    const MonthServerResult r = MonthSync(dm.Con1, context(), recorder).fetchTransfers(budget);
+    ASSERT_TRUE(r.ok()) << r.status.toStdString();
+    EXPECT_EQ(MonthBook(dm.Con1, 2023, school.penggunaId).silpaTransferTotal(), Money::fromRupiah(12500000));
+    EXPECT_EQ(firstValue(dm.Con1, QStringLiteral("select saldo_awal_bank_sisa||'|'||saldo_awal_tunai_sisa from "
+                                                 "aktivasi_bku where id_periode=81 and id_anggaran='%1'")
+                                      .arg(budget)),
+              QStringLiteral("14000000|1000000"));
+
+    server().setDrop("/api/bku/salur");
+    const MonthServerResult dropped = MonthSync(dm.Con1, context(), recorder).fetchTransfers(budget);
+    server().clearFaults();
+    EXPECT_EQ(dropped.panel, QStringLiteral("Gagal Aktivasi BKU Januari....."));
+    // The token is asked twice before the failure counts.
+    server().setFault("/token", 400, R"({"error":"invalid_grant"})", 2);
+    EXPECT_EQ(MonthSync(dm.Con1, context(), recorder).fetchTransfers(budget).panel,
+              QStringLiteral("Ambil Token Gagal....."));
+}
+
+// Years up to 2020 delete at once once the server agrees; its token and answers come from fault injection, as
+// the shared server keeps no school for those years.
+TEST_F(MonthSyncTest, DirectDeletionFollowsTheServersAnswer)
+{
+    closeMonth(81);
+    closeMonth(82);
+    server().setFault("/token", 200, R"({"access_token":"x","token_type":"bearer","expires_in":3600})");
+    server().setFault("/api/bku/delete", 200, "0", 1);
+    MonthServerResult r = MonthSync(dm.Con1, context(), recorder).deleteMonthsFrom(budget, 1, 82);
+    EXPECT_EQ(r.panel, QStringLiteral("Gagal Hapus BKU....."));
+    EXPECT_TRUE(r.undone);
+    EXPECT_EQ(readMonthButtons(dm.Con1, 2023, budget).buttons.state(82), MonthState::Open)
+        << "a refusal reopens the month";
+    EXPECT_EQ(firstValue(dm.Con1, QStringLiteral("select count(*) from kas_umum where id_ref_bku in (6,7) and "
+                                                 "id_anggaran='%1'")
+                                      .arg(budget)),
+              QStringLiteral("2")) << "only February's interest rows went";
+
+    MonthBook(dm.Con1, 2023, school.penggunaId).close(budget, 82, {}, {});
+    server().setFault("/api/bku/delete", 200, "1", 1);
+    r = MonthSync(dm.Con1, context(), recorder).deleteMonthsFrom(budget, 1, 82);
+    ASSERT_TRUE(r.ok()) << r.status.toStdString();
+    EXPECT_EQ(readMonthButtons(dm.Con1, 2023, budget).buttons.enabledPeriod, 81);
+    EXPECT_EQ(firstValue(dm.Con1, QStringLiteral("select count(*) from aktivasi_bku where id_periode=82 and "
+                                                 "id_anggaran='%1'")
+                                      .arg(budget)),
+              QStringLiteral("0"));
 }
