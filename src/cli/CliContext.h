@@ -54,6 +54,9 @@ Money moneyOption(CliContext& c, const char* name);
 // The server of the configuration, or the one --server names.
 struct ServerSettings;
 ServerSettings serverSettings(const CliContext& c);
+// The months' server exchanges of the year file's session.
+struct MonthServerContext;
+MonthServerContext monthServerContext(CliContext& c, const WorkPaperSession& session);
 
 // Command groups, each in its own file.
 int cmdBalance(CliContext& c); // balance period|before-day|year|spending|carry

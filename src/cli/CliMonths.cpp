@@ -13,6 +13,21 @@
 
 #include <nlohmann/json.hpp>
 
+MonthServerContext monthServerContext(CliContext& c, const WorkPaperSession& session)
+{
+    MonthServerContext m;
+    m.server = serverSettings(c);
+    m.account = configuredSchoolAccount(c.dm, QString::number(c.year));
+    Statement user(c.dm.Con1, QStringLiteral("select email from pengguna where pengguna_id=?1"));
+    user.bind(1, session.userId);
+    if (user.step())
+        m.userName = user.text(0);
+    m.penggunaId = session.userId;
+    m.sekolahId = session.schoolId;
+    m.budgetYear = c.year;
+    return m;
+}
+
 namespace {
 
 using nlohmann::ordered_json;
@@ -123,20 +138,7 @@ struct MonthCommand
         window = readMonthButtons(c.dm.Con1, c.year, budget);
     }
     MonthBook book() { return MonthBook(c.dm.Con1, c.year, session.userId); }
-    MonthServerContext server()
-    {
-        MonthServerContext m;
-        m.server = serverSettings(c);
-        m.account = configuredSchoolAccount(c.dm, QString::number(c.year));
-        Statement user(c.dm.Con1, QStringLiteral("select email from pengguna where pengguna_id=?1"));
-        user.bind(1, session.userId);
-        if (user.step())
-            m.userName = user.text(0);
-        m.penggunaId = session.userId;
-        m.sekolahId = session.schoolId;
-        m.budgetYear = c.year;
-        return m;
-    }
+    MonthServerContext server() { return monthServerContext(c, session); }
     int print(ordered_json extra = ordered_json::object())
     {
         ordered_json j = stateJson(c, budget);
@@ -234,6 +236,100 @@ int send(CliContext& c)
     return m.print({{"sent", period}, {"start_month", sent.startMonth}});
 }
 
+int requestDelete(CliContext& c)
+{
+    MonthCommand m(c);
+    if (c.year < 2021)
+        throw UsageError{QStringLiteral("budget years up to 2020 delete months directly: months delete")};
+    if (m.window.frozen)
+        return refuse(QString(), m.window.frozenText);
+    MonthDeletion deletion(c.dm.Con1, c.year, m.session.userId);
+    if (!deletion.januaryActivated(m.budget))
+        return refuse(QStringLiteral("Info Hapus BKU"), QStringLiteral("Belum ada bulan aktif"));
+    // The dialog's boxes: checking the first month checks every later one up to the last activated month.
+    DeletionMonthChoice choice(deletion.lastActivatedMonth(m.budget));
+    const int from = monthOption(c, "from");
+    const int to = c.option("to").isEmpty() ? choice.lastActivated() : monthOption(c, "to");
+    if (to != choice.lastActivated() || !choice.isEnabled(from))
+        throw UsageError{QStringLiteral("the months run from --from to the last activated month, %1")
+                             .arg(MonthName(choice.lastActivated() - 80))};
+    choice.toggle(from, true);
+    const QString reason = c.option("reason");
+    const QString error = deletionRequestError(choice.chosen(), reason);
+    if (!error.isEmpty())
+        return refuse(QStringLiteral("Pengajuan Hapus BKU"), error);
+    StepLines lines;
+    const MonthServerResult r =
+        MonthSync(c.dm.Con1, m.server(), lines).fileDeletionRequest(m.budget, m.source, choice.chosen(), reason);
+    if (!r.ok())
+        return refuse(QString(), r.panel);
+    ordered_json months = ordered_json::array();
+    for (int p : choice.chosen())
+        months.push_back(p);
+    return m.print({{"requested", months}});
+}
+
+const char* decisionText(DeletionStatus::Decision d)
+{
+    switch (d) {
+    case DeletionStatus::Decision::Approved:
+        return "approved";
+    case DeletionStatus::Decision::NoDeletion:
+        return "no deletion";
+    case DeletionStatus::Decision::Rejected:
+        return "rejected";
+    case DeletionStatus::Decision::Pending:
+        break;
+    }
+    return "pending";
+}
+
+int checkDelete(CliContext& c)
+{
+    MonthCommand m(c);
+    StepLines lines;
+    const DeletionStatusResult r = MonthSync(c.dm.Con1, m.server(), lines).checkDeletionRequests();
+    ordered_json decisions = ordered_json::array();
+    for (const DeletionStatus& s : r.requests) {
+        ordered_json d;
+        d["id_ref_sumber_dana"] = s.source;
+        d["id_anggaran"] = s.idAnggaran.toStdString();
+        d["from"] = s.minPeriode;
+        d["to"] = s.maxPeriode;
+        d["decision"] = decisionText(s.decision);
+        d["message"] = s.message.toStdString();
+        decisions.push_back(d);
+    }
+    m.window = readMonthButtons(c.dm.Con1, c.year, m.budget);
+    m.print({{"decisions", decisions}});
+    return r.ok() ? 0 : refuse(QString(), r.panel);
+}
+
+int deleteMonths(CliContext& c)
+{
+    MonthCommand m(c);
+    if (c.year > 2020)
+        throw UsageError{QStringLiteral("from 2021 months are deleted by a request: months request-delete")};
+    const MonthButtons& b = m.window.buttons;
+    if (m.window.frozen)
+        return refuse(QString(), m.window.frozenText);
+    if (b.deletion != DeletionCommand::HapusBku || b.deletionUnder == 0)
+        return refuse(QString(), QStringLiteral("Belum ada bulan aktif"));
+    const int period = b.deletionTag - 100;
+    if (!c.flag("yes")) {
+        CliContext::err() << "Hapus BKU: Hati hati dalam hapus BKU, yakin dihapus ? (--yes)" << Qt::endl;
+        return 1;
+    }
+    StepLines lines;
+    const MonthServerResult r = MonthSync(c.dm.Con1, m.server(), lines).deleteMonthsFrom(m.budget, m.source, period);
+    if (r.ok())
+        return m.print({{"deleted_from", period}});
+    // Without a token nothing changed; the window would offer to reopen the month, which the CLI leaves to the
+    // user (months state shows it as it is).
+    m.print({{"deleted_from", 0}, {"reopened", r.undone ? period : 0}});
+    return 1;
+}
+
 } // namespace
 
 int cmdMonths(CliContext& c)
@@ -252,6 +348,12 @@ int cmdMonths(CliContext& c)
         return close(c);
     if (sub == QLatin1String("send"))
         return send(c);
+    if (sub == QLatin1String("request-delete"))
+        return requestDelete(c);
+    if (sub == QLatin1String("check-delete"))
+        return checkDelete(c);
+    if (sub == QLatin1String("delete"))
+        return deleteMonths(c);
     if (sub == QLatin1String("budgets")) {
         c.openYear();
         ordered_json list = ordered_json::array();

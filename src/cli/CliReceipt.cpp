@@ -3,6 +3,8 @@
 
 #include "budget/WorkPaperService.h"
 #include "cashbook/FundReceipt.h"
+#include "core/ProgressObserver.h"
+#include "sync/MonthSync.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +34,15 @@ int add(CliContext& c, const QString& budget)
 {
     const WorkPaperSession session = fileSession(c);
     FundReceipt service(c.dm.Con1, c.year, session.userId, session.bentukPendidikan);
+    // From 2023 the tranches of BOS come from the server's transfer data, fetched first as the window does.
+    if (c.year >= 2023 && c.budgetSource(budget) == 1) {
+        ProgressObserver quiet;
+        const MonthServerResult fetched = MonthSync(c.dm.Con1, monthServerContext(c, session), quiet).fetchTransfers(budget);
+        if (!fetched.ok()) {
+            CliContext::err() << fetched.status << '\n' << fetched.panel << '\n';
+            return 1;
+        }
+    }
     ReceiptPreparation p = service.prepare(budget);
     if (p.refusal) {
         printMessage(*p.refusal);

@@ -254,7 +254,10 @@ MonthServerResult MonthSync::deleteMonthsFrom(const QString& idAnggaran, int idR
         Transaction tx(m_db);
         MonthDeletion(m_db, m_context.budgetYear, m_context.penggunaId)
             .deleteFromMonth(idAnggaran, idRefSumberDana, idPeriode);
-        MonthBook::forgetSentFrom(m_db, idAnggaran, idPeriode);
+        // A reopened month before them is no longer the month the server took.
+        MonthBook::forgetSentFrom(m_db, idAnggaran,
+                                  reopensPreviousMonth(idPeriode, m_context.budgetYear, idRefSumberDana) ? idPeriode - 1
+                                                                                                          : idPeriode);
         tx.commit();
         m_observer.step(QStringLiteral("Berhasil Hapus BKU....."));
     } catch (const std::exception& e) {
@@ -338,7 +341,10 @@ DeletionStatusResult MonthSync::checkDeletionRequests()
                 s.decision = DeletionStatus::Decision::Approved;
                 Transaction tx(m_db);
                 deletion.applyApprovedRequest(p.idAnggaran, p.idRefSumberDana, p.minPeriode, p.maxPeriode);
-                MonthBook::forgetSentFrom(m_db, p.idAnggaran, p.minPeriode);
+                MonthBook::forgetSentFrom(
+                    m_db, p.idAnggaran,
+                    reopensPreviousMonth(p.minPeriode, m_context.budgetYear, p.idRefSumberDana) ? p.minPeriode - 1
+                                                                                                : p.minPeriode);
                 deletion.clearRequest(p.idRefSumberDana);
                 tx.commit();
                 m_observer.step(QStringLiteral("Berhasil Hapus BKU....."));

@@ -130,6 +130,35 @@ TEST_F(CliMonthsTest, ActivateCloseAndSendAgainstTheServer)
     EXPECT_EQ(monthState(out, 1), QStringLiteral("sent"));
     EXPECT_EQ(monthState(out, 2), QStringLiteral("sent"));
     EXPECT_EQ(monthState(out, 3), QStringLiteral("not active"));
+
+    // A deletion request of February on: refused without a reason, then filed; the fund source waits.
+    run(QStringList{"months", "request-delete", "--budget", Reg, "--from", "2"} + at, &status, &errors);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(errors.startsWith("Pengajuan Hapus BKU: Alasan belum diisi")) << errors.constData();
+    out = run(QStringList{"months", "request-delete", "--budget", Reg, "--from", "2", "--reason", "Salah"} + at,
+              &status, &errors);
+    ASSERT_EQ(status, 0) << errors.constData();
+    EXPECT_TRUE(QJsonDocument::fromJson(out).object()["frozen"].toBool());
+    run(QStringList{"months", "activate", "--budget", Reg, "--month", "3"} + at, &status, &errors);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(errors.contains("Sumber dana ini dalam proses pengajuan hapus BKU"));
+
+    QString requestId;
+    {
+        TDM dm;
+        dm.openCon1(home() + "DUMAClient2023.db");
+        requestId = dm.getConfig(QStringLiteral("lock_bku_1"));
+    }
+    ASSERT_EQ(server.admin({"deletion", "decide", IdToGuidText(requestId), "--status", "1"}), 0);
+    out = run(QStringList{"months", "check-delete", "--budget", Reg} + at, &status, &errors);
+    ASSERT_EQ(status, 0) << errors.constData();
+    const QJsonObject checked = QJsonDocument::fromJson(out).object();
+    EXPECT_EQ(checked["decisions"].toArray()[0].toObject()["decision"].toString(), QStringLiteral("approved"));
+    EXPECT_FALSE(checked["frozen"].toBool());
+    EXPECT_EQ(monthState(out, 1), QStringLiteral("open")) << "January is open again";
+    EXPECT_EQ(monthState(out, 2), QStringLiteral("not active"));
+    out = run(QStringList{"months", "close", "--budget", Reg, "--month", "1", "--keep-unsent"} + at, &status);
+    EXPECT_EQ(monthState(out, 1), QStringLiteral("sent")) << "closed again and sent";
 }
 
 } // namespace
