@@ -9,9 +9,10 @@
 #include "gui/budget/TFormBelanja.h"
 #include "gui/budget/TFormBelanja2021.h"
 #include "gui/budget/TFormPenjab.h"
+#include "gui/budget/TFormaktivasikertaskerja.h"
+#include "gui/cashbook/TFormAktivasiBKU.h"
 #include "gui/dashboard/TFormDashboard.h"
 #include "gui/dashboard/TFormDashboardNew.h"
-#include "gui/budget/TFormaktivasikertaskerja.h"
 
 QString featureWindowForYear(const QString& componentName, int budgetYear)
 {
@@ -31,19 +32,18 @@ void registerFeatureWindows(FeatureRegistry& registry)
             continue;
         for (const QString& name : {entry.form, featureWindowForYear(entry.form, 2020)}) {
             const QString caption = QString(entry.caption).replace(QStringLiteral("&&"), QStringLiteral("&"));
-            registry.add(name, [name, caption](FrameServices& frame) {
-                return new PlaceholderWindow(frame, name, caption);
-            });
+            registry.add(name,
+                         [name, caption](FrameServices& frame) { return new PlaceholderWindow(frame, name, caption); });
         }
     }
     registry.add(QStringLiteral("Formaktivasikertaskerja"),
                  [](FrameServices& frame) { return new TFormaktivasikertaskerja(frame); });
-    registry.add(QStringLiteral("FormUbahPassword"), [](FrameServices& frame) {
-        return new TFormUbahPassword(frame, frame.loginInfo().Username);
-    });
+    registry.add(QStringLiteral("FormUbahPassword"),
+                 [](FrameServices& frame) { return new TFormUbahPassword(frame, frame.loginInfo().Username); });
     registry.add(QStringLiteral("FormPenjab"), [](FrameServices& frame) { return new TFormPenjab(frame); });
     registry.add(QStringLiteral("FormBelanja2021"), [](FrameServices& frame) { return new TFormBelanja2021(frame); });
     registry.add(QStringLiteral("FormBelanja"), [](FrameServices& frame) { return new TFormBelanja(frame); });
     registry.add(QStringLiteral("FormDashboardNew"), [](FrameServices& frame) { return new TFormDashboardNew(frame); });
     registry.add(QStringLiteral("FormDashboard"), [](FrameServices& frame) { return new TFormDashboard(frame); });
+    registry.add(QStringLiteral("FormAktivasiBKU"), [](FrameServices& frame) { return new TFormAktivasiBKU(frame); });
 }
