@@ -9,10 +9,10 @@
 #include "gui/budget/TFormBelanja.h"
 #include "gui/budget/TFormBelanja2021.h"
 #include "gui/budget/TFormPenjab.h"
-#include "gui/budget/TFormaktivasikertaskerja.h"
-#include "gui/cashbook/TFormAktivasiBKU.h"
 #include "gui/dashboard/TFormDashboard.h"
 #include "gui/dashboard/TFormDashboardNew.h"
+#include "gui/budget/TFormaktivasikertaskerja.h"
+#include "gui/cashbook/TFormAktivasiBKU.h"
 
 QString featureWindowForYear(const QString& componentName, int budgetYear)
 {
@@ -32,14 +32,16 @@ void registerFeatureWindows(FeatureRegistry& registry)
             continue;
         for (const QString& name : {entry.form, featureWindowForYear(entry.form, 2020)}) {
             const QString caption = QString(entry.caption).replace(QStringLiteral("&&"), QStringLiteral("&"));
-            registry.add(name,
-                         [name, caption](FrameServices& frame) { return new PlaceholderWindow(frame, name, caption); });
+            registry.add(name, [name, caption](FrameServices& frame) {
+                return new PlaceholderWindow(frame, name, caption);
+            });
         }
     }
     registry.add(QStringLiteral("Formaktivasikertaskerja"),
                  [](FrameServices& frame) { return new TFormaktivasikertaskerja(frame); });
-    registry.add(QStringLiteral("FormUbahPassword"),
-                 [](FrameServices& frame) { return new TFormUbahPassword(frame, frame.loginInfo().Username); });
+    registry.add(QStringLiteral("FormUbahPassword"), [](FrameServices& frame) {
+        return new TFormUbahPassword(frame, frame.loginInfo().Username);
+    });
     registry.add(QStringLiteral("FormPenjab"), [](FrameServices& frame) { return new TFormPenjab(frame); });
     registry.add(QStringLiteral("FormBelanja2021"), [](FrameServices& frame) { return new TFormBelanja2021(frame); });
     registry.add(QStringLiteral("FormBelanja"), [](FrameServices& frame) { return new TFormBelanja(frame); });
