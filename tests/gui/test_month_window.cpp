@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <climits>
+
 namespace {
 
 using Call = PromptRecord::Call;
@@ -113,6 +115,30 @@ protected:
                 out << b->text() + (window->hasActiveImage(p) ? QStringLiteral("*") : QString());
         }
         return out;
+    }
+    // 1 for "Januari" (or "Januari*"), ...
+    int enabledIndex(QString caption) const
+    {
+        caption.remove(QLatin1Char('*'));
+        for (int p = 81; p <= 92; ++p)
+            if (window->monthButton(p)->text() == caption)
+                return p - 80;
+        return 0;
+    }
+    // The month button right above a widget in its column.
+    int monthAbove(QWidget* w) const
+    {
+        int found = 0;
+        int nearest = INT_MAX;
+        for (int p = 81; p <= 92; ++p) {
+            const QRect r = window->monthButton(p)->geometry();
+            const int gap = w->geometry().top() - r.bottom();
+            if (!window->monthButton(p)->isHidden() && r.left() == w->geometry().left() && gap > 0 && gap < nearest) {
+                nearest = gap;
+                found = p;
+            }
+        }
+        return found;
     }
     int shownMonths() const
     {
@@ -234,13 +260,16 @@ TEST_F(MonthWindowTest, OffersTheMonthThatComesNext)
         EXPECT_TRUE(window->command("cxTr")->isEnabled()) << "receipts for fund sources below 30";
         EXPECT_TRUE(window->command("cxPrintSPTMH")->isEnabled()) << "SPTMH for fund source 1";
         EXPECT_TRUE(window->command("cxDelBKU")->isHidden()) << "from 2021 the request, not the direct deletion";
+        if (c.rows.isEmpty()) {
+            EXPECT_TRUE(window->command("cxReqDel")->isHidden()) << "nothing booked, nothing to delete";
+            continue;
+        }
         EXPECT_FALSE(window->command("cxReqDel")->isHidden());
         EXPECT_FALSE(window->command("cxReqDel")->isEnabled()) << "no server reached";
-        // the request sits just below the last activated month, or January when there is none
+        // the request sits just below the month offered, or the last month when none is
         waitUntil([] { return false; }, 20);
-        const int under = c.rows.isEmpty() ? 81 : c.rows.last().first;
-        EXPECT_EQ(window->command("cxReqDel")->geometry().top() - window->monthButton(under)->geometry().bottom(),
-                  window->monthButton(82)->geometry().top() - window->monthButton(81)->geometry().bottom());
+        const int under = !c.enabled.isEmpty() ? 80 + enabledIndex(c.enabled.first()) : c.rows.last().first;
+        EXPECT_EQ(monthAbove(window->command("cxReqDel")), under);
     }
     EXPECT_EQ(window->connectionLabel()->text(), QStringLiteral("Tidak ada koneksi internet"));
     EXPECT_TRUE(frame.closedForms.contains(QStringLiteral("FormBKU")));
