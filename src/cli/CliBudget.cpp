@@ -73,8 +73,6 @@ WorkPaperSession fileSession(CliContext& c)
     return s;
 }
 
-namespace {
-
 Money moneyOption(CliContext& c, const char* name)
 {
     const QString text = c.option(name);
@@ -85,6 +83,9 @@ Money moneyOption(CliContext& c, const char* name)
         throw UsageError{QStringLiteral("--%1 is not an amount: %2").arg(QLatin1String(name), text)};
     return *m;
 }
+
+namespace {
+
 
 // The anggaran rows of the source after the operation, newest level first.
 void printRows(CliContext& c, int source)

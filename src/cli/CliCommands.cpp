@@ -65,6 +65,9 @@ const char* usageText()
            "                             fund source N (default 1)\n"
            "  months state --budget ID   the cash-book months of a budget: state, shown, enabled, image, commands\n"
            "  months budgets             the approved budgets the months window offers (JSON)\n"
+           "  receipt add --budget ID [--date D] [--amount A] [--tranche K] [--yes]\n"
+           "                             books a fund receipt into the open month; --yes answers a question \"Yes\"\n"
+           "  receipt list --budget ID   the budget's fund receipts and tranche totals (JSON)\n"
            "  server probe               probes the server\n"
            "  server token [--registration | --school [--npsn N]]  obtains a token; prints only its kind and type\n"
            "  tracker send               sends the queued activity events\n"
@@ -318,6 +321,8 @@ int runCli(const QStringList& all)
             return cmdDashboard(context);
         if (cmd == QLatin1String("months"))
             return cmdMonths(context);
+        if (cmd == QLatin1String("receipt"))
+            return cmdReceipt(context);
         throw UsageError{QStringLiteral("unknown command: %1\n%2").arg(cmd, QLatin1String(usageText()))};
     } catch (const UsageError& e) {
         err() << e.text << (e.text.endsWith(QLatin1Char('\n')) ? "" : "\n");

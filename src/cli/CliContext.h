@@ -48,6 +48,12 @@ void openYearFile(TDM& dm, int year);
 // The session of the year file: its school, its (first live) user unless --user names one, the CLI's year.
 struct WorkPaperSession;
 WorkPaperSession fileSession(CliContext& c);
+// An amount option; zero when absent, a UsageError when it is not an amount.
+class Money;
+Money moneyOption(CliContext& c, const char* name);
+// The server of the configuration, or the one --server names.
+struct ServerSettings;
+ServerSettings serverSettings(const CliContext& c);
 
 // Command groups, each in its own file.
 int cmdBalance(CliContext& c); // balance period|before-day|year|spending|carry
@@ -65,3 +71,4 @@ int cmdPenjab(CliContext& c);  // penjab list|save FILE
 int cmdPlan(CliContext& c);    // plan budgets|list|totals|delete|up|down
 int cmdDashboard(CliContext& c); // dashboard [--source N]
 int cmdMonths(CliContext& c);    // months state --budget ID | budgets
+int cmdReceipt(CliContext& c);   // receipt add|list --budget ID

@@ -1,8 +1,15 @@
 // months commands: the months window's buttons and budget list on a year file, as JSON.
 #include "cli/CliContext.h"
 
+#include "budget/WorkPaperService.h"
 #include "cashbook/MonthActivation.h"
+#include "cashbook/MonthBook.h"
+#include "cashbook/MonthDeletion.h"
 #include "core/DUMADBUtils.h"
+#include "core/ProgressObserver.h"
+#include "db/Statement.h"
+#include "server/PasswordReset.h"
+#include "sync/MonthSync.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,7 +30,7 @@ const char* stateText(MonthState s)
     return "not active";
 }
 
-ordered_json stateJson(const MonthWindowState& w)
+ordered_json stateJson(const MonthWindowState& w, int sentThrough)
 {
     const MonthButtons& b = w.buttons;
     ordered_json j;
@@ -38,7 +45,7 @@ ordered_json stateJson(const MonthWindowState& w)
         ordered_json m;
         m["id_periode"] = p;
         m["name"] = MonthName(p).toStdString();
-        m["state"] = stateText(b.state(p));
+        m["state"] = b.state(p) == MonthState::Closed && p <= sentThrough ? "sent" : stateText(b.state(p));
         m["shown"] = b.isShown(p);
         m["enabled"] = b.enabledPeriod == p;
         m["image"] = b.enabledPeriod == p && b.enabledActive ? "active" : "inactive";
@@ -65,6 +72,168 @@ ordered_json stateJson(const MonthWindowState& w)
     return j;
 }
 
+ordered_json stateJson(CliContext& c, const QString& budget)
+{
+    return stateJson(readMonthButtons(c.dm.Con1, c.year, budget), MonthBook::sentThrough(c.dm.Con1, budget));
+}
+
+// The month a command names: 1..12 or the period 81..92.
+int monthOption(CliContext& c, const char* name)
+{
+    const int m = c.requiredIntOption(name);
+    if (m >= 1 && m <= 12)
+        return m + 80;
+    if (m >= 81 && m <= 92)
+        return m;
+    throw UsageError{QStringLiteral("--%1 is a month 1 to 12").arg(QLatin1String(name))};
+}
+
+// A refusal: the window's caption and text on standard error, exit 1.
+int refuse(const QString& caption, const QString& text)
+{
+    CliContext::err() << (caption.isEmpty() ? QString() : caption + QStringLiteral(": ")) << text << Qt::endl;
+    return 1;
+}
+
+class StepLines : public ProgressObserver
+{
+public:
+    void status(const QString& text) override
+    {
+        if (!text.isEmpty())
+            CliContext::err() << text << Qt::endl;
+    }
+    void step(const QString& text) override { CliContext::err() << text << Qt::endl; }
+};
+
+struct MonthCommand
+{
+    CliContext& c;
+    QString budget;
+    int source = 0;
+    WorkPaperSession session;
+    MonthWindowState window;
+
+    explicit MonthCommand(CliContext& context) : c(context)
+    {
+        budget = c.requiredOption("budget");
+        c.openYear();
+        source = c.budgetSource(budget);
+        session = fileSession(c);
+        window = readMonthButtons(c.dm.Con1, c.year, budget);
+    }
+    MonthBook book() { return MonthBook(c.dm.Con1, c.year, session.userId); }
+    MonthServerContext server()
+    {
+        MonthServerContext m;
+        m.server = serverSettings(c);
+        m.account = configuredSchoolAccount(c.dm, QString::number(c.year));
+        Statement user(c.dm.Con1, QStringLiteral("select email from pengguna where pengguna_id=?1"));
+        user.bind(1, session.userId);
+        if (user.step())
+            m.userName = user.text(0);
+        m.penggunaId = session.userId;
+        m.sekolahId = session.schoolId;
+        m.budgetYear = c.year;
+        return m;
+    }
+    int print(ordered_json extra = ordered_json::object())
+    {
+        ordered_json j = stateJson(c, budget);
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            j[it.key()] = it.value();
+        CliContext::out() << QString::fromStdString(j.dump(2)) << '\n';
+        return 0;
+    }
+};
+
+const QString NotOffered = QStringLiteral("Bulan %1 tidak dapat %2 sekarang");
+
+int activate(CliContext& c)
+{
+    MonthCommand m(c);
+    const int period = monthOption(c, "month");
+    if (m.window.frozen)
+        return refuse(QString(), m.window.frozenText);
+    const MonthButtons& b = m.window.buttons;
+    if (b.enabledPeriod != period || b.enabledActive)
+        return refuse(QString(), NotOffered.arg(MonthName(period - 80), QStringLiteral("diaktifkan")));
+    MonthBook book = m.book();
+    ActivationPlan plan = book.planActivation(m.budget, period);
+    if (plan.needsServerData) {
+        StepLines lines;
+        const MonthServerResult fetched = MonthSync(c.dm.Con1, m.server(), lines).fetchTransfers(m.budget);
+        if (!fetched.ok())
+            return refuse(QString(), fetched.panel);
+        plan = book.planActivation(m.budget, period);
+    }
+    OpeningAmounts amounts = plan.amounts;
+    if (plan.needsDialog) {
+        // The opening dialog: bank and cash always add up to the total.
+        const bool bankGiven = !c.option("opening-bank").isEmpty();
+        const bool cashGiven = !c.option("opening-cash").isEmpty();
+        Money bank = bankGiven ? moneyOption(c, "opening-bank") : plan.dialogTotal - moneyOption(c, "opening-cash");
+        Money cash = cashGiven ? moneyOption(c, "opening-cash") : plan.dialogTotal - bank;
+        if (bank < Money() || cash < Money() || bank + cash != plan.dialogTotal)
+            throw UsageError{QStringLiteral("--opening-bank and --opening-cash add up to the SiLPA total %1")
+                                 .arg(plan.dialogTotal.toPlainText())};
+        amounts = MonthBook::dialogAmounts(bank, cash);
+    } else if (!c.option("opening-bank").isEmpty() || !c.option("opening-cash").isEmpty()) {
+        throw UsageError{QStringLiteral("only the first month of a SiLPA budget (or of BOS from 2023) takes opening "
+                                        "amounts")};
+    }
+    book.activate(m.budget, period, amounts);
+    return m.print({{"activated", period}});
+}
+
+int close(CliContext& c)
+{
+    MonthCommand m(c);
+    const int period = monthOption(c, "month");
+    if (m.window.frozen)
+        return refuse(QString(), m.window.frozenText);
+    const MonthButtons& b = m.window.buttons;
+    if (b.enabledPeriod != period || !b.enabledActive)
+        return refuse(QString(), NotOffered.arg(MonthName(period - 80), QStringLiteral("ditutup")));
+    MonthBook book = m.book();
+    const MonthMessage note = book.silpa2022Note(period);
+    if (!note.isEmpty())
+        CliContext::err() << note.caption << ": " << note.text << Qt::endl;
+    const Money interest = moneyOption(c, "interest");
+    const Money tax = moneyOption(c, "interest-tax");
+    const MonthMessage refused = MonthBook::checkClosing(book.closingLimits(m.budget, period), interest, tax);
+    if (!refused.isEmpty())
+        return refuse(refused.caption, refused.text);
+    book.close(m.budget, period, interest, tax);
+    StepLines lines;
+    const MonthSendResult sent = MonthSync(c.dm.Con1, m.server(), lines).sendMonth(m.budget, m.source, period);
+    if (sent.ok())
+        return m.print({{"closed", period}, {"sent", true}, {"start_month", sent.startMonth}});
+    CliContext::err() << ContinuationQuestion << Qt::endl;
+    if (c.flag("keep-unsent"))
+        return m.print({{"closed", period}, {"sent", false}});
+    const QStringList failures = book.undoClosing(m.budget, period);
+    for (const QString& f : failures)
+        CliContext::err() << f << Qt::endl;
+    m.print({{"closed", 0}, {"sent", false}, {"reopened", period}});
+    return 1;
+}
+
+int send(CliContext& c)
+{
+    MonthCommand m(c);
+    const int period = monthOption(c, "month");
+    if (m.window.frozen)
+        return refuse(QString(), m.window.frozenText);
+    if (m.window.buttons.state(period) != MonthState::Closed)
+        return refuse(QString(), NotOffered.arg(MonthName(period - 80), QStringLiteral("dikirim")));
+    StepLines lines;
+    const MonthSendResult sent = MonthSync(c.dm.Con1, m.server(), lines).sendMonth(m.budget, m.source, period);
+    if (!sent.ok())
+        return refuse(QString(), sent.panel);
+    return m.print({{"sent", period}, {"start_month", sent.startMonth}});
+}
+
 } // namespace
 
 int cmdMonths(CliContext& c)
@@ -74,10 +243,15 @@ int cmdMonths(CliContext& c)
         const QString budget = c.requiredOption("budget");
         c.openYear();
         c.budgetSource(budget);
-        CliContext::out() << QString::fromStdString(stateJson(readMonthButtons(c.dm.Con1, c.year, budget)).dump(2))
-                          << '\n';
+        CliContext::out() << QString::fromStdString(stateJson(c, budget).dump(2)) << '\n';
         return 0;
     }
+    if (sub == QLatin1String("activate"))
+        return activate(c);
+    if (sub == QLatin1String("close"))
+        return close(c);
+    if (sub == QLatin1String("send"))
+        return send(c);
     if (sub == QLatin1String("budgets")) {
         c.openYear();
         ordered_json list = ordered_json::array();

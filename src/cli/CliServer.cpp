@@ -14,8 +14,6 @@
 #include <iostream>
 #include <string>
 
-namespace {
-
 ServerSettings serverSettings(const CliContext& c)
 {
     ServerSettings s = ServerSettings::fromConfig();
@@ -23,6 +21,8 @@ ServerSettings serverSettings(const CliContext& c)
         s.useServer(c.serverUrl);
     return s;
 }
+
+namespace {
 
 QString readSecretLine()
 {

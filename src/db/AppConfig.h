@@ -29,6 +29,12 @@ inline const QString BosTambahan = QStringLiteral("bos_tambahan");
 inline const QString CountAllowPergeseran = QStringLiteral("count_allow_pergeseran");
 // + fund source id: not empty while a request to delete that source's booked months waits for the office
 inline const QString LockBkuPrefix = QStringLiteral("lock_bku_");
+// + fund source id, while such a request waits: its budget and its lowest and highest month (id_periode)
+inline const QString LockBkuBudgetPrefix = QStringLiteral("lock_bku_id_anggaran_");
+inline const QString DeletionMinPrefix = QStringLiteral("req_del_bku_min_");
+inline const QString DeletionMaxPrefix = QStringLiteral("req_del_bku_max_");
+// "1": the months window asks the server about waiting requests whenever it can reach it
+inline const QString LockBku = QStringLiteral("lock_bku");
 inline const QString JenisKinerja = QStringLiteral("jenis_kinerja"); // is_bos_prop/is_komite value of AfKin activities
 inline const QString LedgerChecked = QStringLiteral("ledger_checked");       // the upgrade's ledger scan mark
 inline const QString IntegrityChecked = QStringLiteral("integrity_checked"); // day of the last sound check

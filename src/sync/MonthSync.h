@@ -27,6 +27,11 @@ struct MonthServerContext
     const std::atomic_bool* cancel = nullptr;
 };
 
+// Asked when a month's send failed: "Yes" keeps the month closed without sending, "No" undoes the closing.
+inline const QString ContinuationCaption = QStringLiteral("Lanjutan BKU");
+inline const QString ContinuationQuestion =
+    QStringLiteral("Ada permasalahan pada hubungan server, apakah akan dilanjutkan tanpa kirim BKU ?");
+
 // How a server exchange ended. A failure carries the status-bar text and the waiting panel's text.
 struct MonthServerResult
 {
@@ -34,6 +39,7 @@ struct MonthServerResult
     Outcome outcome = Outcome::Failed;
     QString status;
     QString panel;
+    bool undone = false; // the month's closing was undone
 
     bool ok() const { return outcome == Outcome::Done; }
 };
@@ -79,8 +85,10 @@ public:
     // token or the exchange failed; an empty answer changes nothing and succeeds.
     MonthServerResult fetchTransfers(const QString& idAnggaran);
 
-    // Years up to 2020: asks the server to delete the budget's months from idPeriode on. Done only on "1".
-    MonthServerResult requestDirectDeletion(const QString& idAnggaran, int idPeriode);
+    // Years up to 2020: asks the server to delete the budget's months from idPeriode (its last activated month)
+    // on. On "1" the months go locally too; any other answer undoes the month's closing (reopened, its interest
+    // rows gone) and sets `undone`. A token failure changes nothing: the caller asks the continuation question.
+    MonthServerResult deleteMonthsFrom(const QString& idAnggaran, int idRefSumberDana, int idPeriode);
     // From 2021: files a deletion request for the run of months; on acceptance the fund source is frozen
     // (its request stored in the configuration).
     MonthServerResult fileDeletionRequest(const QString& idAnggaran, int idRefSumberDana, const QList<int>& months,

@@ -1,7 +1,11 @@
 #include "Builders.h"
+#include "DevServerProcess.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
+#include "core/Ids.h"
+#include "db/AppConfig.h"
 #include "db/Database.h"
+#include "db/TDM.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +13,8 @@
 #include <QProcess>
 
 namespace {
+
+const char* const Reg = "AnggaranRegAAAAAAAAAAA";
 
 // A 2023 year file with an approved regular budget whose January is closed and whose February is not active.
 class CliMonthsTest : public TolipTest
@@ -20,11 +26,11 @@ protected:
         makeSchoolYearFile(home(), 2023);
         Database db;
         db.open(home() + "DUMAClient2023.db", dbKey(), true);
-        BudgetRow().id("REG").source(1).active().submittedOn("2023-01-02").approvedOn("2023-01-05").insert(db);
-        LedgerMonthRow().budget("REG").period(81).opening(Money(), Money()).closing(Money(), Money()).insert(db);
+        BudgetRow().id(Reg).source(1).active().submittedOn("2023-01-02").approvedOn("2023-01-05").insert(db);
+        LedgerMonthRow().budget(Reg).period(81).opening(Money(), Money()).closing(Money(), Money()).insert(db);
     }
 
-    QByteArray run(const QStringList& args, int* status)
+    QByteArray run(const QStringList& args, int* status, QByteArray* errors = nullptr)
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -33,6 +39,8 @@ protected:
         p.start(installDir() + "tolip-cli", QStringList{"--data-dir", home(), "--year", "2023"} + args);
         p.waitForFinished(60000);
         *status = p.exitCode();
+        if (errors)
+            *errors = p.readAllStandardError();
         return p.readAllStandardOutput();
     }
 };
@@ -40,7 +48,7 @@ protected:
 TEST_F(CliMonthsTest, StateListsTwelveMonthsAndTheCommandsOffered)
 {
     int status = 0;
-    const QJsonObject state = QJsonDocument::fromJson(run({"months", "state", "--budget", "REG"}, &status)).object();
+    const QJsonObject state = QJsonDocument::fromJson(run({"months", "state", "--budget", Reg}, &status)).object();
     ASSERT_EQ(status, 0);
     EXPECT_FALSE(state["frozen"].toBool());
     EXPECT_EQ(state["limit"].toInt(), 8);
@@ -64,10 +72,64 @@ TEST_F(CliMonthsTest, StateListsTwelveMonthsAndTheCommandsOffered)
     const QJsonArray budgets = QJsonDocument::fromJson(run({"months", "budgets"}, &status)).array();
     ASSERT_EQ(status, 0);
     ASSERT_EQ(budgets.size(), 1);
-    EXPECT_EQ(budgets[0].toObject()["id_anggaran"].toString(), QStringLiteral("REG"));
+    EXPECT_EQ(budgets[0].toObject()["id_anggaran"].toString(), QString(Reg));
 
     run({"months", "state", "--budget", "NONE"}, &status);
     EXPECT_EQ(status, 2);
+}
+
+// The closing and the send through tolip-devserver: a refused closing, a failed send undone, a send, and a
+// month kept closed earlier sent afterwards.
+TEST_F(CliMonthsTest, ActivateCloseAndSendAgainstTheServer)
+{
+    DevServerProcess& server = devServer();
+    const SchoolFixture school;
+    static const int added = server.adminWithInput({"user", "add", "--npsn", school.npsn, "--email", school.email,
+                                                    "--name", "Bendahara", "--id", IdToGuidText(school.penggunaId),
+                                                    "--password-stdin"},
+                                                   "Sandi-Sekolah-1\n");
+    ASSERT_EQ(added, 0);
+    {
+        TDM dm;
+        dm.openCon1(home() + "DUMAClient2023.db");
+        ASSERT_TRUE(dm.setConfig(ConfigKey::SchoolAccountPassword, QStringLiteral("Sandi-Sekolah-1")));
+    }
+    const QStringList at{"--server", server.url()};
+    auto monthState = [](const QByteArray& out, int month) {
+        return QJsonDocument::fromJson(out).object()["months"].toArray()[month - 1].toObject()["state"].toString();
+    };
+    int status = 0;
+    QByteArray errors;
+    QByteArray out = run(QStringList{"months", "activate", "--budget", Reg, "--month", "2"} + at, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(monthState(out, 2), QStringLiteral("open"));
+    run(QStringList{"months", "activate", "--budget", Reg, "--month", "3"} + at, &status, &errors);
+    EXPECT_EQ(status, 1) << "March waits for February";
+    EXPECT_TRUE(errors.contains("Bulan Maret tidak dapat diaktifkan sekarang")) << errors.constData();
+
+    run(QStringList{"months", "close", "--budget", Reg, "--month", "2", "--interest", "100"} + at, &status, &errors);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(errors.startsWith("Bunga Bank Input: Saldo Bank anda Rp. 0,- ")) << errors.constData();
+
+    server.setFault("/api/sync/partialfinalbku", 200, "0");
+    out = run(QStringList{"months", "close", "--budget", Reg, "--month", "2"} + at, &status, &errors);
+    server.clearFaults();
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(errors.contains("Final Post BKU Gagal.....")) << errors.constData();
+    EXPECT_TRUE(errors.contains("apakah akan dilanjutkan tanpa kirim BKU ?"));
+    EXPECT_EQ(monthState(out, 2), QStringLiteral("open")) << "the closing is undone";
+
+    server.setFault("/api/sync/partialfinalbku", 200, "0");
+    out = run(QStringList{"months", "close", "--budget", Reg, "--month", "2", "--keep-unsent"} + at, &status);
+    server.clearFaults();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(monthState(out, 2), QStringLiteral("closed"));
+
+    out = run(QStringList{"months", "send", "--budget", Reg, "--month", "2"} + at, &status, &errors);
+    ASSERT_EQ(status, 0) << errors.constData();
+    EXPECT_EQ(monthState(out, 1), QStringLiteral("sent"));
+    EXPECT_EQ(monthState(out, 2), QStringLiteral("sent"));
+    EXPECT_EQ(monthState(out, 3), QStringLiteral("not active"));
 }
 
 } // namespace

@@ -70,8 +70,8 @@ namespace {
 const QString LedgerInsert = QStringLiteral(
     "insert into kas_umum (id_kas_umum, id_rapbs_periode, kode_rekening, id_ref_bku, id_anggaran, "
     "parent_id_kas_umum, tanggal_transaksi, no_bukti, uraian, saldo, status_bku, is_pph_23, soft_delete, "
-    "create_date, last_update, updater_id) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
-    "?15, ?16)");
+    "create_date, last_update, updater_id, id_kas_nota) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
+    "?13, ?14, ?15, ?16, ?17)");
 
 } // namespace
 
@@ -88,6 +88,7 @@ void LedgerRow::bindTo(Statement& st) const
     bindOptional(st, 11, m_status);
     st.bind(12, m_pph23).bind(13, m_deleted).bind(14, m_created).bind(15, m_updated.value_or(m_created));
     bindOptional(st, 16, m_updater);
+    bindOptional(st, 17, m_note);
 }
 
 void LedgerRow::insert(Database& db) const

@@ -297,6 +297,12 @@ public:
         m_itemMonth = idRapbsPeriode;
         return *this;
     }
+    // id_kas_nota: the receipt note the row was booked with
+    LedgerRow& note(const QString& idKasNota)
+    {
+        m_note = idKasNota;
+        return *this;
+    }
     // parent_id_kas_umum: the payment a tax or transfer row belongs to
     LedgerRow& parent(const QString& v)
     {
@@ -364,7 +370,7 @@ private:
     QString m_id = QStringLiteral("KasAAAAAAAAAAAAAAAAAAA");
     int m_code = 4;
     QString m_budget = QString::fromLatin1(FixtureBudgetId);
-    std::optional<QString> m_account, m_itemMonth, m_parent, m_receipt, m_status, m_updated, m_updater;
+    std::optional<QString> m_account, m_itemMonth, m_parent, m_receipt, m_status, m_updated, m_updater, m_note;
     QString m_date = QStringLiteral("2023-03-01");
     QString m_uraian;
     Money m_amount = Money::fromRupiah(1000);

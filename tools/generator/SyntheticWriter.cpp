@@ -138,6 +138,14 @@ void writeConfig(Database& db, const School& s)
         values << QPair<QString, QString>{QStringLiteral("month_perubahan"), QStringLiteral("3")};
     if (s.year >= 2023)
         values << QPair<QString, QString>{QStringLiteral("periode_perubahan"), QStringLiteral("88")};
+    // The months the server took: all closed ones where a month is open, else all but the last closed one,
+    // so that the months window meets every state.
+    for (const Budget& b : s.budgets) {
+        const int closed = b.lastOpen ? b.months - 1 : b.months;
+        const int sent = b.lastOpen ? closed : closed - 1;
+        if (b.hasLedger && sent > 0)
+            values << QPair<QString, QString>{QStringLiteral("bku_terkirim_") + b.id, QString::number(80 + sent)};
+    }
     Statement st(db, QStringLiteral("insert or replace into app_config (varName, varValue) values (?1, ?2)"));
     for (const auto& [name, value] : values) {
         st.bind(1, name).bind(2, value);
