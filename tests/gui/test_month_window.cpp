@@ -37,7 +37,6 @@ Money rp(qint64 rupiah)
 }
 
 const QString Reguler = QStringLiteral("RegulerAAAAAAAAAAAAAAA");
-const QString Kinerja = QStringLiteral("SilpaKinerjaAAAAAAAAAA");
 
 // What the user types into an amount: the old text selected and replaced key by key.
 void typeInto(CurrencyEdit* edit, const QString& digits)
@@ -98,7 +97,7 @@ protected:
         QComboBox* list = window->budgetList();
         for (int i = 0; i < list->count(); ++i) {
             const QString id = list->itemData(i).toString();
-            if ((source == 1 && id == Reguler) || (source == 35 && id == Kinerja)) {
+            if ((source == 1 && id == Reguler) || (source == 35 && id == kinerja)) {
                 window->chooseBudget(i);
                 return;
             }
@@ -197,9 +196,9 @@ protected:
     // January of the SiLPA budget activated with 7,000,000 in the bank and 3,000,000 in cash.
     void januaryOpen()
     {
-        approved(Kinerja, 35, 10000000).insert(dm.Con1);
+        approved(kinerja, 35, 10000000).insert(dm.Con1);
         MonthBook(dm.Con1, 2023, school.penggunaId)
-            .activate(Kinerja, 81, MonthBook::dialogAmounts(rp(7000000), rp(3000000)));
+            .activate(kinerja, 81, MonthBook::dialogAmounts(rp(7000000), rp(3000000)));
     }
     // Closes January through the window: yes to the question, the closing dialog with interest and tax.
     void closeJanuary(qint64 interest, qint64 tax)
@@ -215,6 +214,8 @@ protected:
     }
 
     SchoolFixture school;
+    // The server is shared by all tests: each sends a budget of its own, so that what another sent does not count.
+    const QString kinerja = UniqueId();
     TDM dm;
     TestFrame frame{dm};
     ScriptedPrompter prompts;
@@ -280,7 +281,7 @@ TEST_F(MonthWindowTest, OffersTheMonthThatComesNext)
 TEST_F(MonthWindowTest, SilpaBudgetAndFrozenSource)
 {
     approved(Reguler, 1, 216000000).insert(dm.Con1);
-    approved(Kinerja, 35, 10000000).insert(dm.Con1);
+    approved(kinerja, 35, 10000000).insert(dm.Con1);
     open();
     chooseSource(35);
     EXPECT_EQ(enabledMonths(), QStringList{"Januari"});
@@ -332,7 +333,7 @@ TEST_F(MonthWindowTest, OpeningDialogSplitsTheTotal)
 // January of a SiLPA budget opens through the dialog: its two amounts are the SiLPA opening, bank and cash 0.
 TEST_F(MonthWindowTest, ActivatesJanuaryOfSilpaBudgetThroughTheDialog)
 {
-    approved(Kinerja, 35, 10000000).insert(dm.Con1);
+    approved(kinerja, 35, 10000000).insert(dm.Con1);
     open();
     chooseSource(35);
     QString proposed;
@@ -357,7 +358,7 @@ TEST_F(MonthWindowTest, ActivatesJanuaryOfSilpaBudgetThroughTheDialog)
     EXPECT_EQ(scalar("select saldo_awal_bank || ' ' || saldo_awal_tunai || ' ' || saldo_awal_bank_sisa || ' ' || "
                      "saldo_awal_tunai_sisa from aktivasi_bku where id_periode=81"),
               QStringLiteral("0 0 7000000 3000000"));
-    EXPECT_EQ(ledgerRows(Kinerja, "8,9,28,29"), (QStringList{"8:0", "9:0", "28:7000000", "29:3000000"}));
+    EXPECT_EQ(ledgerRows(kinerja, "8,9,28,29"), (QStringList{"8:0", "9:0", "28:7000000", "29:3000000"}));
     EXPECT_EQ(enabledMonths(), QStringList{"Januari*"});
     EXPECT_EQ(window->activePeriode(), 81);
     EXPECT_TRUE(window->isMonthOpen());
@@ -435,21 +436,21 @@ TEST_F(MonthWindowTest, ClosesAndSendsTheMonth)
     ASSERT_FALSE(prompts.records().empty());
     EXPECT_EQ(prompts.records()[0].call, Call::Question);
     EXPECT_EQ(prompts.records()[0].text, QStringLiteral("Apakah anda akan menutup BKU bulan Januari ?"));
-    EXPECT_TRUE(ledgerRows(Kinerja, "26,27").isEmpty()) << "a cancelled closing writes nothing";
+    EXPECT_TRUE(ledgerRows(kinerja, "26,27").isEmpty()) << "a cancelled closing writes nothing";
 
     prompts.clearRecords();
     prompts.setNextAnswers({true});
     closeJanuary(5000, 1000);
     EXPECT_EQ(alerts(), QStringList{"<b>Sync Data Berhasil</b>"});
     EXPECT_EQ(prompts.unansweredCount(), 0);
-    EXPECT_EQ(ledgerRows(Kinerja, "26,27"), (QStringList{"26:5000", "27:1000"}));
+    EXPECT_EQ(ledgerRows(kinerja, "26,27"), (QStringList{"26:5000", "27:1000"}));
     EXPECT_EQ(scalar("select saldo_akhir_bank_sisa || ' ' || saldo_akhir_tunai_sisa from aktivasi_bku "
                      "where id_periode=81"),
               QStringLiteral("7004000 3000000"));
     EXPECT_EQ(enabledMonths(), QStringList{"Februari"});
     EXPECT_FALSE(window->hasActiveImage(81));
     EXPECT_TRUE(window->waitPanel()->isHidden());
-    EXPECT_EQ(MonthBook::sentThrough(dm.Con1, Kinerja), 81);
+    EXPECT_EQ(MonthBook::sentThrough(dm.Con1, kinerja), 81);
     EXPECT_TRUE(frame.statusTexts.contains(QStringLiteral("Init API")));
 }
 
@@ -477,14 +478,14 @@ TEST_F(MonthWindowTest, FailedSendAsksWhetherToKeepTheClosing)
         if (!keep) {
             EXPECT_EQ(alerts(), QStringList{"<b>Gagal Sync</b>"});
             EXPECT_EQ(enabledMonths(), QStringList{"Januari*"}) << "open again";
-            EXPECT_TRUE(ledgerRows(Kinerja, "26,27").isEmpty()) << "the interest rows are gone";
+            EXPECT_TRUE(ledgerRows(kinerja, "26,27").isEmpty()) << "the interest rows are gone";
             EXPECT_EQ(scalar("select ifnull(saldo_akhir_bank_sisa, 'null') from aktivasi_bku where id_periode=81"),
                       QStringLiteral("null"));
         } else {
             EXPECT_FALSE(alerts().contains(QStringLiteral("<b>Sync Data Berhasil</b>"))) << "nothing was sent";
             EXPECT_EQ(enabledMonths(), QStringList{"Februari"});
-            EXPECT_EQ(ledgerRows(Kinerja, "26,27"), (QStringList{"26:5000", "27:1000"}));
-            EXPECT_EQ(MonthBook::sentThrough(dm.Con1, Kinerja), 0);
+            EXPECT_EQ(ledgerRows(kinerja, "26,27"), (QStringList{"26:5000", "27:1000"}));
+            EXPECT_EQ(MonthBook::sentThrough(dm.Con1, kinerja), 0);
         }
     }
 }
@@ -509,7 +510,7 @@ TEST_F(MonthWindowTest, CancelStopsTheSend)
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->caption, QStringLiteral("Lanjutan BKU"));
     EXPECT_EQ(enabledMonths(), QStringList{"Januari*"});
-    EXPECT_EQ(MonthBook::sentThrough(dm.Con1, Kinerja), 0);
+    EXPECT_EQ(MonthBook::sentThrough(dm.Con1, kinerja), 0);
 }
 
 // Not a check: pictures of the window and its closing dialog for the documentation (TOLIP_SCREENSHOT_DIR).
@@ -519,7 +520,7 @@ TEST_F(MonthWindowTest, Screenshots)
     if (shots.isEmpty())
         GTEST_SKIP() << "TOLIP_SCREENSHOT_DIR not set";
     approved(Reguler, 1, 216000000).insert(dm.Con1);
-    approved(Kinerja, 35, 10000000).insert(dm.Con1);
+    approved(kinerja, 35, 10000000).insert(dm.Con1);
     for (int p = 81; p <= 83; ++p)
         LedgerMonthRow().budget(Reguler).period(p).closing(rp(25000000 * (p - 80)), rp(500000)).insert(dm.Con1);
     LedgerMonthRow().budget(Reguler).period(84).opening(rp(75000000), rp(500000)).insert(dm.Con1);

@@ -711,11 +711,9 @@ void TFormAktivasiBKU::sentOrKept(bool sent)
     }
     if (QPushButton* next = monthButton(m_nextTag + 1))
         next->setEnabled(true);
-    if (sent) {
-        setWaitText(QStringLiteral("Sync Data Finish ...."));
-        pause();
+    // The send showed "Sync Data Finish ...." and paused itself.
+    if (sent)
         prompter().alertMessage(QStringLiteral("<b>Sync Data Berhasil</b>"));
-    }
     m_nextTag = 0;
     m_nextProcAfterCheckCon.clear();
     budgetChanged(false);
@@ -728,9 +726,7 @@ void TFormAktivasiBKU::continuation(const QString& status, const QString& panel)
         frame().updateStatusBar(status);
     if (!panel.isEmpty())
         setWaitText(panel);
-    const bool keep = prompter().question(
-        QStringLiteral("Lanjutan BKU"),
-        QStringLiteral("Ada permasalahan pada hubungan server, apakah akan dilanjutkan tanpa kirim BKU ?"));
+    const bool keep = prompter().question(ContinuationCaption, ContinuationQuestion);
     if (keep) {
         sentOrKept(false);
         return;
