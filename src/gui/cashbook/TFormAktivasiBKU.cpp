@@ -295,7 +295,9 @@ void TFormAktivasiBKU::probeConnected()
         if (!m_sending && !m_checking && !m_statusCheckedOnce &&
             readConfig(frame().dm().Con1, lockFlag) == QLatin1String("1")) {
             m_statusCheckedOnce = true;
+            m_checking = true;
             guarded([this] { onCheckStatus(); });
+            m_checking = false;
         }
     });
 }
