@@ -12,6 +12,7 @@
 #include "gui/dashboard/TFormDashboard.h"
 #include "gui/dashboard/TFormDashboardNew.h"
 #include "gui/budget/TFormaktivasikertaskerja.h"
+#include "gui/cashbook/TFormAktivasiBKU.h"
 
 QString featureWindowForYear(const QString& componentName, int budgetYear)
 {
@@ -46,4 +47,5 @@ void registerFeatureWindows(FeatureRegistry& registry)
     registry.add(QStringLiteral("FormBelanja"), [](FrameServices& frame) { return new TFormBelanja(frame); });
     registry.add(QStringLiteral("FormDashboardNew"), [](FrameServices& frame) { return new TFormDashboardNew(frame); });
     registry.add(QStringLiteral("FormDashboard"), [](FrameServices& frame) { return new TFormDashboard(frame); });
+    registry.add(QStringLiteral("FormAktivasiBKU"), [](FrameServices& frame) { return new TFormAktivasiBKU(frame); });
 }
