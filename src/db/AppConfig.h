@@ -35,6 +35,7 @@ inline const QString DeletionMinPrefix = QStringLiteral("req_del_bku_min_");
 inline const QString DeletionMaxPrefix = QStringLiteral("req_del_bku_max_");
 // "1": the months window asks the server about waiting requests whenever it can reach it
 inline const QString LockBku = QStringLiteral("lock_bku");
+inline const QString ApprovalBku = QStringLiteral("approval_bku"); // "1": a month send opens session type 4
 inline const QString JenisKinerja = QStringLiteral("jenis_kinerja"); // is_bos_prop/is_komite value of AfKin activities
 inline const QString LedgerChecked = QStringLiteral("ledger_checked");       // the upgrade's ledger scan mark
 inline const QString IntegrityChecked = QStringLiteral("integrity_checked"); // day of the last sound check

@@ -156,7 +156,7 @@ MonthSendResult MonthSync::sendMonth(const QString& idAnggaran, int idRefSumberD
         pause();
         FormFields init;
         init.append({QStringLiteral("type_session"),
-                     readConfig(m_db, QStringLiteral("approval_bku")) == QLatin1String("1") ? QStringLiteral("4")
+                     readConfig(m_db, ConfigKey::ApprovalBku) == QLatin1String("1") ? QStringLiteral("4")
                                                                                              : QStringLiteral("3")});
         init.append({QStringLiteral("time_local"), Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"))});
         init.append({QStringLiteral("pengguna_id"), userId});
