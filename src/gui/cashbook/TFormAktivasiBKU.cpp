@@ -35,6 +35,20 @@ int indexOf(int idPeriode)
     return idPeriode - MonthButtons::FirstPeriod;
 }
 
+QString monthStateText(MonthState state, bool sent)
+{
+    switch (state) {
+    case MonthState::Open:
+        return QStringLiteral("Bulan aktif");
+    case MonthState::Closed:
+        return sent ? QStringLiteral("Sudah ditutup dan terkirim ke server")
+                    : QStringLiteral("Sudah ditutup, belum terkirim ke server");
+    case MonthState::NotActive:
+        break;
+    }
+    return QStringLiteral("Belum diaktifkan");
+}
+
 QIcon monthIcon(bool active)
 {
     return QIcon(active ? QStringLiteral(":/icons/calendar-stats.svg") : QStringLiteral(":/icons/calendar-month.svg"));
@@ -415,6 +429,8 @@ void TFormAktivasiBKU::budgetChanged(bool fromSelector)
 void TFormAktivasiBKU::applyButtons()
 {
     const MonthButtons& b = m_state.buttons;
+    const int sentThrough =
+        m_state.idAnggaran.isEmpty() ? 0 : MonthBook::sentThrough(frame().dm().Con1, m_state.idAnggaran);
     for (int i = 0; i < 12; ++i) {
         const int period = MonthButtons::FirstPeriod + i;
         m_months[i]->setVisible(b.shown[i]);
@@ -424,6 +440,10 @@ void TFormAktivasiBKU::applyButtons()
             m_activePeriode = period;
             m_statusOpenCloseMonth = b.states[i] == MonthState::Open;
         }
+        // A closed month shows a check, so that it does not look like a month not yet activated.
+        if (b.states[i] == MonthState::Closed)
+            m_months[i]->setIcon(QIcon(QStringLiteral(":/icons/calendar-check.svg")));
+        m_months[i]->setToolTip(monthStateText(b.states[i], period <= sentThrough));
     }
     m_transfer->setEnabled(false);
     m_sptmh->setEnabled(false);
