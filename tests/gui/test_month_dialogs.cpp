@@ -373,4 +373,54 @@ TEST_F(MonthDialogTest, PrintDialogListsTheChosenBudgetsMonths)
     EXPECT_FALSE(dialog.btnPrint->isEnabled());
 }
 
+// Not a check: pictures of the receipt, deletion request and print dialogs for the documentation
+// (TOLIP_SCREENSHOT_DIR).
+TEST_F(MonthDialogTest, Screenshots)
+{
+    const QString shots = qEnvironmentVariable("TOLIP_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "TOLIP_SCREENSHOT_DIR not set";
+    const auto save = [&](QWidget& w, const char* name) {
+        w.show();
+        waitUntil([] { return false; }, 300);
+        EXPECT_TRUE(w.grab().save(shots + QLatin1Char('/') + QString::fromLatin1(name)));
+    };
+
+    openYear(2021);
+    approved(FixtureBudgetId, 1, 300000000).insert(dm.Con1);
+    months(FixtureBudgetId, 2021, 4, 5);
+    LedgerRow()
+        .code(2)
+        .date("2021-04-20")
+        .receipt("BBU01")
+        .uraian("Terima dana BOS Tahap 2 2021")
+        .amount(rp(100000000))
+        .insert(dm.Con1);
+    FundReceipt receipt(dm.Con1, 2021, school.penggunaId, 5);
+    const ReceiptPreparation prepared = receipt.prepare(FixtureBudgetId);
+    ASSERT_FALSE(prepared.refusal.has_value());
+    TFormDialogTanggal receiptDialog(receipt, prepared.dialog);
+    save(receiptDialog, "months-receipt-dialog.png");
+
+    TFormDialogHapusBKU request(88);
+    request.toggle(85, true);
+    request.setReason(QStringLiteral("Pembelian bulan Mei tercatat dua kali; mohon dihapus mulai bulan Mei."));
+    save(request, "months-delete-request.png");
+
+    dm.openCon1(makeSchoolYearFile(home(), 2023, school));
+    BudgetRow().source(1).active().submittedOn("2023-01-02").approvedOn("2023-01-10").insert(dm.Con1);
+    for (int p = 81; p <= 84; ++p) {
+        LedgerMonthRow row;
+        row.period(p);
+        if (p < 84)
+            row.closing(rp(10), Money());
+        row.insert(dm.Con1);
+    }
+    TFormDialogBKU print(dm.Con1, 2023);
+    print.setBoxChecked(1, true);
+    print.setDraft(true);
+    print.chooseMonth(83);
+    save(print, "months-print-dialog.png");
+}
+
 } // namespace
