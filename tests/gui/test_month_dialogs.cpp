@@ -221,6 +221,37 @@ TEST_F(MonthDialogTest, ReceiptIsRefusedWithoutAnOpenMonth)
     EXPECT_EQ(scalar("select count(1) from kas_umum where id_ref_bku=2"), QStringLiteral("0"));
 }
 
+// A tranche the server disbursed is booked as disbursed: tranche, date and amount cannot be changed.
+TEST_F(MonthDialogTest, ServerTrancheIsShownLocked)
+{
+    openYear(2023);
+    FundReceipt receipt(dm.Con1, 2023, school.penggunaId, 5);
+    ReceiptDialog values;
+    values.entries = QStringList{"Tahap 1"};
+    values.tranches = QList<int>{1};
+    values.tahapLabel = QStringLiteral("Tahap");
+    values.minDate = QDate(2023, 2, 1);
+    values.maxDate = QDate(2023, 2, 28);
+    values.proposedDate = QDate(2023, 2, 10);
+    values.locked = true;
+    values.jumlahSalur = rp(150000000);
+    values.amounts = ReceiptAmounts{rp(150000000), Money()};
+    values.proposedAmount = rp(150000000);
+    TFormDialogTanggal dialog(receipt, values);
+    dialog.show();
+    EXPECT_FALSE(dialog.cbTriwulan->isEnabled());
+    EXPECT_FALSE(dialog.RzDateTimePicker1->isEnabled());
+    EXPECT_FALSE(dialog.edJumlah->isEnabled());
+    EXPECT_EQ(dialog.jumlahSalur, rp(150000000));
+    dialog.btnOK->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompts.records().empty());
+    const ReceiptInput input = dialog.input();
+    EXPECT_EQ(input.tranche, 1);
+    EXPECT_EQ(input.date, QDate(2023, 2, 10));
+    EXPECT_EQ(input.amount, rp(150000000));
+}
+
 // The months of a request are a run up to the last activated month; OK wants a month and a reason.
 TEST_F(MonthDialogTest, DeletionRequestChoosesARunOfMonthsAndAReason)
 {

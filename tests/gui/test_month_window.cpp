@@ -705,6 +705,71 @@ TEST_F(MonthWindowTest, RejectedOrRefusedRequestFreesTheSource)
     }
 }
 
+// Years up to 2020 delete at once once the server agrees: two questions first; a refusal or a missing token
+// leaves the months as they were. The shared server keeps no school for 2020, so its answers are injected.
+TEST_F(MonthWindowTest, DirectDeletionUpTo2020)
+{
+    dm.openCon1(makeSchoolYearFile(home(), 2020, school));
+    frame.session.tahun_anggaran = QStringLiteral("2020");
+    connectServer();
+    approved(Reguler, 1, 216000000).insert(dm.Con1);
+    MonthBook book(dm.Con1, 2020, school.penggunaId);
+    book.activate(Reguler, 81, book.planActivation(Reguler, 81).amounts);
+    book.close(Reguler, 81, Money(), Money());
+    book.activate(Reguler, 82, book.planActivation(Reguler, 82).amounts);
+    book.close(Reguler, 82, Money(), Money());
+    open();
+    chooseSource(1);
+    ASSERT_EQ(enabledMonths(), QStringList{"Maret"});
+    window->probeConnected();
+    ASSERT_TRUE(waitUntil([&] { return window->command("cxDelBKU")->isEnabled(); }));
+    EXPECT_TRUE(window->command("cxReqDel")->isHidden());
+    EXPECT_EQ(window->command("cxDelBKU")->property("tag").toInt(), 183);
+
+    struct Case
+    {
+        const char* name;
+        QList<bool> answers;
+        const char* token;  // the token endpoint's answer; empty: refused
+        const char* answer; // the server's answer to the deletion
+        QStringList months; // offered afterwards
+        const char* alert;  // empty: none
+        bool continuation;  // the "Lanjutan BKU" question was asked
+    };
+    const QList<Case> cases{
+        {"No to the second question", {true, false}, "ok", "1", {"Maret"}, "", false},
+        {"no token", {true, true, true}, "", "1", {"Maret"}, "", true},
+        {"the server refuses", {true, true}, "ok", "0", {"Maret"}, "<b>Gagal Sync</b>", false},
+        {"the server agrees: February is open again", {true, true}, "ok", "1", {"Februari*"}, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().clearFaults();
+        if (*c.token)
+            server().setFault("/token", 200, R"({"access_token":"x","token_type":"bearer","expires_in":3600})");
+        else
+            server().setFault("/token", 400, R"({"error":"invalid_grant"})", 2);
+        server().setFault("/api/bku/delete", 200, QString::fromLatin1(c.answer), 1);
+        prompts.clearRecords();
+        if (c.answers.size() == 2)
+            prompts.setNextAnswers({c.answers[0], c.answers[1]});
+        else
+            prompts.setNextAnswers({c.answers[0], c.answers[1], c.answers[2]});
+        window->command("cxDelBKU")->click();
+        ASSERT_GE(prompts.records().size(), 2u);
+        EXPECT_EQ(prompts.records()[0].caption, QStringLiteral("Hapus BKU"));
+        EXPECT_EQ(prompts.records()[0].text, QStringLiteral("Hati hati dalam hapus BKU, yakin dihapus ?"));
+        EXPECT_EQ(prompts.records()[1].text,
+                  QStringLiteral("Komfirmasi ke 2 : Hati hati dalam hapus BKU, yakin dihapus ?"));
+        EXPECT_EQ(lastOf(Call::Question)->caption == ContinuationCaption, c.continuation);
+        EXPECT_EQ(enabledMonths(), c.months);
+        EXPECT_EQ(alerts(), *c.alert ? QStringList{QString::fromLatin1(c.alert)} : QStringList());
+        EXPECT_TRUE(window->waitPanel()->isHidden());
+    }
+    EXPECT_EQ(scalar("select count(1) from aktivasi_bku where id_periode=82 and saldo_akhir_bank is null"),
+              QStringLiteral("1"));
+}
+
 // Not a check: pictures of the window and its closing dialog for the documentation (TOLIP_SCREENSHOT_DIR).
 TEST_F(MonthWindowTest, Screenshots)
 {
