@@ -6,23 +6,31 @@
 #include "TestFrame.h"
 #include "TestSupport.h"
 #include "cashbook/MonthBook.h"
+#include "cashbook/MonthDeletion.h"
+#include "core/Clock.h"
 #include "core/Ids.h"
 #include "db/AppConfig.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
 #include "gui/app/ScriptedPrompter.h"
+#include "gui/budget/TFormDetailError.h"
 #include "gui/cashbook/CurrencyEdit.h"
 #include "gui/cashbook/TFormAktivasiBKU.h"
 #include "gui/cashbook/TFormDialogAktivasiAwal.h"
+#include "gui/cashbook/TFormDialogHapusBKU.h"
 #include "gui/cashbook/TFormDialogTutupBKU.h"
 #include "server/PasswordReset.h"
 #include "test_http_devserver.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <climits>
@@ -213,6 +221,49 @@ protected:
         window->monthClick(81);
     }
 
+    // The regular budget with January and February closed and March open.
+    void regularThroughMarch()
+    {
+        approved(Reguler, 1, 216000000).insert(dm.Con1);
+        MonthBook book(dm.Con1, 2023, school.penggunaId);
+        book.activate(Reguler, 81, MonthBook::dialogAmounts(Money(), Money()));
+        for (int p = 82; p <= 83; ++p) {
+            book.close(Reguler, p - 1, Money(), Money());
+            book.activate(Reguler, p, book.planActivation(Reguler, p).amounts);
+        }
+    }
+    // The window as it is when the server is reached: the request command enabled.
+    void reachServer()
+    {
+        window->probeConnected();
+        ASSERT_TRUE(waitUntil([&] { return window->command("cxReqDel")->isEnabled(); }));
+    }
+    // Files a request for February and March through the window; the months the dialog offered.
+    QList<int> fileRequest()
+    {
+        QList<int> offered;
+        window->setDialogRunner([&](QDialog& d) {
+            auto& dialog = dynamic_cast<TFormDialogHapusBKU&>(d);
+            for (int p = 81; p <= 92; ++p)
+                if (dialog.monthBox(p)->isEnabled())
+                    offered << p;
+            dialog.monthBox(82)->click();
+            dialog.setReason(QStringLiteral("Salah input bulan Februari"));
+            dialog.okClick();
+            return dialog.result();
+        });
+        window->command("cxReqDel")->click();
+        return offered;
+    }
+    QList<PendingDeletion> pending() { return MonthDeletion(dm.Con1, 2023, school.penggunaId).pendingRequests(); }
+    // The district office's decision on the waiting request.
+    void decide(const QStringList& args)
+    {
+        ASSERT_EQ(pending().size(), 1);
+        const QString id = IdToGuidText(pending()[0].requestId);
+        ASSERT_EQ(server().admin(QStringList{"deletion", args[0], id} + args.mid(1)), 0);
+    }
+
     SchoolFixture school;
     // The server is shared by all tests: each sends a budget of its own, so that what another sent does not count.
     const QString kinerja = UniqueId();
@@ -296,10 +347,17 @@ TEST_F(MonthWindowTest, SilpaBudgetAndFrozenSource)
     ASSERT_NE(window->frozenPanel()->findChild<QLabel*>(), nullptr);
     EXPECT_EQ(window->frozenPanel()->findChild<QLabel*>()->text(),
               QStringLiteral("Sumber dana ini dalam proses pengajuan hapus BKU"));
+    // Without a token nothing is asked and nothing changes.
+    connectServer();
+    server().setFault("/token", 400, R"({"error":"invalid_grant"})", 2);
     prompts.clearRecords();
     window->command("cxCheckStatus")->click();
-    ASSERT_EQ(prompts.records().size(), 1u);
-    EXPECT_EQ(prompts.records()[0].caption, QStringLiteral("Cek Status"));
+    EXPECT_TRUE(prompts.records().empty());
+    EXPECT_TRUE(frame.statusTexts.last().startsWith(QStringLiteral("Error Token Sync : ")));
+    EXPECT_EQ(window->waitText(), QStringLiteral("Token Gagal....."));
+    EXPECT_TRUE(window->waitPanel()->isHidden());
+    EXPECT_FALSE(window->frozenPanel()->isHidden());
+    EXPECT_EQ(readConfig(dm.Con1, ConfigKey::LockBkuPrefix + QStringLiteral("1")), QStringLiteral("{REQUEST}"));
     chooseSource(35);
     EXPECT_TRUE(window->frozenPanel()->isHidden()) << "the other fund source is free";
 }
@@ -511,6 +569,205 @@ TEST_F(MonthWindowTest, CancelStopsTheSend)
     EXPECT_EQ(question->caption, QStringLiteral("Lanjutan BKU"));
     EXPECT_EQ(enabledMonths(), QStringList{"Januari*"});
     EXPECT_EQ(MonthBook::sentThrough(dm.Con1, kinerja), 0);
+}
+
+// A request freezes the fund source; the office's approval, found by "Cek Status", deletes the months and frees it.
+TEST_F(MonthWindowTest, RequestIsFiledAndTheApprovedDeletionApplied)
+{
+    connectServer();
+    regularThroughMarch();
+    open();
+    chooseSource(1);
+    ASSERT_EQ(enabledMonths(), QStringList{"Maret*"});
+    reachServer();
+    EXPECT_EQ(fileRequest(), (QList<int>{81, 82, 83}));
+    EXPECT_EQ(alerts(), QStringList{"<b>Sync Data Berhasil</b>"});
+    EXPECT_TRUE(window->waitPanel()->isHidden());
+    EXPECT_FALSE(window->frozenPanel()->isHidden());
+    EXPECT_TRUE(enabledMonths().isEmpty());
+    ASSERT_EQ(pending().size(), 1);
+    EXPECT_EQ(pending()[0].minPeriode, 82);
+    EXPECT_EQ(pending()[0].maxPeriode, 83);
+    EXPECT_EQ(pending()[0].idAnggaran, Reguler);
+    EXPECT_EQ(readConfig(dm.Con1, ConfigKey::LockBku), QStringLiteral("1"));
+
+    // Not decided yet: reaching the server checks by itself, and the source stays frozen.
+    decide({"decide", "--status", "0"});
+    prompts.clearRecords();
+    QStringList panels;
+    QTimer spy;
+    QObject::connect(&spy, &QTimer::timeout, [&] {
+        if (panels.isEmpty() || panels.last() != window->waitText())
+            panels << window->waitText();
+    });
+    window->setPauseMs(60);
+    spy.start(5);
+    window->probeConnected();
+    ASSERT_TRUE(waitUntil([&] { return !alerts().isEmpty(); }));
+    spy.stop();
+    window->setPauseMs(0);
+    EXPECT_TRUE(panels.contains(QStringLiteral("Penghapusan BKU belum disahkan"))) << panels.join(" / ").toStdString();
+    EXPECT_EQ(alerts(), QStringList{"<b>Sync Data Berhasil</b>"});
+    EXPECT_FALSE(window->frozenPanel()->isHidden());
+    EXPECT_EQ(pending().size(), 1);
+
+    decide({"decide", "--status", "1"});
+    prompts.clearRecords();
+    window->command("cxCheckStatus")->click();
+    EXPECT_EQ(alerts(), QStringList{"<b>Sync Data Berhasil</b>"});
+    EXPECT_TRUE(window->frozenPanel()->isHidden());
+    EXPECT_TRUE(pending().isEmpty());
+    EXPECT_NE(readConfig(dm.Con1, ConfigKey::LockBku), QStringLiteral("1"));
+    EXPECT_EQ(enabledMonths(), QStringList{"Januari*"}) << "February and March went, January is open again";
+    EXPECT_EQ(scalar(QStringLiteral("select count(1) from kas_umum where soft_delete=0 and id_anggaran='%1' and "
+                                    "tanggal_transaksi >= '2023-02-01'")
+                         .arg(Reguler)),
+              QStringLiteral("0"));
+}
+
+// A rejection shows the office's reason and keeps it in an RTF file, also when the save dialog is cancelled; "no
+// deletion" shows the server's text. Either way the fund source is free again and nothing is deleted.
+TEST_F(MonthWindowTest, RejectedOrRefusedRequestFreesTheSource)
+{
+    connectServer();
+    regularThroughMarch();
+    open();
+    chooseSource(1);
+    reachServer();
+    const QString folder = scratch(QStringLiteral("alasan"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray installDir = qgetenv("TOLIP_INSTALL_DIR");
+    struct Case
+    {
+        const char* name;
+        QStringList decision;
+        const char* saveAs;   // what the save dialog answers; empty: cancelled
+        const char* file;     // where the reason lands, in the scratch folder; empty: no file
+        const char* infoText; // the "Hasil Informasi dari Server" text; empty: none shown
+    };
+    const QList<Case> cases{
+        {"rejected, save cancelled",
+         {"reject", "--message", "Tidak ada dasar"},
+         "",
+         "Alasan ditolak hapus BKU 15-03-2023.rtf",
+         ""},
+        {"rejected, saved as chosen", {"reject", "--message", "Lampiran kurang"}, "pilihan", "pilihan.rtf", ""},
+        {"no deletion", {"decide", "--status", "-1", "--message", "Sudah dihapus"}, "", "", "Sudah dihapus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(fileRequest(), (QList<int>{81, 82, 83}));
+        decide(c.decision);
+        prompts.clearRecords();
+        prompts.setNextAnswers({true});
+        QStringList detail;
+        window->setDialogRunner([&](QDialog& d) {
+            auto& shown = dynamic_cast<TFormDetailError&>(d);
+            detail << shown.windowTitle() << shown.memo()->toPlainText();
+            for (QPushButton* b : shown.findChildren<QPushButton*>())
+                if (!b->isHidden())
+                    detail << b->text();
+            return int(QDialog::Accepted);
+        });
+        QString saveTitle;
+        window->setSaveChooser([&](const QString& title, const QString& filter) {
+            saveTitle = title + QLatin1Char('|') + filter;
+            // A cancelled dialog saves next to the program, with today's date in the name.
+            qputenv("TOLIP_INSTALL_DIR", folder.toUtf8());
+            Clock::setFixed(QDateTime(QDate(2023, 3, 15), QTime(9, 0)));
+            return *c.saveAs ? QDir(folder).filePath(QString::fromLatin1(c.saveAs)) : QString();
+        });
+        window->command("cxCheckStatus")->click();
+        qputenv("TOLIP_INSTALL_DIR", installDir);
+        Clock::reset();
+
+        EXPECT_TRUE(pending().isEmpty());
+        EXPECT_TRUE(window->frozenPanel()->isHidden());
+        EXPECT_EQ(enabledMonths(), QStringList{"Maret*"}) << "nothing deleted";
+        EXPECT_EQ(alerts(), QStringList{"<b>Sync Data Berhasil</b>"});
+        const PromptRecord* info = lastOf(Call::DialogApp);
+        if (!*c.file) {
+            EXPECT_TRUE(detail.isEmpty());
+            EXPECT_TRUE(saveTitle.isEmpty());
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->caption, QStringLiteral("Hasil Informasi dari Server"));
+            EXPECT_EQ(info->title, QString::fromLatin1(c.infoText));
+            continue;
+        }
+        EXPECT_EQ(info, nullptr);
+        EXPECT_EQ(detail, (QStringList{"Alasan Ditolak", c.decision[2], "OK"}));
+        EXPECT_EQ(saveTitle, QStringLiteral("Simpan File Alasan ditolak hapus BKU|RTF file (*.rtf)"));
+        QFile file(QDir(folder).filePath(QString::fromLatin1(c.file)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QByteArray rtf = file.readAll();
+        EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
+        EXPECT_TRUE(rtf.contains(c.decision[2].toUtf8()));
+    }
+}
+
+// Years up to 2020 delete at once once the server agrees: two questions first; a refusal or a missing token
+// leaves the months as they were. The shared server keeps no school for 2020, so its answers are injected.
+TEST_F(MonthWindowTest, DirectDeletionUpTo2020)
+{
+    dm.openCon1(makeSchoolYearFile(home(), 2020, school));
+    frame.session.tahun_anggaran = QStringLiteral("2020");
+    connectServer();
+    approved(Reguler, 1, 216000000).insert(dm.Con1);
+    MonthBook book(dm.Con1, 2020, school.penggunaId);
+    book.activate(Reguler, 81, book.planActivation(Reguler, 81).amounts);
+    book.close(Reguler, 81, Money(), Money());
+    book.activate(Reguler, 82, book.planActivation(Reguler, 82).amounts);
+    book.close(Reguler, 82, Money(), Money());
+    open();
+    chooseSource(1);
+    ASSERT_EQ(enabledMonths(), QStringList{"Maret"});
+    window->probeConnected();
+    ASSERT_TRUE(waitUntil([&] { return window->command("cxDelBKU")->isEnabled(); }));
+    EXPECT_TRUE(window->command("cxReqDel")->isHidden());
+    EXPECT_EQ(window->command("cxDelBKU")->property("tag").toInt(), 183);
+
+    struct Case
+    {
+        const char* name;
+        QList<bool> answers;
+        const char* token;  // the token endpoint's answer; empty: refused
+        const char* answer; // the server's answer to the deletion
+        QStringList months; // offered afterwards
+        const char* alert;  // empty: none
+        bool continuation;  // the "Lanjutan BKU" question was asked
+    };
+    const QList<Case> cases{
+        {"No to the second question", {true, false}, "ok", "1", {"Maret"}, "", false},
+        {"no token", {true, true, true}, "", "1", {"Maret"}, "", true},
+        {"the server refuses", {true, true}, "ok", "0", {"Maret"}, "<b>Gagal Sync</b>", false},
+        {"the server agrees: February is open again", {true, true}, "ok", "1", {"Februari*"}, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().clearFaults();
+        if (*c.token)
+            server().setFault("/token", 200, R"({"access_token":"x","token_type":"bearer","expires_in":3600})");
+        else
+            server().setFault("/token", 400, R"({"error":"invalid_grant"})", 2);
+        server().setFault("/api/bku/delete", 200, QString::fromLatin1(c.answer), 1);
+        prompts.clearRecords();
+        if (c.answers.size() == 2)
+            prompts.setNextAnswers({c.answers[0], c.answers[1]});
+        else
+            prompts.setNextAnswers({c.answers[0], c.answers[1], c.answers[2]});
+        window->command("cxDelBKU")->click();
+        ASSERT_GE(prompts.records().size(), 2u);
+        EXPECT_EQ(prompts.records()[0].caption, QStringLiteral("Hapus BKU"));
+        EXPECT_EQ(prompts.records()[0].text, QStringLiteral("Hati hati dalam hapus BKU, yakin dihapus ?"));
+        EXPECT_EQ(prompts.records()[1].text,
+                  QStringLiteral("Komfirmasi ke 2 : Hati hati dalam hapus BKU, yakin dihapus ?"));
+        EXPECT_EQ(lastOf(Call::Question)->caption == ContinuationCaption, c.continuation);
+        EXPECT_EQ(enabledMonths(), c.months);
+        EXPECT_EQ(alerts(), *c.alert ? QStringList{QString::fromLatin1(c.alert)} : QStringList());
+        EXPECT_TRUE(window->waitPanel()->isHidden());
+    }
+    EXPECT_EQ(scalar("select count(1) from aktivasi_bku where id_periode=82 and saldo_akhir_bank is null"),
+              QStringLiteral("1"));
 }
 
 // Not a check: pictures of the window and its closing dialog for the documentation (TOLIP_SCREENSHOT_DIR).

@@ -1,5 +1,10 @@
 #include "gui/cashbook/TFormAktivasiBKU.h"
 
+#include "budget/SpendingPlan.h"
+#include "cashbook/FundReceipt.h"
+#include "cashbook/MonthDeletion.h"
+#include "core/AppPaths.h"
+#include "core/Clock.h"
 #include "core/IndonesianFormat.h"
 #include "db/AppConfig.h"
 #include "db/TDM.h"
@@ -10,19 +15,27 @@
 #include "gui/UiCall.h"
 #include "gui/app/AppPictures.h"
 #include "gui/app/Prompter.h"
+#include "gui/budget/TFormDetailError.h"
 #include "gui/cashbook/TFormDialogAktivasiAwal.h"
+#include "gui/cashbook/TFormDialogHapusBKU.h"
+#include "gui/cashbook/TFormDialogTanggal.h"
 #include "gui/cashbook/TFormDialogTutupBKU.h"
 #include "server/ConnectionProbe.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -80,7 +93,10 @@ private:
 } // namespace
 
 TFormAktivasiBKU::TFormAktivasiBKU(FrameServices& frame, QWidget* parent)
-    : FeatureWindow(frame, QStringLiteral("FormAktivasiBKU"), parent), m_runDialog([](QDialog& d) { return d.exec(); })
+    : FeatureWindow(frame, QStringLiteral("FormAktivasiBKU"), parent), m_runDialog([](QDialog& d) { return d.exec(); }),
+      m_chooseSave([this](const QString& title, const QString& filter) {
+          return QFileDialog::getSaveFileName(this, title, QString(), filter);
+      })
 {
     setWindowTitle(QStringLiteral("Aktivasi BKU"));
     buildUi();
@@ -304,14 +320,11 @@ void TFormAktivasiBKU::probeConnected()
         m_offline->hide();
         updateDeletionEnabled();
         // A pending deletion request is checked once the server is there; once per activation of the window,
-        // not at every probe.
-        const QString lockFlag = ConfigKey::LockBkuPrefix.chopped(1);
-        if (!m_sending && !m_checking && !m_statusCheckedOnce &&
-            readConfig(frame().dm().Con1, lockFlag) == QLatin1String("1")) {
+        // not at every probe, and never in the middle of another command or dialog.
+        const bool idle = !m_sending && !m_checking && m_wait->isHidden() && !QApplication::activeModalWidget();
+        if (idle && !m_statusCheckedOnce && readConfig(frame().dm().Con1, ConfigKey::LockBku) == QLatin1String("1")) {
             m_statusCheckedOnce = true;
-            m_checking = true;
             guarded([this] { onCheckStatus(); });
-            m_checking = false;
         }
     });
 }
@@ -513,18 +526,231 @@ void TFormAktivasiBKU::notAvailable(const QString& caption)
 
 void TFormAktivasiBKU::onReceipt()
 {
-    notAvailable(QStringLiteral("Penerimaan Transfer"));
+    const MonthBudget* budget = selectedBudget();
+    if (!budget)
+        return;
+    const QString id = budget->idAnggaran;
+    // The tranche of fund source 1 comes from the server's transfer data, which must be current.
+    if (budgetYear() >= 2023 && budget->idRefSumberDana == 1 && !fetchTransfers())
+        return;
+    const TLoginInfo& session = frame().loginInfo();
+    FundReceipt receipt(frame().dm().Con1, budgetYear(), session.pengguna_id, session.bentuk_pendidikan);
+    const ReceiptPreparation prepared = receipt.prepare(id);
+    if (prepared.refusal) {
+        prompter().dialogApp(tdError, prepared.refusal->caption, prepared.refusal->title, QStringLiteral("OK"),
+                             QString(), 1, prepared.refusal->text);
+        return;
+    }
+    TFormDialogTanggal dialog(receipt, prepared.dialog, this);
+    if (runDialog(dialog) != QDialog::Accepted)
+        return;
+    closeLedgerWindows();
+    receipt.save(dialog.values(), dialog.input());
 }
 
 void TFormAktivasiBKU::onDeleteCommand()
 {
-    notAvailable(m_state.buttons.deletion == DeletionCommand::HapusBku ? QStringLiteral("Hapus BKU")
-                                                                       : QStringLiteral("Pengajuan Hapus BKU"));
+    if (m_state.buttons.deletion == DeletionCommand::HapusBku)
+        directDeletion();
+    else
+        deletionRequest();
+}
+
+QString TFormAktivasiBKU::runServer(const std::function<void(MonthSync&)>& call)
+{
+    m_cancel = false;
+    m_sending = true;
+    FrameProgress relay(this, frame(), [this](const QString& text) { setWaitText(text); });
+    const MonthServerContext context = serverContext();
+    Database& db = frame().dm().Con1;
+    QString failure;
+    try {
+        frame().busy().run([&] {
+            MonthSync sync(db, context, relay);
+            call(sync);
+        });
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+        if (failure.isEmpty())
+            failure = QStringLiteral("kesalahan tidak dikenal");
+    }
+    // The steps the worker queued arrive before the outcome is shown.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_sending = false;
+    return failure;
+}
+
+void TFormAktivasiBKU::finishSynced()
+{
+    pause();
+    setWaitText(QStringLiteral("Sync Data Finish ...."));
+    pause();
+    hideWait();
+    prompter().alertMessage(QStringLiteral("<b>Sync Data Berhasil</b>"));
+    budgetChanged(true);
+}
+
+void TFormAktivasiBKU::finishFailed()
+{
+    pause();
+    setWaitText(QStringLiteral("Sync Error ...."));
+    pause();
+    hideWait();
+    prompter().alertMessage(QStringLiteral("<b>Gagal Sync</b>"));
+    budgetChanged(true);
+}
+
+void TFormAktivasiBKU::directDeletion()
+{
+    const MonthBudget* budget = selectedBudget();
+    const int month = m_delBku->property("tag").toInt() - 100;
+    if (!budget || month < MonthButtons::FirstPeriod)
+        return;
+    const QString caption = QStringLiteral("Hapus BKU");
+    if (!prompter().question(caption, QStringLiteral("Hati hati dalam hapus BKU, yakin dihapus ?")) ||
+        !prompter().question(caption, QStringLiteral("Komfirmasi ke 2 : Hati hati dalam hapus BKU, yakin dihapus ?")))
+        return;
+    const QString id = budget->idAnggaran;
+    const int source = budget->idRefSumberDana;
+    showWait(QStringLiteral("Init Token ....."));
+    MonthServerResult result;
+    const QString failure = runServer([&](MonthSync& sync) { result = sync.deleteMonthsFrom(id, source, month); });
+    if (!failure.isEmpty()) {
+        result = MonthServerResult{};
+        result.status = QStringLiteral("Error Sync : ") + failure;
+        result.panel = QStringLiteral("Gagal Kirim.....");
+        frame().updateStatusBar(result.status);
+        setWaitText(result.panel);
+    }
+    if (result.ok()) {
+        pause();
+        hideWait();
+        budgetChanged(false);
+        return;
+    }
+    if (result.undone) {
+        // The server refused: the month is open again, as after a failed send.
+        finishFailed();
+        return;
+    }
+    if (result.panel == QLatin1String("Token Gagal.....")) {
+        // Nothing reached the server: keep the month closed or open it again, as after a failed send.
+        m_nextTag = month;
+        continuation(result.status, result.panel);
+        return;
+    }
+    pause();
+    hideWait();
+    budgetChanged(false);
+}
+
+void TFormAktivasiBKU::deletionRequest()
+{
+    const MonthBudget* budget = selectedBudget();
+    if (!budget)
+        return;
+    const QString id = budget->idAnggaran;
+    const int source = budget->idRefSumberDana;
+    MonthDeletion deletion(frame().dm().Con1, budgetYear(), frame().loginInfo().pengguna_id);
+    if (!deletion.januaryActivated(id)) {
+        prompter().dialogApp(tdWarning, QStringLiteral("Info Hapus BKU"), QStringLiteral("Belum ada bulan aktif"),
+                             QStringLiteral("OK"), QStringLiteral("Cancel"));
+        return;
+    }
+    TFormDialogHapusBKU dialog(deletion.lastActivatedMonth(id), this);
+    if (runDialog(dialog) != QDialog::Accepted)
+        return;
+    const QList<int> months = dialog.months();
+    const QString reason = dialog.reason();
+    showWait(QStringLiteral("Init Token ....."));
+    MonthServerResult result;
+    const QString failure =
+        runServer([&](MonthSync& sync) { result = sync.fileDeletionRequest(id, source, months, reason); });
+    if (!failure.isEmpty()) {
+        frame().updateStatusBar(QStringLiteral("Error Sync : ") + failure);
+        setWaitText(QStringLiteral("Gagal Kirim....."));
+    }
+    if (!failure.isEmpty() || !result.ok()) {
+        // Nothing changed here; the panel says what failed.
+        pause();
+        hideWait();
+        return;
+    }
+    finishSynced();
 }
 
 void TFormAktivasiBKU::onCheckStatus()
 {
-    notAvailable(QStringLiteral("Cek Status"));
+    if (m_checking)
+        return;
+    m_checking = true;
+    const auto done = qScopeGuard([this] { m_checking = false; });
+    showWait(QStringLiteral("Init Token ....."));
+    DeletionStatusResult result;
+    const QString failure = runServer([&](MonthSync& sync) { result = sync.checkDeletionRequests(); });
+    if (!failure.isEmpty()) {
+        static_cast<MonthServerResult&>(result) = MonthServerResult{};
+        result.status = QStringLiteral("Error Sync : ") + failure;
+        result.panel = QStringLiteral("Gagal Check Status.....");
+        frame().updateStatusBar(result.status);
+        setWaitText(result.panel);
+    }
+    if (!result.ok() && result.panel == QLatin1String("Token Gagal.....")) {
+        // Nothing was asked: the requests wait as they were.
+        pause();
+        hideWait();
+        return;
+    }
+    // The decisions that came before a failure are applied already; each is shown.
+    for (const DeletionStatus& status : result.requests) {
+        switch (status.decision) {
+        case DeletionStatus::Decision::Approved:
+        case DeletionStatus::Decision::Pending:
+            break; // the panel said it
+        case DeletionStatus::Decision::NoDeletion:
+            prompter().dialogApp(tdInfo, QStringLiteral("Hasil Informasi dari Server"), status.message,
+                                 QStringLiteral("OK"), QStringLiteral("Cancel"));
+            break;
+        case DeletionStatus::Decision::Rejected:
+            showRejection(status.message);
+            break;
+        }
+    }
+    if (result.ok())
+        finishSynced();
+    else
+        finishFailed();
+}
+
+void TFormAktivasiBKU::showRejection(const QString& reason)
+{
+    // The main application's detail window, captioned for this use and closed with OK alone.
+    TFormDetailError detail(reason, this);
+    detail.setWindowTitle(QStringLiteral("Alasan Ditolak"));
+    detail.koreksi()->setText(QStringLiteral("OK"));
+    detail.koreksi()->setToolTip(QString());
+    for (QPushButton* b : detail.findChildren<QPushButton*>())
+        if (b != detail.koreksi())
+            b->hide();
+    runDialog(detail);
+    // The request is gone from this file: the reason is kept in a file however the window was closed.
+    QString path =
+        m_chooseSave(QStringLiteral("Simpan File Alasan ditolak hapus BKU"), QStringLiteral("RTF file (*.rtf)"));
+    if (path.isEmpty())
+        path = QDir(AppPaths::installFolder())
+                   .filePath(QStringLiteral("Alasan ditolak hapus BKU ") +
+                             Clock::today().toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(".rtf"));
+    else if (!path.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".rtf");
+    const QByteArray rtf = SpendingPlan::correctionRtf(reason);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size() || !file.commit()) {
+        prompter().messageBox(MessageKind::Error, QStringLiteral("Alasan Ditolak"),
+                              QStringLiteral("File alasan tidak dapat disimpan di %1: %2")
+                                  .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return;
+    }
+    frame().updateStatusBar(QStringLiteral("Alasan penolakan disimpan di %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void TFormAktivasiBKU::showWait(const QString& text, bool cancellable)

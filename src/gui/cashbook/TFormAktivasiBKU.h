@@ -43,6 +43,9 @@ public:
     // Runs a modal dialog and returns its result; tests fill the dialog and answer instead.
     using DialogRunner = std::function<int(QDialog&)>;
     void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+    // Asks for the file a rejection reason is saved to; empty when cancelled. Tests answer instead.
+    using SaveChooser = std::function<QString(const QString& title, const QString& filter)>;
+    void setSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
     // Turns the probe of the connection line off (tests without a server).
     void setProbing(bool on);
     // The pauses that let the user read the wait panel's steps (1000 ms; tests use 0).
@@ -111,6 +114,14 @@ private:
     void guarded(const std::function<void()>& handler);
     void showFailure(const QString& message);
     void notAvailable(const QString& caption);
+    // Runs one of MonthSync's exchanges off the UI thread with the wait panel up; the exception's text, or empty.
+    QString runServer(const std::function<void(MonthSync&)>& call);
+    void directDeletion();
+    void deletionRequest();
+    void showRejection(const QString& reason);
+    // The ends of a deletion exchange: "Sync Data Berhasil" or "Gagal Sync", then the buttons again.
+    void finishSynced();
+    void finishFailed();
 
     QList<MonthBudget> m_budgetRows;
     MonthWindowState m_state;
@@ -150,4 +161,5 @@ private:
     std::unique_ptr<ConnectionProbe> m_probe;
     bool m_probing = true;
     DialogRunner m_runDialog;
+    SaveChooser m_chooseSave;
 };
