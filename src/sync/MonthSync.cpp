@@ -90,6 +90,7 @@ bool MonthSync::connect(Connection& c, MonthServerResult& result, const QString&
     if (token.ok)
         return true;
     result = failure(token.failureText, tokenPanel);
+    result.tokenFailed = true;
     if (cancelled())
         result.outcome = MonthServerResult::Outcome::Cancelled;
     m_observer.status(result.status);

@@ -39,7 +39,8 @@ struct MonthServerResult
     Outcome outcome = Outcome::Failed;
     QString status;
     QString panel;
-    bool undone = false; // the month's closing was undone
+    bool undone = false;      // the month's closing was undone
+    bool tokenFailed = false; // no token came: the server was not asked anything
 
     bool ok() const { return outcome == Outcome::Done; }
 };

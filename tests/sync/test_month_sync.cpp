@@ -200,6 +200,7 @@ TEST_F(MonthSyncTest, EveryServerFaultEndsAsAFailureWithItsTexts)
         EXPECT_EQ(r.outcome, MonthServerResult::Outcome::Failed);
         EXPECT_TRUE(r.status.startsWith(QString::fromLatin1(c.statusText))) << r.status.toStdString();
         EXPECT_EQ(r.panel, QString::fromLatin1(c.panel));
+        EXPECT_EQ(r.tokenFailed, QLatin1String(c.path) == QLatin1String("/token"));
         EXPECT_TRUE(recorder.texts.contains(QStringLiteral("step: ") + r.panel));
         EXPECT_EQ(MonthBook::sentThrough(dm.Con1, budget), 0);
     }

@@ -633,7 +633,7 @@ void TFormAktivasiBKU::directDeletion()
         finishFailed();
         return;
     }
-    if (result.panel == QLatin1String("Token Gagal.....")) {
+    if (result.tokenFailed) {
         // Nothing reached the server: keep the month closed or open it again, as after a failed send.
         m_nextTag = month;
         continuation(result.status, result.panel);
@@ -695,7 +695,7 @@ void TFormAktivasiBKU::onCheckStatus()
         frame().updateStatusBar(result.status);
         setWaitText(result.panel);
     }
-    if (!result.ok() && result.panel == QLatin1String("Token Gagal.....")) {
+    if (!result.ok() && result.tokenFailed) {
         // Nothing was asked: the requests wait as they were.
         pause();
         hideWait();
