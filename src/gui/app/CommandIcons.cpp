@@ -89,6 +89,10 @@ constexpr CommandIcon kWindowIcons[] = {
     {"planDown", "arrow-down"},
     {"planCari", "search"},
     {"planDitolak", "alert-triangle"},
+    // the months window's month buttons: not yet active or closed-and-done, open, closed
+    {"monthInactive", "calendar-month"},
+    {"monthActive", "calendar-stats"},
+    {"monthClosed", "calendar-check"},
 };
 
 QString iconPath(const char* file)

@@ -14,6 +14,7 @@
 #include "gui/FrameServices.h"
 #include "gui/UiCall.h"
 #include "gui/app/AppPictures.h"
+#include "gui/app/CommandIcons.h"
 #include "gui/app/Prompter.h"
 #include "gui/budget/TFormDetailError.h"
 #include "gui/cashbook/TFormDialogAktivasiAwal.h"
@@ -64,7 +65,7 @@ QString monthStateText(MonthState state, bool sent)
 
 QIcon monthIcon(bool active)
 {
-    return QIcon(active ? QStringLiteral(":/icons/calendar-stats.svg") : QStringLiteral(":/icons/calendar-month.svg"));
+    return CommandIcons::commandIcon(active ? QStringLiteral("monthActive") : QStringLiteral("monthInactive"));
 }
 
 // The month send's progress: the frame's status bar and step texts, and the wait panel's bar.
@@ -455,7 +456,7 @@ void TFormAktivasiBKU::applyButtons()
         }
         // A closed month shows a check, so that it does not look like a month not yet activated.
         if (b.states[i] == MonthState::Closed)
-            m_months[i]->setIcon(QIcon(QStringLiteral(":/icons/calendar-check.svg")));
+            m_months[i]->setIcon(CommandIcons::commandIcon(QStringLiteral("monthClosed")));
         m_months[i]->setToolTip(monthStateText(b.states[i], period <= sentThrough));
     }
     m_transfer->setEnabled(false);
