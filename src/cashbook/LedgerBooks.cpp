@@ -85,8 +85,9 @@ QString buildLedgerSql(bool silpa)
     const WindowSets& s = silpa ? silpaSets() : regularSets();
     // Every part reads the budget's rows of the range on (id_anggaran, tanggal_transaksi), which the
     // index serves; the range is half-open on plain dates.
-    const QString range = QStringLiteral("%1.soft_delete=0 and %1.id_anggaran=:id_anggaran and "
-                                         "%1.tanggal_transaksi >= :tanggal_start and %1.tanggal_transaksi < :tanggal_end");
+    const QString range =
+        QStringLiteral("%1.soft_delete=0 and %1.id_anggaran=:id_anggaran and "
+                       "%1.tanggal_transaksi >= :tanggal_start and %1.tanggal_transaksi < :tanggal_end");
     QStringList parts;
     if (!silpa) {
         // One opening line per day and place: the SiLPA opening amounts join the regular ones.
@@ -100,17 +101,18 @@ QString buildLedgerSql(bool silpa)
                                 "group by a.tanggal_transaksi, case when a.id_ref_bku in (8,28) then 8 else 9 end")
                      .arg(range.arg(QStringLiteral("a")));
     }
-    parts << QStringLiteral("select a.id_kas_umum, a.parent_id_kas_umum, a.id_ref_bku, a.tanggal_transaksi, "
-                            "a.id_rapbs_periode, a.kode_rekening, a.no_bukti, a.uraian, a.saldo, a.id_kas_nota, "
-                            "a.create_date, a.status_bku, 0 as is_tunai from kas_umum a where %1 and a.id_ref_bku in (%2)")
+    parts << QStringLiteral(
+                 "select a.id_kas_umum, a.parent_id_kas_umum, a.id_ref_bku, a.tanggal_transaksi, "
+                 "a.id_rapbs_periode, a.kode_rekening, a.no_bukti, a.uraian, a.saldo, a.id_kas_nota, "
+                 "a.create_date, a.status_bku, 0 as is_tunai from kas_umum a where %1 and a.id_ref_bku in (%2)")
                  .arg(range.arg(QStringLiteral("a")), joined(s.ownCodes));
-    parts << QStringLiteral("select c.id_kas_umum, p.id_kas_umum, c.id_ref_bku, p.tanggal_transaksi, null, "
-                            "p.kode_rekening, p.no_bukti, c.uraian, c.saldo, p.id_kas_nota, p.create_date, p.status_bku, "
-                            "case when p.id_ref_bku in (%2) then 1 else 2 end "
-                            "from kas_umum p join kas_umum c on c.parent_id_kas_umum = p.id_kas_umum "
-                            "where %1 and p.id_ref_bku in (%2,%3) and c.soft_delete=0 and c.id_ref_bku in (%4)")
-                 .arg(range.arg(QStringLiteral("p")), joined(s.cashParents), joined(s.bankParents),
-                      joined(s.taxCodes));
+    parts << QStringLiteral(
+                 "select c.id_kas_umum, p.id_kas_umum, c.id_ref_bku, p.tanggal_transaksi, null, "
+                 "p.kode_rekening, p.no_bukti, c.uraian, c.saldo, p.id_kas_nota, p.create_date, p.status_bku, "
+                 "case when p.id_ref_bku in (%2) then 1 else 2 end "
+                 "from kas_umum p join kas_umum c on c.parent_id_kas_umum = p.id_kas_umum "
+                 "where %1 and p.id_ref_bku in (%2,%3) and c.soft_delete=0 and c.id_ref_bku in (%4)")
+                 .arg(range.arg(QStringLiteral("p")), joined(s.cashParents), joined(s.bankParents), joined(s.taxCodes));
     return QStringLiteral("select k.id_kas_umum, k.parent_id_kas_umum, k.id_ref_bku, k.tanggal_transaksi, "
                           "substr(rk.id_kode,1,3), substr(rk.id_kode,4,3), substr(rk.id_kode,7,3), k.kode_rekening, "
                           "k.no_bukti, k.uraian, k.saldo, k.id_kas_nota, k.status_bku, k.is_tunai "

@@ -60,8 +60,8 @@ int cmdLedgerShow(CliContext& c)
     const QString only = c.option("book");
     static const QStringList names = {QStringLiteral("umum"), QStringLiteral("tunai"), QStringLiteral("bank")};
     if (!only.isEmpty() && !names.contains(only))
-        throw UsageError{QStringLiteral("--book must be umum, tunai or bank (the window has no tax book): %1")
-                             .arg(only)};
+        throw UsageError{
+            QStringLiteral("--book must be umum, tunai or bank (the window has no tax book): %1").arg(only)};
     c.openYear();
     const bool silpa = DUMAHelper::isSilpaSource(c.budgetSource(budget));
     const LedgerBooks b = LedgerBookReader(c.dm.Con1).read(budget, c.year, month, silpa);

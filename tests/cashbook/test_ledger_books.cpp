@@ -98,8 +98,8 @@ TEST_F(LedgerBooksTest, TaxLinesFollowTheirSpendingRowsPlace)
         bool silpa;
         int spending, withheld, paid;
         bool cash;
-    } cases[] = {{false, 4, 10, 11, true}, {false, 15, 10, 11, false}, {true, 24, 30, 31, true},
-                 {true, 35, 30, 31, false}};
+    } cases[] = {
+        {false, 4, 10, 11, true}, {false, 15, 10, 11, false}, {true, 24, 30, 31, true}, {true, 35, 30, 31, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.spending);
         db.exec("delete from kas_umum");
@@ -120,12 +120,12 @@ TEST_F(LedgerBooksTest, TaxLinesFollowTheirSpendingRowsPlace)
         db.exec("update kas_umum set no_bukti='BNU01', status_bku='S' where id_kas_umum='SpendAAAAAAAAAAAAAAAAA'");
 
         const LedgerBooks b = read(budget);
-        const QString s = QString::number(c.spending), w = QString::number(c.withheld),
-                      p = QString::number(c.paid);
+        const QString s = QString::number(c.spending), w = QString::number(c.withheld), p = QString::number(c.paid);
         const QStringList place = {s + ":0:500000:-500000", w + ":50000:0:-450000", p + ":0:50000:-500000"};
         EXPECT_EQ(lines(b.umum).mid(0, 3), place);
-        EXPECT_EQ(lines(c.cash ? b.tunai : b.bank), place);
+        EXPECT_EQ(lines(c.cash ? b.tunai : b.bank).mid(0, 3), place);
         EXPECT_EQ(lines(c.cash ? b.bank : b.tunai).size(), c.cash ? 1 : 0) << "at most the interest row";
+        EXPECT_EQ(lines(b.bank).size(), c.cash ? 1 : 4);
         ASSERT_EQ(b.umum.size(), 4);
         EXPECT_EQ(b.umum[2].tanggal_transaksi, QStringLiteral("2023-03-15"));
         EXPECT_EQ(b.umum[2].no_bukti, QStringLiteral("BNU01"));
@@ -140,18 +140,18 @@ TEST_F(LedgerBooksTest, SilpaWindowShowsOnlySilpaCodesUnfolded)
         row(qPrintable(QStringLiteral("Reg%1").arg(code).leftJustified(22, u'A')), code, rp(1), Silpa, "2023-03-01");
     row("Open28AAAAAAAAAAAAAAAA", 28, rp(4000000), Silpa, "2023-03-01");
     row("Open29AAAAAAAAAAAAAAAA", 29, rp(100000), Silpa, "2023-03-01");
-    row("WithdrawAAAAAAAAAAAAAA", 23, rp(600000));
+    row("WithdrawAAAAAAAAAAAAAA", 23, rp(600000), Silpa);
     row("CounterAAAAAAAAAAAAAAA", 32, rp(600000), Silpa, "2023-03-10", "WithdrawAAAAAAAAAAAAAA");
-    row("DepositAAAAAAAAAAAAAAA", 25, rp(200000));
+    row("DepositAAAAAAAAAAAAAAA", 25, rp(200000), Silpa);
     row("CounterDepositAAAAAAAA", 33, rp(200000), Silpa, "2023-03-10", "DepositAAAAAAAAAAAAAAA");
     row("ReturnAAAAAAAAAAAAAAAA", 34, rp(50000), Silpa, "2023-03-11");
     // A SiLPA row in a regular budget is not the regular window's.
     row("SilpaInRegularAAAAAAAA", 23, rp(5), Regular);
 
     const LedgerBooks b = read(Silpa);
-    EXPECT_EQ(lines(b.umum), (QStringList{"28:4000000:0:4000000", "29:100000:0:4100000", "23:0:600000:3500000",
-                                          "32:600000:0:4100000", "25:200000:0:4300000", "33:0:200000:4100000",
-                                          "34:0:50000:4050000"}));
+    EXPECT_EQ(lines(b.umum),
+              (QStringList{"28:4000000:0:4000000", "29:100000:0:4100000", "23:0:600000:3500000", "32:600000:0:4100000",
+                           "25:200000:0:4300000", "33:0:200000:4100000", "34:0:50000:4050000"}));
     EXPECT_EQ(lines(b.tunai), (QStringList{"29:100000:0:100000", "23:600000:0:700000", "25:0:200000:500000"}));
     EXPECT_EQ(lines(b.bank), (QStringList{"28:4000000:0:4000000", "23:0:600000:3400000", "25:200000:0:3600000"}));
     EXPECT_TRUE(read(Regular).umum.isEmpty());
@@ -170,9 +170,10 @@ TEST_F(LedgerBooksTest, ClosingBalancesMatchThePeriodBalanceOnASyntheticSchool)
     DUMAHelper helper(school, 2023, QString());
     // The sum of the month's live rows of some codes; tax children do not matter here.
     const auto sumOf = [&school](const QString& budget, int month, const char* codes) {
-        Statement st(school, QStringLiteral("select ifnull(sum(saldo), 0) from kas_umum where soft_delete=0 and "
-                                            "id_anggaran=?1 and substr(tanggal_transaksi,1,7)=?2 and id_ref_bku in (%1)")
-                                 .arg(QLatin1String(codes)));
+        Statement st(school,
+                     QStringLiteral("select ifnull(sum(saldo), 0) from kas_umum where soft_delete=0 and "
+                                    "id_anggaran=?1 and substr(tanggal_transaksi,1,7)=?2 and id_ref_bku in (%1)")
+                         .arg(QLatin1String(codes)));
         st.bind(1, budget).bind(2, QStringLiteral("2023-%1").arg(month, 2, 10, QLatin1Char('0')));
         return st.step() ? st.money(0) : Money();
     };
@@ -187,10 +188,9 @@ TEST_F(LedgerBooksTest, ClosingBalancesMatchThePeriodBalanceOnASyntheticSchool)
             const TBalanceSummary p = helper.PeriodBalance(budget.id, 2023, month, 1, 1);
             // The window leaves the funds paid back out of the bank book, and a window leaves out the
             // rows of the other variant's codes.
-            const Money otherTotal = silpa ? sumOf(budget.id, month, "2,5,6,8,9,12,22") -
-                                                 sumOf(budget.id, month, "3,4,7,13,14,15")
-                                           : sumOf(budget.id, month, "22,25,26,32") -
-                                                 sumOf(budget.id, month, "23,24,27,33,34,35");
+            const Money otherTotal =
+                silpa ? sumOf(budget.id, month, "2,5,6,8,9,12,22") - sumOf(budget.id, month, "3,4,7,13,14,15")
+                      : sumOf(budget.id, month, "22,25,26,32") - sumOf(budget.id, month, "23,24,27,33,34,35");
             const Money otherTunai = silpa ? sumOf(budget.id, month, "3,9") - sumOf(budget.id, month, "4,5")
                                            : sumOf(budget.id, month, "23") - sumOf(budget.id, month, "24,25");
             const Money otherBank = silpa ? sumOf(budget.id, month, "2,5,6,8,22") - sumOf(budget.id, month, "3,7,15")

@@ -23,8 +23,20 @@ protected:
         Database db;
         db.open(home() + "DUMAClient2023.db", dbKey(), true);
         BudgetRow().id(Reg).source(1).active().approve().insert(db);
-        LedgerRow().id("OpenAAAAAAAAAAAAAAAAAA").budget(Reg).code(8).date("2023-03-01").amount(Money::fromRupiah(5000000)).insert(db);
-        LedgerRow().id("WithdrawAAAAAAAAAAAAAA").budget(Reg).code(3).date("2023-03-10").amount(Money::fromRupiah(1000000)).insert(db);
+        LedgerRow()
+            .id("OpenAAAAAAAAAAAAAAAAAA")
+            .budget(Reg)
+            .code(8)
+            .date("2023-03-01")
+            .amount(Money::fromRupiah(5000000))
+            .insert(db);
+        LedgerRow()
+            .id("WithdrawAAAAAAAAAAAAAA")
+            .budget(Reg)
+            .code(3)
+            .date("2023-03-10")
+            .amount(Money::fromRupiah(1000000))
+            .insert(db);
         LedgerRow()
             .id("CounterAAAAAAAAAAAAAAA")
             .budget(Reg)
@@ -68,10 +80,10 @@ TEST_F(CliLedgerShowTest, PrintsTheBooksWithTheirClosingBalances)
     EXPECT_EQ(bank[1].toObject()["credit"].toString(), QStringLiteral("1000000"));
     EXPECT_EQ(bank[1].toObject()["balance"].toString(), QStringLiteral("4000000"));
 
-    const QJsonObject one = QJsonDocument::fromJson(
-                                run({"ledger", "show", "--budget", Reg, "--month", "3", "--book", "tunai"}, &status))
-                                .object()["books"]
-                                .toObject();
+    const QJsonObject one =
+        QJsonDocument::fromJson(run({"ledger", "show", "--budget", Reg, "--month", "3", "--book", "tunai"}, &status))
+            .object()["books"]
+            .toObject();
     ASSERT_EQ(status, 0);
     EXPECT_EQ(one.keys(), QStringList{"tunai"});
 }
