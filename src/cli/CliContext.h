@@ -75,3 +75,4 @@ int cmdPlan(CliContext& c);    // plan budgets|list|totals|delete|up|down
 int cmdDashboard(CliContext& c); // dashboard [--source N]
 int cmdMonths(CliContext& c);    // months state --budget ID | budgets
 int cmdReceipt(CliContext& c);   // receipt add|list --budget ID
+int cmdLedgerShow(CliContext& c); // ledger show --budget ID --month M [--book umum|tunai|bank]
