@@ -111,8 +111,8 @@ TTaxKind effectiveTaxKind(TTaxKind accountKind, bool kenanga)
 QString percentText(int rate)
 {
     // Two decimals of a percent at most; trailing zeros dropped.
-    QString text = QString::number(rate / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(rate % 100, 2, 10,
-                                                                                                QLatin1Char('0'));
+    QString text =
+        QString::number(rate / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(rate % 100, 2, 10, QLatin1Char('0'));
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);
     if (text.endsWith(QLatin1Char('.')))

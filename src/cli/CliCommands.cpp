@@ -68,6 +68,10 @@ const char* usageText()
            "  receipt add --budget ID [--date D] [--amount A] [--tranche K] [--yes]\n"
            "                             books a fund receipt into the open month; --yes answers a question \"Yes\"\n"
            "  receipt list --budget ID   the budget's fund receipts and tranche totals (JSON)\n"
+           "  ledger tax --account CODE --amount A --date D [--no-npwp] [--kenanga] [--rate R] [--silpa]\n"
+           "       [--no-tax] [--line TEXT]  the spending entry's tax fields, amounts and tax rows (JSON)\n"
+           "  ledger tax --account CODE --amount A --date D [--no-npwp] [--kenanga] [--rate R] [--silpa]\n"
+           "                             the spending entry's tax fields, amounts and tax rows (JSON)\n"
            "  server probe               probes the server\n"
            "  server token [--registration | --school [--npsn N]]  obtains a token; prints only its kind and type\n"
            "  tracker send               sends the queued activity events\n"
@@ -323,6 +327,8 @@ int runCli(const QStringList& all)
             return cmdMonths(context);
         if (cmd == QLatin1String("receipt"))
             return cmdReceipt(context);
+        if (cmd == QLatin1String("ledger"))
+            return cmdLedger(context);
         throw UsageError{QStringLiteral("unknown command: %1\n%2").arg(cmd, QLatin1String(usageText()))};
     } catch (const UsageError& e) {
         err() << e.text << (e.text.endsWith(QLatin1Char('\n')) ? "" : "\n");

@@ -75,3 +75,4 @@ int cmdPlan(CliContext& c);    // plan budgets|list|totals|delete|up|down
 int cmdDashboard(CliContext& c); // dashboard [--source N]
 int cmdMonths(CliContext& c);    // months state --budget ID | budgets
 int cmdReceipt(CliContext& c);   // receipt add|list --budget ID
+int cmdLedger(CliContext& c);    // ledger tax --account CODE --amount A --date D
