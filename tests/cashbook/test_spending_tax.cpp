@@ -278,8 +278,9 @@ TEST(SpendingTaxTest, OkAsksAboutAZeroOrTooLargeVat)
     for (const auto& c : cases) {
         const TaxQuestion q = ppnMaximumQuestion(layout, c.bank, rp(2220000), c.date, rp(c.ppn));
         EXPECT_EQ(q.text, QString::fromLatin1(c.text)) << c.ppn;
-        if (q.asked())
+        if (q.asked()) {
             EXPECT_EQ(q.title, QStringLiteral("Nilai Pajak Tidak Sesuai"));
+        }
     }
 }
 
