@@ -70,6 +70,8 @@ const char* usageText()
            "  receipt list --budget ID   the budget's fund receipts and tranche totals (JSON)\n"
            "  ledger show --budget ID --month M [--book umum|tunai|bank]\n"
            "                             the ledger window's books of a month with running balances (JSON)\n"
+           "  ledger tax --account CODE --amount A --date D [--no-npwp] [--kenanga] [--rate R] [--silpa]\n"
+           "       [--no-tax] [--line TEXT]  the spending entry's tax fields, amounts and tax rows (JSON)\n"
            "  server probe               probes the server\n"
            "  server token [--registration | --school [--npsn N]]  obtains a token; prints only its kind and type\n"
            "  tracker send               sends the queued activity events\n"
@@ -327,6 +329,8 @@ int runCli(const QStringList& all)
             return cmdReceipt(context);
         if (cmd == QLatin1String("ledger") && o.args.value(1) == QLatin1String("show"))
             return cmdLedgerShow(context);
+        if (cmd == QLatin1String("ledger"))
+            return cmdLedger(context);
         throw UsageError{QStringLiteral("unknown command: %1\n%2").arg(cmd, QLatin1String(usageText()))};
     } catch (const UsageError& e) {
         err() << e.text << (e.text.endsWith(QLatin1Char('\n')) ? "" : "\n");

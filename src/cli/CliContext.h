@@ -76,3 +76,4 @@ int cmdDashboard(CliContext& c); // dashboard [--source N]
 int cmdMonths(CliContext& c);    // months state --budget ID | budgets
 int cmdReceipt(CliContext& c);   // receipt add|list --budget ID
 int cmdLedgerShow(CliContext& c); // ledger show --budget ID --month M [--book umum|tunai|bank]
+int cmdLedger(CliContext& c);    // ledger tax --account CODE --amount A --date D
