@@ -7,6 +7,7 @@
 #include "db/TDM.h"
 #include "db/TLoginInfo.h"
 #include "gui/BusyRunner.h"
+#include "gui/ConnectionLine.h"
 #include "gui/FrameProgress.h"
 #include "gui/FrameServices.h"
 #include "gui/UiCall.h"
@@ -123,6 +124,8 @@ TFormaktivasikertaskerja::TFormaktivasikertaskerja(FrameServices& frame, std::un
                 m_probe->threadAPICon();
         } catch (const std::exception& e) {
             this->frame().updateStatusBar(QString::fromUtf8(e.what()));
+        } catch (...) {
+            this->frame().updateStatusBar(QStringLiteral("Tidak terhubung dengan server"));
         }
     });
     refresh();
@@ -208,21 +211,8 @@ void TFormaktivasikertaskerja::buildUi()
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
-    auto* bottom = new QHBoxLayout;
-    m_online = new QLabel(this);
-    m_online->setObjectName(QStringLiteral("imgOnline"));
-    m_online->setPixmap(AppPictures::onlineIcon().pixmap(16, 16));
-    m_online->hide();
-    m_offline = new QLabel(this);
-    m_offline->setObjectName(QStringLiteral("imgOffline"));
-    m_offline->setPixmap(AppPictures::offlineIcon().pixmap(16, 16));
-    m_connection = new QLabel(QStringLiteral("Tidak ada koneksi internet"), this);
-    m_connection->setObjectName(QStringLiteral("lbConnection"));
-    bottom->addWidget(m_online);
-    bottom->addWidget(m_offline);
-    bottom->addWidget(m_connection);
-    bottom->addStretch();
-    outer->addLayout(bottom);
+    m_connectionLine = new ConnectionLine(this);
+    outer->addWidget(m_connectionLine);
 
     // The wait panel covers the panels while the server is asked.
     m_wait = new QFrame(this);
@@ -277,18 +267,14 @@ void TFormaktivasikertaskerja::setProbing(bool on)
 void TFormaktivasikertaskerja::probeConnected()
 {
     runOnUi(this, [this] {
-        m_connection->setText(QStringLiteral("Terhubung dengan server"));
-        m_online->show();
-        m_offline->hide();
+        m_connectionLine->setConnected(true);
     });
 }
 
 void TFormaktivasikertaskerja::probeNotConnected()
 {
     runOnUi(this, [this] {
-        m_connection->setText(QStringLiteral("Tidak terhubung dengan server"));
-        m_online->hide();
-        m_offline->show();
+        m_connectionLine->setConnected(false);
     });
 }
 

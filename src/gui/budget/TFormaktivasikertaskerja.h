@@ -2,6 +2,7 @@
 
 #include "budget/WorkPaperOps.h"
 #include "budget/WorkPaperState.h"
+#include "gui/ConnectionLine.h"
 #include "gui/FeatureWindow.h"
 #include "server/ProbeObserver.h"
 
@@ -15,6 +16,7 @@ class ConnectionProbe;
 class QGridLayout;
 class QDialog;
 class QGroupBox;
+
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -41,7 +43,7 @@ public:
     const QList<PanelState>& panels() const { return m_panels; }
     QPushButton* button(const QString& name) const { return m_buttons.value(name); }
     QGroupBox* panelBox(const QString& key) const { return m_boxes.value(key); }
-    QLabel* connectionLabel() const { return m_connection; }
+    QLabel* connectionLabel() const { return m_connectionLine->label(); }
     QWidget* waitPanel() const { return m_wait; }
 
     // The handlers of the five roles; source is the button's tag.
@@ -91,9 +93,7 @@ private:
     QHash<QString, QGroupBox*> m_boxes;
     QHash<QString, QLabel*> m_stateLines;
     QGridLayout* m_grid = nullptr;
-    QLabel* m_connection = nullptr;
-    QLabel* m_online = nullptr;
-    QLabel* m_offline = nullptr;
+    ConnectionLine* m_connectionLine = nullptr;
     QWidget* m_wait = nullptr;
     QLabel* m_waitText = nullptr;
     QTimer m_probeTimer;

@@ -10,6 +10,7 @@
 #include "db/TDM.h"
 #include "db/TLoginInfo.h"
 #include "gui/BusyRunner.h"
+#include "gui/ConnectionLine.h"
 #include "gui/FrameProgress.h"
 #include "gui/FrameServices.h"
 #include "gui/UiCall.h"
@@ -108,6 +109,8 @@ TFormAktivasiBKU::TFormAktivasiBKU(FrameServices& frame, QWidget* parent)
                 m_probe->threadAPICon();
         } catch (const std::exception& e) {
             this->frame().updateStatusBar(QString::fromUtf8(e.what()));
+        } catch (...) {
+            this->frame().updateStatusBar(QStringLiteral("Tidak terhubung dengan server"));
         }
     });
     guarded([this] { refresh(); });
@@ -205,21 +208,8 @@ void TFormAktivasiBKU::buildUi()
     body->addStretch();
     outer->addLayout(body, 1);
 
-    auto* bottom = new QHBoxLayout;
-    m_online = new QLabel(this);
-    m_online->setObjectName(QStringLiteral("imgOnline"));
-    m_online->setPixmap(AppPictures::onlineIcon().pixmap(16, 16));
-    m_online->hide();
-    m_offline = new QLabel(this);
-    m_offline->setObjectName(QStringLiteral("imgOffline"));
-    m_offline->setPixmap(AppPictures::offlineIcon().pixmap(16, 16));
-    m_connection = new QLabel(QStringLiteral("Tidak ada koneksi internet"), this);
-    m_connection->setObjectName(QStringLiteral("lbConnection"));
-    bottom->addWidget(m_online);
-    bottom->addWidget(m_offline);
-    bottom->addWidget(m_connection);
-    bottom->addStretch();
-    outer->addLayout(bottom);
+    m_connectionLine = new ConnectionLine(this);
+    outer->addWidget(m_connectionLine);
 
     // The wait panel covers the whole window while a month is closed and sent, so no other command starts.
     m_wait = new QFrame(this);
@@ -316,9 +306,7 @@ void TFormAktivasiBKU::probeConnected()
 {
     runOnUi(this, [this] {
         m_connected = true;
-        m_connection->setText(QStringLiteral("Terhubung dengan server"));
-        m_online->show();
-        m_offline->hide();
+        m_connectionLine->setConnected(true);
         updateDeletionEnabled();
         // A pending deletion request is checked once the server is there; once per activation of the window,
         // not at every probe, and never in the middle of another command or dialog.
@@ -334,9 +322,7 @@ void TFormAktivasiBKU::probeNotConnected()
 {
     runOnUi(this, [this] {
         m_connected = false;
-        m_connection->setText(QStringLiteral("Tidak terhubung dengan server"));
-        m_online->hide();
-        m_offline->show();
+        m_connectionLine->setConnected(false);
         updateDeletionEnabled();
     });
 }

@@ -2,6 +2,7 @@
 
 #include "cashbook/MonthActivation.h"
 #include "cashbook/MonthBook.h"
+#include "gui/ConnectionLine.h"
 #include "gui/FeatureWindow.h"
 #include "server/ProbeObserver.h"
 #include "sync/MonthSync.h"
@@ -19,6 +20,7 @@ class ConnectionProbe;
 class QComboBox;
 class QDialog;
 class QFrame;
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -64,7 +66,7 @@ public:
     QWidget* waitPanel() const;
     QString waitText() const;
     QWidget* frozenPanel() const;
-    QLabel* connectionLabel() const { return m_connection; }
+    QLabel* connectionLabel() const { return m_connectionLine->label(); }
     int activePeriode() const { return m_activePeriode; }
     bool isMonthOpen() const { return m_statusOpenCloseMonth; }
     const MonthWindowState& monthState() const { return m_state; }
@@ -154,9 +156,7 @@ private:
     QFrame* m_frozen = nullptr;
     QLabel* m_frozenText = nullptr;
     QPushButton* m_checkStatus = nullptr;
-    QLabel* m_connection = nullptr;
-    QLabel* m_online = nullptr;
-    QLabel* m_offline = nullptr;
+    ConnectionLine* m_connectionLine = nullptr;
     QTimer m_probeTimer;
     std::unique_ptr<ConnectionProbe> m_probe;
     bool m_probing = true;
