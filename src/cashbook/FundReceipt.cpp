@@ -1,6 +1,7 @@
 #include "cashbook/FundReceipt.h"
 
 #include "cashbook/DUMAHelper.h"
+#include "cashbook/LedgerWrite.h"
 #include "cashbook/MonthActivation.h"
 #include "core/Clock.h"
 #include "core/DUMADBUtils.h"
@@ -293,27 +294,7 @@ ReceiptAmounts FundReceipt::amountsOf(const ReceiptDialog& dialog, int tranche)
 
 QString FundReceipt::nextVoucher()
 {
-    QString prefix;
-    {
-        Statement st(m_db, QStringLiteral("select kode_bku from ref_bku where id_ref_bku=2 and expired_date is null"));
-        if (st.step())
-            prefix = st.text(0);
-    }
-    int number = 1;
-    // rowid breaks ties of rows written within the same second
-    Statement st(m_db, QStringLiteral("select no_bukti from kas_umum where id_ref_bku=2 "
-                                      "order by create_date desc, rowid desc limit 1"));
-    if (st.step()) {
-        QString last = st.text(0);
-        if (!prefix.isEmpty())
-            last.replace(prefix, QString());
-        bool ok = false;
-        const int n = last.toInt(&ok);
-        if (!ok)
-            throw TolipError(QStringLiteral("'%1' is not a valid integer value").arg(last));
-        number = n + 1;
-    }
-    return prefix + ZeroPad(number, 2);
+    return nextVoucherNumber(m_db, 2, false);
 }
 
 WrittenReceipt FundReceipt::save(const ReceiptDialog& dialog, const ReceiptInput& input)
