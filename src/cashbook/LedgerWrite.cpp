@@ -6,6 +6,8 @@
 #include "core/TolipError.h"
 #include "db/Database.h"
 #include "db/Statement.h"
+#include "db/Transaction.h"
+#include "db/YearUpgrade.h"
 
 #include <QStringList>
 
@@ -110,4 +112,25 @@ bool needsReSort(Database& db, const QString& idAnggaran, const QDate& entryDate
 {
     const std::optional<QDate> latest = latestTransactionDate(db, idAnggaran, entryDate.year(), entryDate.month());
     return latest && entryDate < *latest;
+}
+
+void dbReSortBKU(Database& db, const QString& idAnggaran, const QDate& start, const QDate& end)
+{
+    Savepoint sp(db, "resort_bku");
+    EnsureScratchCopy(db, QStringLiteral("kas_umum"));
+    // The end day counts whole: a row written with a time of day on the last day is moved too.
+    const QString range = QStringLiteral(
+        " where id_anggaran=:id and tanggal_transaksi >= :start and tanggal_transaksi < :after");
+    const auto run = [&](const QString& sql) {
+        Statement st(db, sql);
+        if (st.parameterCount() > 0)
+            st.bind(":id", idAnggaran).bind(":start", isoDate(start)).bind(":after", isoDate(end.addDays(1)));
+        st.execute();
+    };
+    run(QStringLiteral("insert into kas_umum_temp select * from kas_umum") + range +
+        QStringLiteral(" order by tanggal_transaksi, create_date"));
+    run(QStringLiteral("delete from kas_umum") + range);
+    run(QStringLiteral("insert into kas_umum select * from kas_umum_temp order by rowid"));
+    run(QStringLiteral("delete from kas_umum_temp"));
+    sp.release();
 }

@@ -418,10 +418,8 @@ LedgerScan scanLedgerTable(Database& db, const QString& table)
     return state.result;
 }
 
-bool resortLedgerTable(Database& db, const QString& table, const LedgerScan* scan)
+QString createStatementOf(Database& db, const QString& table)
 {
-    checkLedgerTable(table);
-    const QString temp = table + QStringLiteral("_temp");
     QString ownCreate;
     {
         Statement st(db, QStringLiteral("select sql from sqlite_master where type='table' and name=?1"));
@@ -431,6 +429,14 @@ bool resortLedgerTable(Database& db, const QString& table, const LedgerScan* sca
     }
     if (ownCreate.isEmpty())
         throw TolipError(QStringLiteral("the year file has no table %1").arg(table));
+    return ownCreate;
+}
+
+bool resortLedgerTable(Database& db, const QString& table, const LedgerScan* scan)
+{
+    checkLedgerTable(table);
+    const QString temp = table + QStringLiteral("_temp");
+    const QString ownCreate = createStatementOf(db, table);
     const QString tempCreate = renamedCreate(ownCreate, temp);
 
     Transaction t(db);
@@ -463,6 +469,13 @@ bool resortLedgerTable(Database& db, const QString& table, const LedgerScan* sca
         db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + temp);
     t.commit();
     return rewrite;
+}
+
+void EnsureScratchCopy(Database& db, const QString& table)
+{
+    checkLedgerTable(table);
+    const QString temp = table + QStringLiteral("_temp");
+    keepEmptyScratchCopy(db, table, temp, renamedCreate(createStatementOf(db, table), temp));
 }
 
 bool ResortTable(Database& db, const QString& table)

@@ -64,6 +64,10 @@ KenangaFix FixKenangaTaxRows(Database& db);
 // rewrite. A table already in that order is left alone. Returns whether the table was rewritten.
 bool ResortTable(Database& db, const QString& table);
 
+// Makes table + "_temp" an empty table with the columns of the table, in their order, so that
+// "insert into t select * from t_temp" copies rows back unchanged. Only kas_umum and rpt_bku have one.
+void EnsureScratchCopy(Database& db, const QString& table);
+
 // Closing balances of one month of a budget's cash book, from its live rows.
 struct BKUMonthBalance
 {
