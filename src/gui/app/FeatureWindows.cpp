@@ -13,6 +13,7 @@
 #include "gui/dashboard/TFormDashboardNew.h"
 #include "gui/budget/TFormaktivasikertaskerja.h"
 #include "gui/cashbook/TFormAktivasiBKU.h"
+#include "gui/cashbook/TFormBKU.h"
 
 QString featureWindowForYear(const QString& componentName, int budgetYear)
 {
@@ -48,4 +49,6 @@ void registerFeatureWindows(FeatureRegistry& registry)
     registry.add(QStringLiteral("FormDashboardNew"), [](FrameServices& frame) { return new TFormDashboardNew(frame); });
     registry.add(QStringLiteral("FormDashboard"), [](FrameServices& frame) { return new TFormDashboard(frame); });
     registry.add(QStringLiteral("FormAktivasiBKU"), [](FrameServices& frame) { return new TFormAktivasiBKU(frame); });
+    registry.add(QStringLiteral("FormBKU"), [](FrameServices& frame) { return new TFormBKU(frame); });
+    registry.add(QStringLiteral("FormBKUSisa"), [](FrameServices& frame) { return new TFormBKUSisa(frame); });
 }

@@ -1,0 +1,184 @@
+// The ledger window: its budgets by kind, the open month, the three books in their grids with the balance
+// labels, and the message when a budget has no open month.
+#include "Builders.h"
+#include "GuiTestSupport.h"
+#include "SchoolFixture.h"
+#include "TestFrame.h"
+#include "TestSupport.h"
+#include "db/TDM.h"
+#include "gui/app/ScriptedPrompter.h"
+#include "gui/cashbook/LedgerBookModel.h"
+#include "gui/cashbook/TFormBKU.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <memory>
+
+namespace {
+
+using Call = PromptRecord::Call;
+
+Money rp(qint64 rupiah)
+{
+    return Money::fromRupiah(rupiah);
+}
+
+const QString Reguler = QString::fromLatin1(FixtureBudgetId);
+const QString Silpa = QStringLiteral("AnggaranSilpaAAAAAAAAA");
+const QString Kinerja = QStringLiteral("AnggaranKinerjaAAAAAAA");
+
+class LedgerWindowTest : public TolipTest
+{
+protected:
+    void SetUp() override
+    {
+        m_previous = installPrompter(&prompts);
+        dm.openCon1(makeSchoolYearFile(home(), 2023));
+        frame.session.tahun_anggaran = QStringLiteral("2023");
+        frame.session.pengguna_id = QStringLiteral("PenggunaAAAAAAAAAAAAAA");
+        for (const auto& [id, source] : {std::pair{Reguler, 1}, {Kinerja, 12}, {Silpa, 33}})
+            BudgetRow()
+                .id(id)
+                .source(source)
+                .total(rp(10000000))
+                .active()
+                .submittedOn("2023-01-02")
+                .approve()
+                .approvedOn("2023-01-05")
+                .insert(db);
+        LedgerMonthRow().budget(Reguler).period(81).activated("2023-01-02").closing(rp(1), rp(0)).insert(db);
+        LedgerMonthRow().budget(Reguler).period(82).activated("2023-02-01").insert(db);
+        LedgerMonthRow().budget(Silpa).period(82).activated("2023-02-01").silpa().insert(db);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        installPrompter(m_previous);
+    }
+    void row(const char* id, int code, qint64 amount, const QString& budget, const char* date,
+             const char* parent = nullptr)
+    {
+        LedgerRow r;
+        r.id(QString::fromLatin1(id)).code(code).budget(budget).date(QString::fromLatin1(date)).amount(rp(amount));
+        r.created(QStringLiteral("%1 08:00:00").arg(QString::fromLatin1(date))).uraian(QString::fromLatin1(id));
+        if (parent)
+            r.parent(QString::fromLatin1(parent));
+        r.insert(db);
+    }
+    template <typename W> void open()
+    {
+        window = std::make_unique<W>(frame);
+        window->resize(1200, 700);
+        window->show();
+        waitUntil([] { return false; }, 30);
+    }
+    QStringList budgetIds() const
+    {
+        QStringList out;
+        for (int i = 0; i < window->budgetList()->count(); ++i)
+            out << window->budgetList()->itemData(i).toString();
+        return out;
+    }
+    // A grid as "uraian:debit:credit:balance" lines, read through its model as the view shows them.
+    QStringList shown(int tab) const
+    {
+        QStringList out;
+        const QAbstractItemModel* m = window->grid(tab)->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << QStringList{m->index(r, LedgerBookModel::Uraian).data().toString(),
+                               m->index(r, LedgerBookModel::Penerimaan).data().toString(),
+                               m->index(r, LedgerBookModel::Pengeluaran).data().toString(),
+                               m->index(r, LedgerBookModel::Saldo).data().toString()}
+                       .join(QLatin1Char(':'));
+        return out;
+    }
+
+    ScriptedPrompter prompts;
+    Prompter* m_previous = nullptr;
+    TDM dm;
+    Database& db = dm.Con1;
+    TestFrame frame{dm};
+    std::unique_ptr<TFormBKU> window;
+};
+
+} // namespace
+
+TEST_F(LedgerWindowTest, ShowsTheOpenMonthAsThreeBooksWithTheirBalances)
+{
+    row("SaldoBank", 8, 5000000, Reguler, "2023-02-01");
+    row("SaldoTunai", 9, 0, Reguler, "2023-02-01");
+    row("Tarik", 3, 1000000, Reguler, "2023-02-03");
+    row("Geser", 12, 1000000, Reguler, "2023-02-03", "Tarik");
+    row("Beli", 4, 300000, Reguler, "2023-02-06");
+    row("Terima", 10, 30000, Reguler, "2023-02-06", "Beli");
+    row("Setor", 11, 30000, Reguler, "2023-02-06", "Beli");
+    row("Januari", 2, 99, Reguler, "2023-01-20");
+
+    open<TFormBKU>();
+    EXPECT_EQ(window->componentName(), QStringLiteral("FormBKU"));
+    EXPECT_EQ(budgetIds(), (QStringList{Reguler, Kinerja})) << "SiLPA budgets belong to the other window";
+    ASSERT_TRUE(window->hasOpenMonth());
+    EXPECT_EQ(window->month().activePeriode, 82);
+    EXPECT_EQ(window->monthLabel()->text(), QStringLiteral("Bulan Report Februari"));
+    EXPECT_EQ(window->month().endPeriode, QDate(2023, 2, 28));
+
+    EXPECT_EQ(shown(0), (QStringList{"SaldoBank:5.000.000:0:5.000.000", "SaldoTunai:0:0:5.000.000",
+                                     "Tarik:0:1.000.000:4.000.000", "Geser:1.000.000:0:5.000.000",
+                                     "Beli:0:300.000:4.700.000", "Terima:30.000:0:4.730.000",
+                                     "Setor:0:30.000:4.700.000"}));
+    EXPECT_EQ(shown(1), (QStringList{"SaldoTunai:0:0:0", "Tarik:1.000.000:0:1.000.000", "Beli:0:300.000:700.000",
+                                     "Terima:30.000:0:730.000", "Setor:0:30.000:700.000"}));
+    EXPECT_EQ(shown(2), (QStringList{"SaldoBank:5.000.000:0:5.000.000", "Tarik:0:1.000.000:4.000.000"}));
+    EXPECT_EQ(window->balanceLabel(0)->text(), QStringLiteral("Bank : Rp. 4.000.000,-"));
+    EXPECT_EQ(window->balanceLabel(1)->text(), QStringLiteral("Tunai : Rp. 700.000,-"));
+    EXPECT_EQ(window->balanceLabel(2)->text(), QStringLiteral("Total : Rp. 4.700.000,-"));
+    EXPECT_EQ(window->tabs()->tabText(2), QStringLiteral("Buku Pembantu Bank"));
+    const QAbstractItemModel* m = window->grid(0)->model();
+    EXPECT_EQ(m->headerData(LedgerBookModel::KodePro, Qt::Horizontal).toString(), QStringLiteral("Kode\nProg"));
+    EXPECT_EQ(m->headerData(LedgerBookModel::JenisBelanja, Qt::Horizontal).toString(), QStringLiteral("Jenis Belanja"));
+    for (const char* name : {"RzBitBtn1", "RzBitBtn2", "RzBitBtn3", "RzBitBtn4"})
+        EXPECT_TRUE(window->command(QString::fromLatin1(name))->isEnabled()) << name;
+
+    QAbstractItemModelTester tester(window->model(0), QAbstractItemModelTester::FailureReportingMode::Warning);
+    window->gridRefresh();
+    EXPECT_EQ(window->model(0)->rowCount(), 7);
+}
+
+TEST_F(LedgerWindowTest, ABudgetWithoutOpenMonthIsAnnouncedAndTheBooksStay)
+{
+    row("SaldoBank", 8, 5000000, Reguler, "2023-02-01");
+    open<TFormBKU>();
+    ASSERT_EQ(window->model(0)->rowCount(), 1);
+    prompts.clearRecords();
+
+    window->chooseBudget(1); // Kinerja has no month
+    ASSERT_EQ(prompts.records().size(), 1u);
+    EXPECT_EQ(prompts.records()[0].call, Call::MessageBox);
+    EXPECT_EQ(prompts.records()[0].messageKind, MessageKind::Information);
+    EXPECT_EQ(prompts.records()[0].caption, QStringLiteral("Informasi Bulan Aktif"));
+    EXPECT_EQ(prompts.records()[0].text, QStringLiteral("Belum ada bulan aktif BKU, silahkan buka aktivasi "));
+    EXPECT_EQ(window->model(0)->rowCount(), 1);
+    EXPECT_EQ(window->monthLabel()->text(), QStringLiteral("Bulan Report Februari"));
+}
+
+TEST_F(LedgerWindowTest, TheSilpaWindowShowsSilpaBudgetsAndCodes)
+{
+    row("SaldoBankSisa", 28, 2000000, Silpa, "2023-02-01");
+    row("SaldoTunaiSisa", 29, 100000, Silpa, "2023-02-01");
+    row("BeliSisa", 24, 50000, Silpa, "2023-02-07");
+    row("PajakSisa", 30, 5000, Silpa, "2023-02-07", "BeliSisa");
+
+    open<TFormBKUSisa>();
+    EXPECT_EQ(window->componentName(), QStringLiteral("FormBKUSisa"));
+    EXPECT_EQ(budgetIds(), (QStringList{Silpa}));
+    ASSERT_TRUE(window->hasOpenMonth());
+    EXPECT_EQ(shown(1), (QStringList{"SaldoTunaiSisa:100.000:0:100.000", "BeliSisa:0:50.000:50.000",
+                                     "PajakSisa:5.000:0:55.000"}));
+    EXPECT_EQ(window->balanceLabel(0)->text(), QStringLiteral("Bank : Rp. 2.000.000,-"));
+    EXPECT_EQ(window->model(0)->columnCount(), LedgerBookModel::JenisBelanja) << "no Kenanga column";
+}
