@@ -1,0 +1,137 @@
+// The ledger window on a busy month: the synthetic school's open month of BOS Reguler (about 5,000 rows with
+// the default 110,000 cash-book rows). Times, as medians of five runs in the same process:
+//   - the ledger query alone: its rows stepped and read, nothing kept;
+//   - the window's refill: the same query read into the three books, the grids' models reset and the
+//     window painted;
+// and prints their ratio (the window must stay within 2 times the query).
+//
+//   build/bin/bench_ledger_window      (TOLIP_BENCH_ROWS changes the cash-book rows)
+#include "BenchFrame.h"
+#include "BenchSupport.h"
+#include "cashbook/LedgerBooks.h"
+#include "cashbook/LedgerWindow.h"
+#include "core/DeploymentSettings.h"
+#include "db/Database.h"
+#include "db/Statement.h"
+#include "gui/app/ScriptedPrompter.h"
+#include "gui/cashbook/TFormBKU.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    SyntheticSchoolResult school;
+    QString key;
+    QString budget;
+    LedgerMonth month;
+    int monthRows = 0;
+    std::vector<double> queryMs, fillMs;
+
+    Fixture()
+    {
+        useBenchInstallDir();
+        key = DeploymentSettings::current().dbKey;
+        school = generateBenchSchool(dir.path(), 110000);
+        Database db;
+        db.open(school.path, key, true);
+        for (const SyntheticBudget& b : school.budgets)
+            if (b.source == 1 && b.lastMonthOpen)
+                budget = b.id;
+        if (!readLedgerMonth(db, budget, false, 2023, month))
+            throw std::runtime_error("the synthetic school has no open month");
+        Statement st(db, QStringLiteral("select count(1) from kas_umum where id_anggaran=:id and soft_delete=0 and "
+                                        "tanggal_transaksi >= :a and tanggal_transaksi < :b"));
+        st.bind(":id", budget)
+            .bind(":a", month.startPeriode.toString(Qt::ISODate))
+            .bind(":b", month.endPeriodeNew.toString(Qt::ISODate));
+        st.step();
+        monthRows = st.integer(0);
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_LedgerQuery(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    Database db;
+    db.open(f.school.path, f.key, true);
+    int rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        Statement st(db, LedgerBookReader::ledgerSql(false));
+        st.bind(":id_anggaran", f.budget)
+            .bind(":tanggal_start", f.month.startPeriode.toString(Qt::ISODate))
+            .bind(":tanggal_end", f.month.endPeriodeNew.toString(Qt::ISODate));
+        rows = 0;
+        while (st.step()) {
+            for (int c = 0; c < st.columnCount(); ++c)
+                benchmark::DoNotOptimize(st.value(c));
+            ++rows;
+        }
+        f.queryMs.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    state.counters["rows"] = rows;
+}
+
+void BM_LedgerWindowFill(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    TDM dm;
+    dm.Con1.open(f.school.path, f.key, true);
+    BenchFrame frame(dm, 2023);
+    TFormBKU window(frame);
+    window.resize(1366, 640);
+    window.show();
+    for (int i = 0; i < window.budgetList()->count(); ++i)
+        if (window.budgetList()->itemData(i).toString() == f.budget)
+            window.chooseBudget(i);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        window.gridRefresh();
+        window.repaint();
+        f.fillMs.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    state.counters["rows"] = static_cast<double>(window.books().umum.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    useOffscreenUnlessAsked();
+    QApplication app(argc, argv);
+    ScriptedPrompter prompts;
+    installPrompter(&prompts);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("BM_LedgerQuery", BM_LedgerQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("BM_LedgerWindowFill", BM_LedgerWindowFill)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Fixture& f = fixture();
+    const double q = median(f.queryMs), w = median(f.fillMs);
+    std::printf("synthetic school: %d cash-book rows; open month %d of BOS Reguler holds %d rows\n",
+                f.school.ledgerRows, f.month.month(), f.monthRows);
+    std::printf("  ledger query alone   median %8.2f ms\n", q);
+    std::printf("  window refill        median %8.2f ms\n", w);
+    std::printf("  ratio %.2f (limit 2)\n", q > 0 ? w / q : 0.0);
+    return 0;
+}
