@@ -23,6 +23,7 @@
 #include "gui/app/TMainForm.h"
 #include "gui/budget/PlanModel.h"
 #include "gui/budget/TFormBelanja2021.h"
+#include "gui/cashbook/TFormBKU.h"
 #include "gui/dashboard/TFormDashboardNew.h"
 #include "SyntheticSchool.h"
 
@@ -409,6 +410,17 @@ TEST_F(MainFormTest, Screenshots)
         return int(QDialog::Rejected);
     });
     plan->button(QStringLiteral("RzBitBtn2"))->click();
+
+    // The ledger on the open month of BOS Reguler, the busiest book of the demo.
+    form->action(QStringLiteral("actBKU"))->trigger();
+    QMdiSubWindow* ledgerSub = form->subWindow(QStringLiteral("FormBKU"));
+    ASSERT_NE(ledgerSub, nullptr);
+    auto* ledger = qobject_cast<TFormBKU*>(ledgerSub->widget());
+    ASSERT_NE(ledger, nullptr);
+    ASSERT_TRUE(ledger->hasOpenMonth());
+    shoot(QStringLiteral("ledger"));
+    ledger->setCurrentBook(1);
+    shoot(QStringLiteral("ledger-cash"));
 }
 
 TEST_F(MainFormTest, RememberMeKeepsTheCredentialsAfterLogout)

@@ -1,11 +1,13 @@
 #include "gui/cashbook/TFormBKU.h"
 
 #include "cashbook/DUMAHelper.h"
+#include "cashbook/LedgerDeletion.h"
 #include "db/TDM.h"
 #include "db/TLoginInfo.h"
 #include "gui/FrameServices.h"
 #include "gui/app/Prompter.h"
 #include "gui/cashbook/LedgerBookModel.h"
+#include "gui/cashbook/TFormInputBank.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -260,7 +262,23 @@ QPushButton* TFormBKU::command(const QString& objectName) const
 
 void TFormBKU::transferClick()
 {
-    guarded([] {});
+    guarded([this] {
+        if (!m_hasMonth)
+            return;
+        BankTransfer transfer(frame().dm().Con1, budgetYear(), frame().loginInfo().pengguna_id);
+        const TransferOpening opening = transfer.open(m_selIDAnggaran);
+        if (opening.refusal) {
+            frame().prompter().messageBox(MessageKind::Information, opening.refusal->caption, opening.refusal->text);
+            return;
+        }
+        for (const TransferMessage& m : opening.notices)
+            frame().prompter().messageBox(MessageKind::Information, m.caption, m.text);
+        TFormInputBank dialog(transfer, opening.dialog, this);
+        if (runDialog(dialog) != QDialog::Accepted)
+            return;
+        transfer.save(dialog.values(), dialog.input());
+        gridRefresh();
+    });
 }
 
 void TFormBKU::spendingClick(bool nonTunai)
@@ -270,5 +288,23 @@ void TFormBKU::spendingClick(bool nonTunai)
 
 void TFormBKU::deleteClick()
 {
-    guarded([] {});
+    guarded([this] {
+        const LedgerBookRow* row = selectedRow();
+        // Folded opening rows have no id of their own and are never deleted here.
+        if (!m_hasMonth || !row || row->id_kas_umum.isEmpty())
+            return;
+        LedgerDeletion deletion(frame().dm().Con1);
+        const QString fundLabel = DUMAHelper(frame().dm().Con1, budgetYear(), {}).FundLabel();
+        const DeletionPlan plan = deletion.plan(row->id_kas_umum, m_silpa, fundLabel);
+        if (plan.empty())
+            return;
+        for (const DeletionQuestion& q : plan.questions) {
+            const TTypeDialog kind = q.icon == DeletionIcon::Warning ? tdWarning : tdQuest;
+            if (!frame().prompter().dialogApp(kind, q.caption, q.title, q.yesText(), q.noText(),
+                                              q.defaultIsYes ? 1 : 2, q.text))
+                return;
+        }
+        deletion.apply(plan);
+        gridRefresh();
+    });
 }
