@@ -51,10 +51,11 @@ BankTransfer::BankTransfer(Database& db, int budgetYear, QString updaterId)
 Money BankTransfer::silpaBankLeft(const QString& idAnggaran, const LedgerMonth& m)
 {
     // SiLPA money that came into the bank (opening, receipts, interest, deposits) less what left it.
-    Statement st(m_db, QStringLiteral("select ifnull(sum(case when id_ref_bku in (28,22,26,25) then saldo else 0 end),0) "
-                                      "- ifnull(sum(case when id_ref_bku in (23,27,34) then saldo else 0 end),0) "
-                                      "from kas_umum where id_anggaran=:id and soft_delete=0 "
-                                      "and tanggal_transaksi >= :start and tanggal_transaksi < :next"));
+    Statement st(m_db,
+                 QStringLiteral("select ifnull(sum(case when id_ref_bku in (28,22,26,25) then saldo else 0 end),0) "
+                                "- ifnull(sum(case when id_ref_bku in (23,27,34) then saldo else 0 end),0) "
+                                "from kas_umum where id_anggaran=:id and soft_delete=0 "
+                                "and tanggal_transaksi >= :start and tanggal_transaksi < :next"));
     st.bind(":id", idAnggaran).bind(":start", isoDate(m.start)).bind(":next", isoDate(m.nextStart));
     return st.step() ? st.money(0) : Money();
 }
@@ -91,8 +92,7 @@ TransferOpening BankTransfer::open(const QString& idAnggaran)
 
     d.minDate = d.month.start;
     d.maxDate = d.month.end;
-    const std::optional<QDate> latest =
-        latestTransactionDate(m_db, idAnggaran, d.month.year(), d.month.month());
+    const std::optional<QDate> latest = latestTransactionDate(m_db, idAnggaran, d.month.year(), d.month.month());
     d.edDateStart = latest ? qBound(d.minDate, *latest, d.maxDate) : d.minDate;
     d.date = d.edDateStart;
     prepare(d, result.notices, true);
@@ -196,15 +196,25 @@ WrittenTransfer BankTransfer::save(const TransferDialog& dialog, const TransferI
     row.uraian = tarik ? QStringLiteral("Tarik Tunai") : QStringLiteral("Setor Tunai");
     row.saldo = in.amount;
     WrittenTransfer w;
-    w.transfer = {insertKasUmum(m_db, row, m_updaterId), QString(), row.id_ref_bku, row.tanggal_transaksi,
-                  row.no_bukti, row.uraian, row.saldo};
+    w.transfer = {insertKasUmum(m_db, row, m_updaterId),
+                  QString(),
+                  row.id_ref_bku,
+                  row.tanggal_transaksi,
+                  row.no_bukti,
+                  row.uraian,
+                  row.saldo};
 
     KasUmumRow counter = row;
     counter.id_ref_bku = d.counterCode();
     counter.parent_id_kas_umum = w.transfer.idKasUmum;
     counter.uraian = tarik ? QStringLiteral("Pergeseran uang di Bank") : QStringLiteral("Pergeseran uang ke Bank");
-    w.counter = {insertKasUmum(m_db, counter, m_updaterId), counter.parent_id_kas_umum, counter.id_ref_bku,
-                 counter.tanggal_transaksi, counter.no_bukti, counter.uraian, counter.saldo};
+    w.counter = {insertKasUmum(m_db, counter, m_updaterId),
+                 counter.parent_id_kas_umum,
+                 counter.id_ref_bku,
+                 counter.tanggal_transaksi,
+                 counter.no_bukti,
+                 counter.uraian,
+                 counter.saldo};
 
     if (reSort)
         dbReSortBKU(m_db, d.idAnggaran, d.month.start, d.month.end);

@@ -32,8 +32,8 @@ struct TransferDialog
     LedgerMonth month;
     QStringList entries{QStringLiteral("Tarik Tunai"), QStringLiteral("Setor Tunai")};
     TransferKind kind = TransferKind::Tarik;
-    Money saldoBank;  // the month's bank balance; in the SiLPA window the SiLPA money left in the bank
-    Money saldoTunai; // the month's cash balance
+    Money saldoBank;                  // the month's bank balance; in the SiLPA window the SiLPA money left in the bank
+    Money saldoTunai;                 // the month's cash balance
     bool statusRekBankKosong = false; // no bank balance: only "Setor Tunai" can be chosen
     QDate edDateStart;                // the proposed date
     QDate minDate;

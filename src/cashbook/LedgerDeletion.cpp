@@ -154,8 +154,8 @@ DeletionPlan LedgerDeletion::plan(const QString& idKasUmum, bool silpa, const QS
         break;
     }
 
-    p.questions << question(QStringLiteral("Hapus BKU"), QStringLiteral("Hapus BKU ") + row.uraian + QStringLiteral("?"),
-                            DeletionButtons::OkCancel);
+    p.questions << question(QStringLiteral("Hapus BKU"),
+                            QStringLiteral("Hapus BKU ") + row.uraian + QStringLiteral("?"), DeletionButtons::OkCancel);
     // A tax row shows its parent's note, as the ledger lists it.
     QString parentUraian;
     QString noteId = row.noteId;
@@ -211,8 +211,8 @@ DeletionPlan LedgerDeletion::plan(const QString& idKasUmum, bool silpa, const QS
     }
     if (rowAndChildren.size() > 1)
         p.questions << question(QStringLiteral("Warning Hapus"),
-                                QStringLiteral("BKU ini memiliki Pajak, dihapus dengan pajak ?"), DeletionButtons::YesNo,
-                                DeletionIcon::Warning);
+                                QStringLiteral("BKU ini memiliki Pajak, dihapus dengan pajak ?"),
+                                DeletionButtons::YesNo, DeletionIcon::Warning);
     p.kasUmumIds = rowAndChildren;
     return p;
 }

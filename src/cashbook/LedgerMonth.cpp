@@ -16,11 +16,12 @@ bool isSilpaBudget(Database& db, const QString& idAnggaran)
 std::optional<LedgerMonth> openLedgerMonth(Database& db, const QString& idAnggaran, bool silpa)
 {
     // The closing column is one of two constants, never input.
-    Statement st(db, QStringLiteral("select a.id_periode, r.periode, a.tanggal_aktivasi from aktivasi_bku a "
-                                    "join ref_periode r on a.id_periode = r.id_periode "
-                                    "where a.id_anggaran=:id and a.%1 is null and a.soft_delete=0 and a.id_periode > 80 "
-                                    "order by a.id_periode desc limit 1")
-                         .arg(silpa ? QStringLiteral("saldo_akhir_bank_sisa") : QStringLiteral("saldo_akhir_bank")));
+    Statement st(db,
+                 QStringLiteral("select a.id_periode, r.periode, a.tanggal_aktivasi from aktivasi_bku a "
+                                "join ref_periode r on a.id_periode = r.id_periode "
+                                "where a.id_anggaran=:id and a.%1 is null and a.soft_delete=0 and a.id_periode > 80 "
+                                "order by a.id_periode desc limit 1")
+                     .arg(silpa ? QStringLiteral("saldo_akhir_bank_sisa") : QStringLiteral("saldo_akhir_bank")));
     st.bind(":id", idAnggaran);
     if (!st.step())
         return std::nullopt;
@@ -40,5 +41,6 @@ std::optional<LedgerMonth> openLedgerMonth(Database& db, const QString& idAnggar
 
 LedgerNotice noOpenMonthNotice()
 {
-    return {QStringLiteral("Informasi Bulan Aktif"), QStringLiteral("Belum ada bulan aktif BKU, silahkan buka aktivasi ")};
+    return {QStringLiteral("Informasi Bulan Aktif"),
+            QStringLiteral("Belum ada bulan aktif BKU, silahkan buka aktivasi ")};
 }

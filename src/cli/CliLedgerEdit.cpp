@@ -38,7 +38,8 @@ ordered_json rowJson(const WrittenTransferRow& r)
 {
     ordered_json j;
     j["id_kas_umum"] = text(r.idKasUmum);
-    j["parent_id_kas_umum"] = r.parentIdKasUmum.isEmpty() ? ordered_json(nullptr) : ordered_json(text(r.parentIdKasUmum));
+    j["parent_id_kas_umum"] =
+        r.parentIdKasUmum.isEmpty() ? ordered_json(nullptr) : ordered_json(text(r.parentIdKasUmum));
     j["id_ref_bku"] = r.idRefBku;
     j["tanggal_transaksi"] = text(r.tanggalTransaksi.toString(QStringLiteral("yyyy-MM-dd")));
     j["no_bukti"] = text(r.noBukti);

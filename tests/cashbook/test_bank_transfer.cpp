@@ -153,21 +153,41 @@ TEST_F(BankTransferTest, MaximumByDateFromTheBalanceBeforeAndTheChangeAfter)
         qint64 max;
     } cases[] = {
         // B = 5,000,000, L = -3,000,000: B + L
-        {"spent later", {{8, 5000000, "2023-03-01"}, {2, 3000000, "2023-03-15"}, {15, 6000000, "2023-03-20"}},
-         TransferKind::Tarik, 10, 2000000},
-        {"between", {{8, 5000000, "2023-03-01"}, {2, 3000000, "2023-03-15"}, {15, 6000000, "2023-03-20"}},
-         TransferKind::Tarik, 16, 2000000},
-        {"after all", {{8, 5000000, "2023-03-01"}, {2, 3000000, "2023-03-15"}, {15, 6000000, "2023-03-20"}},
-         TransferKind::Tarik, 25, 2000000},
+        {"spent later",
+         {{8, 5000000, "2023-03-01"}, {2, 3000000, "2023-03-15"}, {15, 6000000, "2023-03-20"}},
+         TransferKind::Tarik,
+         10,
+         2000000},
+        {"between",
+         {{8, 5000000, "2023-03-01"}, {2, 3000000, "2023-03-15"}, {15, 6000000, "2023-03-20"}},
+         TransferKind::Tarik,
+         16,
+         2000000},
+        {"after all",
+         {{8, 5000000, "2023-03-01"}, {2, 3000000, "2023-03-15"}, {15, 6000000, "2023-03-20"}},
+         TransferKind::Tarik,
+         25,
+         2000000},
         // B < L: B alone
-        {"more comes later", {{8, 1000000, "2023-03-01"}, {2, 3000000, "2023-03-20"}}, TransferKind::Tarik, 10, 1000000},
+        {"more comes later",
+         {{8, 1000000, "2023-03-01"}, {2, 3000000, "2023-03-20"}},
+         TransferKind::Tarik,
+         10,
+         1000000},
         // B >= L > 0: B + L
-        {"less comes later", {{8, 5000000, "2023-03-01"}, {2, 1000000, "2023-03-20"}}, TransferKind::Tarik, 10, 6000000},
+        {"less comes later",
+         {{8, 5000000, "2023-03-01"}, {2, 1000000, "2023-03-20"}},
+         TransferKind::Tarik,
+         10,
+         6000000},
         // the day itself counts before
         {"on the day", {{8, 5000000, "2023-03-01"}, {15, 1000000, "2023-03-10"}}, TransferKind::Tarik, 10, 4000000},
         // the cash for a deposit
-        {"cash", {{9, 500000, "2023-03-01"}, {8, 9000000, "2023-03-01"}, {4, 200000, "2023-03-20"}},
-         TransferKind::Setor, 10, 300000},
+        {"cash",
+         {{9, 500000, "2023-03-01"}, {8, 9000000, "2023-03-01"}, {4, 200000, "2023-03-20"}},
+         TransferKind::Setor,
+         10,
+         300000},
         // nothing in the bank yet on the day
         {"not yet", {{8, 0, "2023-03-01"}, {2, 1000000, "2023-03-20"}}, TransferKind::Tarik, 10, 0},
     };
@@ -184,10 +204,9 @@ TEST_F(BankTransferTest, MaximumByDateFromTheBalanceBeforeAndTheChangeAfter)
         EXPECT_EQ(d.maxSaldoDB, rp(c.max));
         EXPECT_EQ(d.amountEnabled, c.max != 0);
         const QString word = c.kind == TransferKind::Tarik ? "Tarik" : "Setor";
-        EXPECT_EQ(describe(notices),
-                  c.max ? QStringList()
-                        : QStringList{"Informasi Transaksi|Tidak dapat melakukan " + word +
-                                      " Tunai, karena maximal Rp. 0,-"});
+        EXPECT_EQ(describe(notices), c.max ? QStringList()
+                                           : QStringList{"Informasi Transaksi|Tidak dapat melakukan " + word +
+                                                         " Tunai, karena maximal Rp. 0,-"});
         if (c.max == 0)
             continue;
         // Saving checks the same maximum.
@@ -267,8 +286,7 @@ TEST_F(BankTransferTest, SilpaWindowBooksTheTwinsUpToTheSilpaMoneyInTheBank)
     EXPECT_EQ(o.dialog.saldoBank, rp(4000000));
     EXPECT_EQ(o.dialog.maxSaldoDB, rp(4000000));
     // ... but what is written never exceeds the bank on the day.
-    EXPECT_THROW(service.save(o.dialog, {TransferKind::Tarik, QDate(2023, 3, 5), rp(3500001), QString()}),
-                 TolipError);
+    EXPECT_THROW(service.save(o.dialog, {TransferKind::Tarik, QDate(2023, 3, 5), rp(3500001), QString()}), TolipError);
     const WrittenTransfer w = service.save(o.dialog, {TransferKind::Tarik, QDate(2023, 3, 5), rp(1000000), QString()});
     EXPECT_EQ(w.transfer.idRefBku, 23);
     EXPECT_EQ(w.counter.idRefBku, 32);

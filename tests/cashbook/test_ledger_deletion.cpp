@@ -88,7 +88,12 @@ protected:
              const QString& budget = Regular)
     {
         LedgerRow r;
-        r.id(id(name)).code(code).budget(budget).date("2023-03-10").uraian(QString::fromLatin1(uraian)).amount(rp(1000));
+        r.id(id(name))
+            .code(code)
+            .budget(budget)
+            .date("2023-03-10")
+            .uraian(QString::fromLatin1(uraian))
+            .amount(rp(1000));
         if (*parent)
             r.parent(id(parent));
         if (*note)
@@ -115,10 +120,12 @@ QString hapusBku(const char* uraian)
     return QStringLiteral("Hapus BKU||Hapus BKU %1?|OK/Cancel|Cancel|question").arg(QString::fromLatin1(uraian));
 }
 const QString WithTax = "Warning Hapus||BKU ini memiliki Pajak, dihapus dengan pajak ?|Yes/No|No|warning";
-const QString WholeNote = "Konfirmasi||Data yang dihapus dalam satu nota N-07 - Toko Maju\nHapus Satu Nota|Yes/No|No|warning";
+const QString WholeNote =
+    "Konfirmasi||Data yang dihapus dalam satu nota N-07 - Toko Maju\nHapus Satu Nota|Yes/No|No|warning";
 QString withParent(const char* uraian)
 {
-    return QStringLiteral("Konfirmasi||Data yang dihapus memilii induk %1, yang dihapus dengan induk ?|Yes/No|No|question")
+    return QStringLiteral(
+               "Konfirmasi||Data yang dihapus memilii induk %1, yang dihapus dengan induk ?|Yes/No|No|question")
         .arg(QString::fromLatin1(uraian));
 }
 
@@ -190,8 +197,8 @@ TEST_F(LedgerDeletionTest, DeletedWithdrawalLeavesTheBooksWithBothRows)
 {
     LedgerMonthRow().period(83).activated("2023-03-01").insert(db);
     const QString before = queryRowsText(db, "select id_kas_umum, soft_delete, last_update from kas_umum "
-                                             "where id_kas_umum not in ('" + id("W") + "','" + id("WCounter") +
-                                             "') order by id_kas_umum");
+                                             "where id_kas_umum not in ('" +
+                                                 id("W") + "','" + id("WCounter") + "') order by id_kas_umum");
     Clock::setFixed(QDateTime(QDate(2023, 3, 12), QTime(9, 30)));
     LedgerDeletion service(db);
     EXPECT_EQ(service.apply(service.plan(id("W"), false, "BOSP")), 2);
@@ -200,8 +207,8 @@ TEST_F(LedgerDeletionTest, DeletedWithdrawalLeavesTheBooksWithBothRows)
                                     id("W") + "','" + id("WCounter") + "') order by id_ref_bku"),
               QStringLiteral("3|1|2023-03-12 09:30:00\n12|1|2023-03-12 09:30:00"));
     EXPECT_EQ(queryRowsText(db, "select id_kas_umum, soft_delete, last_update from kas_umum "
-                                "where id_kas_umum not in ('" + id("W") + "','" + id("WCounter") +
-                                "') order by id_kas_umum"),
+                                "where id_kas_umum not in ('" +
+                                    id("W") + "','" + id("WCounter") + "') order by id_kas_umum"),
               before)
         << "no other row changes";
     const LedgerBooks books = LedgerBookReader(db).read(Regular, 2023, 3, false);

@@ -39,8 +39,9 @@ protected:
     // The ids of the budget's rows in their physical order.
     QString physicalOrder(const char* where = "1=1")
     {
-        return queryRowsText(db, QStringLiteral("select id_kas_umum from kas_umum where %1 order by rowid")
-                                     .arg(QString::fromLatin1(where)));
+        return queryRowsText(
+            db,
+            QStringLiteral("select id_kas_umum from kas_umum where %1 order by rowid").arg(QString::fromLatin1(where)));
     }
 
     TDM dm;

@@ -38,7 +38,13 @@ protected:
             .created("2023-03-20 08:00:00")
             .amount(rp(1000000))
             .insert(db);
-        LedgerRow().id("CashAAAAAAAAAAAAAAAAAA").budget(CashOnly).code(9).date("2023-03-01").amount(rp(700000)).insert(db);
+        LedgerRow()
+            .id("CashAAAAAAAAAAAAAAAAAA")
+            .budget(CashOnly)
+            .code(9)
+            .date("2023-03-01")
+            .amount(rp(700000))
+            .insert(db);
     }
     static Money rp(qint64 rupiah) { return Money::fromRupiah(rupiah); }
     QString path() const { return home() + "DUMAClient2023.db"; }
@@ -76,7 +82,9 @@ TEST_F(CliLedgerEditTest, RefusalsPrintTheDialogsMessageAndWriteNothing)
         {{"--budget", Reg, "--kind", "setor", "--amount", "10"},
          1,
          "Tidak dapat melakukan Setor Tunai, karena maximal Rp. 0,-"},
-        {{"--budget", Reg, "--kind", "tarik", "--amount", "6000001", "--date", "2023-03-10"}, 1, "maximal Rp. 6.000.000"},
+        {{"--budget", Reg, "--kind", "tarik", "--amount", "6000001", "--date", "2023-03-10"},
+         1,
+         "maximal Rp. 6.000.000"},
         {{"--budget", Reg, "--kind", "tarik", "--amount", "10", "--date", "2023-04-01"}, 1, "outside the open month"},
         {{"--budget", CashOnly, "--kind", "tarik", "--amount", "10"},
          1,
