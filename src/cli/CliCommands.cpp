@@ -72,6 +72,10 @@ const char* usageText()
            "                             the ledger window's books of a month with running balances (JSON)\n"
            "  ledger tax --account CODE --amount A --date D [--no-npwp] [--kenanga] [--rate R] [--silpa]\n"
            "       [--no-tax] [--line TEXT]  the spending entry's tax fields, amounts and tax rows (JSON)\n"
+           "  ledger transfer --budget ID --kind tarik|setor --amount A [--date D]\n"
+           "                             books a cash withdrawal or deposit into the open month; prints both rows\n"
+           "  ledger delete --row ID [--yes]  the questions of deleting a ledger row (JSON, exit 1); --yes answers\n"
+           "                             every one \"Yes\" and marks the rows deleted\n"
            "  server probe               probes the server\n"
            "  server token [--registration | --school [--npsn N]]  obtains a token; prints only its kind and type\n"
            "  tracker send               sends the queued activity events\n"
@@ -329,6 +333,9 @@ int runCli(const QStringList& all)
             return cmdReceipt(context);
         if (cmd == QLatin1String("ledger") && o.args.value(1) == QLatin1String("show"))
             return cmdLedgerShow(context);
+        if (cmd == QLatin1String("ledger") &&
+            (o.args.value(1) == QLatin1String("transfer") || o.args.value(1) == QLatin1String("delete")))
+            return cmdLedgerEdit(context);
         if (cmd == QLatin1String("ledger"))
             return cmdLedger(context);
         throw UsageError{QStringLiteral("unknown command: %1\n%2").arg(cmd, QLatin1String(usageText()))};

@@ -77,3 +77,4 @@ int cmdMonths(CliContext& c);    // months state --budget ID | budgets
 int cmdReceipt(CliContext& c);   // receipt add|list --budget ID
 int cmdLedgerShow(CliContext& c); // ledger show --budget ID --month M [--book umum|tunai|bank]
 int cmdLedger(CliContext& c);    // ledger tax --account CODE --amount A --date D
+int cmdLedgerEdit(CliContext& c); // ledger transfer --budget ID ... | ledger delete --row ID [--yes]

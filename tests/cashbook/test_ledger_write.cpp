@@ -1,0 +1,125 @@
+// The shared writer of ledger rows: voucher numbers, the latest date of a month and the month re-sort.
+#include "Builders.h"
+#include "DbTestSupport.h"
+#include "SchoolFixture.h"
+#include "TestSupport.h"
+#include "cashbook/LedgerBooks.h"
+#include "cashbook/LedgerWrite.h"
+#include "core/Clock.h"
+#include "core/TolipError.h"
+#include "db/Statement.h"
+#include "db/TDM.h"
+
+namespace {
+
+Money rp(qint64 rupiah)
+{
+    return Money::fromRupiah(rupiah);
+}
+
+class LedgerWriteTest : public TolipTest
+{
+protected:
+    void SetUp() override
+    {
+        TolipTest::SetUp();
+        dm.openCon1(makeSchoolYearFile(home(), 2023));
+        BudgetRow().source(1).total(rp(100000000)).approve().active().insert(db);
+    }
+    void row(const char* id, int code, const char* date, const char* created, const char* voucher = "")
+    {
+        LedgerRow()
+            .id(QString::fromLatin1(id))
+            .code(code)
+            .date(QString::fromLatin1(date))
+            .created(QString::fromLatin1(created))
+            .receipt(QString::fromLatin1(voucher))
+            .insert(db);
+    }
+    // The ids of the budget's rows in their physical order.
+    QString physicalOrder(const char* where = "1=1")
+    {
+        return queryRowsText(
+            db,
+            QStringLiteral("select id_kas_umum from kas_umum where %1 order by rowid").arg(QString::fromLatin1(where)));
+    }
+
+    TDM dm;
+    Database& db = dm.Con1;
+};
+
+TEST_F(LedgerWriteTest, BackDatedEntryMovesBeforeTheLaterRowsOfItsMonthOnly)
+{
+    row("Late1AAAAAAAAAAAAAAAAA", 2, "2023-03-20", "2023-03-20 08:00:00");
+    row("Late2AAAAAAAAAAAAAAAAA", 6, "2023-03-20", "2023-03-20 09:00:00");
+    // The last day written with a time of day still belongs to the month.
+    row("LastDayAAAAAAAAAAAAAAA", 7, "2023-03-31 10:00:00", "2023-03-31 10:00:00");
+    row("AprilAAAAAAAAAAAAAAAAA", 2, "2023-04-02", "2023-04-02 08:00:00");
+    Clock::setFixed(QDateTime(QDate(2023, 3, 21), QTime(7, 0)));
+    KasUmumRow entry;
+    entry.id_kas_umum = QStringLiteral("EarlyAAAAAAAAAAAAAAAAA");
+    entry.id_anggaran = QString::fromLatin1(FixtureBudgetId);
+    entry.id_ref_bku = 4;
+    entry.tanggal_transaksi = QDate(2023, 3, 5);
+    entry.saldo = rp(1000);
+    insertKasUmum(db, entry, QStringLiteral("PenggunaAAAAAAAAAAAAAA"));
+
+    EXPECT_TRUE(needsReSort(db, QString::fromLatin1(FixtureBudgetId), QDate(2023, 3, 5)));
+    EXPECT_FALSE(needsReSort(db, QString::fromLatin1(FixtureBudgetId), QDate(2023, 3, 31)));
+    EXPECT_FALSE(needsReSort(db, QString::fromLatin1(FixtureBudgetId), QDate(2023, 5, 1))) << "an empty month";
+    EXPECT_EQ(latestTransactionDate(db, QString::fromLatin1(FixtureBudgetId), 2023, 3), QDate(2023, 3, 31));
+
+    dbReSortBKU(db, QString::fromLatin1(FixtureBudgetId), QDate(2023, 3, 1), QDate(2023, 3, 31));
+
+    EXPECT_EQ(physicalOrder("tanggal_transaksi < '2023-04-01'"),
+              QStringLiteral("EarlyAAAAAAAAAAAAAAAAA\nLate1AAAAAAAAAAAAAAAAA\nLate2AAAAAAAAAAAAAAAAA\n"
+                             "LastDayAAAAAAAAAAAAAAA"));
+    EXPECT_EQ(firstValue(db, "select count(*) from kas_umum"), QStringLiteral("5"));
+    const LedgerBooks books = LedgerBookReader(db).read(QString::fromLatin1(FixtureBudgetId), 2023, 3, false);
+    ASSERT_EQ(books.umum.size(), 4);
+    EXPECT_EQ(books.umum[0].id_kas_umum, QStringLiteral("EarlyAAAAAAAAAAAAAAAAA"));
+    EXPECT_EQ(firstValue(db, "select count(*) from kas_umum_temp"), QStringLiteral("0"));
+}
+
+TEST_F(LedgerWriteTest, ScratchTableIsMadeWhenMissingAndLeftEmpty)
+{
+    row("MarchAAAAAAAAAAAAAAAAA", 2, "2023-03-10", "2023-03-10 08:00:00");
+    db.exec("drop table if exists kas_umum_temp");
+    dbReSortBKU(db, QString::fromLatin1(FixtureBudgetId), QDate(2023, 3, 1), QDate(2023, 3, 31));
+    EXPECT_EQ(firstValue(db, "select count(*) from kas_umum_temp"), QStringLiteral("0"));
+    EXPECT_EQ(physicalOrder(), QStringLiteral("MarchAAAAAAAAAAAAAAAAA"));
+
+    // Rows left behind in the scratch table by an interrupted run never reach the cash book.
+    db.exec("insert into kas_umum_temp select * from kas_umum");
+    db.exec("update kas_umum_temp set id_kas_umum='LeftoverAAAAAAAAAAAAAA'");
+    dbReSortBKU(db, QString::fromLatin1(FixtureBudgetId), QDate(2023, 3, 1), QDate(2023, 3, 31));
+    EXPECT_EQ(physicalOrder(), QStringLiteral("MarchAAAAAAAAAAAAAAAAA"));
+    EXPECT_EQ(firstValue(db, "select count(*) from kas_umum_temp"), QStringLiteral("0"));
+}
+
+TEST_F(LedgerWriteTest, VoucherNumbersFollowTheNewestVoucherOfTheCode)
+{
+    EXPECT_EQ(nextVoucherNumber(db, 4, true), QStringLiteral("BPU01"));
+    row("FirstAAAAAAAAAAAAAAAAA", 4, "2023-03-01", "2023-03-01 08:00:00", "BPU01");
+    EXPECT_EQ(nextVoucherNumber(db, 4, true), QStringLiteral("BPU02"));
+    EXPECT_EQ(nextVoucherNumber(db, 15, true), QStringLiteral("BNU01")) << "each code counts on its own";
+
+    // The newest voucher deleted: counted again or skipped, as the caller's rule reads.
+    LedgerRow()
+        .id("GoneAAAAAAAAAAAAAAAAAA")
+        .code(4)
+        .created("2023-03-02 08:00:00")
+        .receipt("BPU07")
+        .deleted()
+        .insert(db);
+    EXPECT_EQ(nextVoucherNumber(db, 4, true), QStringLiteral("BPU02"));
+    EXPECT_EQ(nextVoucherNumber(db, 4, false), QStringLiteral("BPU08"));
+
+    row("TwelfthAAAAAAAAAAAAAAA", 4, "2023-03-03", "2023-03-03 08:00:00", "BPU99");
+    EXPECT_EQ(nextVoucherNumber(db, 4, true), QStringLiteral("BPU100"));
+
+    row("BadAAAAAAAAAAAAAAAAAAA", 4, "2023-03-04", "2023-03-04 08:00:00", "BPU-X");
+    EXPECT_THROW(nextVoucherNumber(db, 4, true), TolipError);
+}
+
+} // namespace
