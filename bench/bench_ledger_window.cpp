@@ -46,13 +46,15 @@ struct Fixture
         for (const SyntheticBudget& b : school.budgets)
             if (b.source == 1 && b.lastMonthOpen)
                 budget = b.id;
-        if (!readLedgerMonth(db, budget, false, 2023, month))
+        const std::optional<LedgerMonth> open = openLedgerMonth(db, budget, false);
+        if (!open)
             throw std::runtime_error("the synthetic school has no open month");
+        month = *open;
         Statement st(db, QStringLiteral("select count(1) from kas_umum where id_anggaran=:id and soft_delete=0 and "
                                         "tanggal_transaksi >= :a and tanggal_transaksi < :b"));
         st.bind(":id", budget)
-            .bind(":a", month.startPeriode.toString(Qt::ISODate))
-            .bind(":b", month.endPeriodeNew.toString(Qt::ISODate));
+            .bind(":a", month.start.toString(Qt::ISODate))
+            .bind(":b", month.nextStart.toString(Qt::ISODate));
         st.step();
         monthRows = st.integer(0);
     }
@@ -75,8 +77,8 @@ void BM_LedgerQuery(benchmark::State& state)
         timer.start();
         Statement st(db, LedgerBookReader::ledgerSql(false));
         st.bind(":id_anggaran", f.budget)
-            .bind(":tanggal_start", f.month.startPeriode.toString(Qt::ISODate))
-            .bind(":tanggal_end", f.month.endPeriodeNew.toString(Qt::ISODate));
+            .bind(":tanggal_start", f.month.start.toString(Qt::ISODate))
+            .bind(":tanggal_end", f.month.nextStart.toString(Qt::ISODate));
         rows = 0;
         while (st.step()) {
             for (int c = 0; c < st.columnCount(); ++c)

@@ -20,9 +20,9 @@ QString isoDate(const QDate& d)
 
 const QStringList& taxFlagColumns()
 {
-    static const QStringList columns{QStringLiteral("is_ppn"), QStringLiteral("is_pph_21"),
+    static const QStringList columns{QStringLiteral("is_ppn"),    QStringLiteral("is_pph_21"),
                                      QStringLiteral("is_pph_22"), QStringLiteral("is_pph_23"),
-                                     QStringLiteral("is_pph_4"), QStringLiteral("is_sspd")};
+                                     QStringLiteral("is_pph_4"),  QStringLiteral("is_sspd")};
     return columns;
 }
 
@@ -40,11 +40,12 @@ QString insertKasUmum(Database& db, const KasUmumRow& row, const QString& update
     for (const QString& column : taxFlagColumns())
         flags += QStringLiteral(", %1").arg(column == row.taxFlagColumn ? QStringLiteral("1") : QStringLiteral("0"));
     Statement& ins = db.cached(
-        QStringLiteral("insert into kas_umum (id_kas_umum, id_kas_nota, id_rapbs_periode, kode_rekening, id_ref_bku, "
-                       "id_anggaran, parent_id_kas_umum, tanggal_transaksi, no_bukti, uraian, saldo, status_bku, volume, "
-                       "is_ppn, is_pph_21, is_pph_22, is_pph_23, is_pph_4, is_sspd, is_lock, soft_delete, create_date, "
-                       "last_update, updater_id) values (:id, :nota, :rp, :rek, :code, :anggaran, :parent, :date, "
-                       ":bukti, :uraian, :saldo, :status, :volume") +
+        QStringLiteral(
+            "insert into kas_umum (id_kas_umum, id_kas_nota, id_rapbs_periode, kode_rekening, id_ref_bku, "
+            "id_anggaran, parent_id_kas_umum, tanggal_transaksi, no_bukti, uraian, saldo, status_bku, volume, "
+            "is_ppn, is_pph_21, is_pph_22, is_pph_23, is_pph_4, is_sspd, is_lock, soft_delete, create_date, "
+            "last_update, updater_id) values (:id, :nota, :rp, :rek, :code, :anggaran, :parent, :date, "
+            ":bukti, :uraian, :saldo, :status, :volume") +
         flags + QStringLiteral(", 0, 0, :now, :now, :updater)"));
     const auto textOrNull = [](const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); };
     const auto named = [&ins](const char* name) { return ins.parameterIndex(name); };
@@ -72,7 +73,8 @@ QString nextVoucherNumber(Database& db, int code, bool skipDeleted)
 {
     QString prefix;
     {
-        Statement st(db, QStringLiteral("select kode_bku from ref_bku where id_ref_bku=:code and expired_date is null"));
+        Statement st(db,
+                     QStringLiteral("select kode_bku from ref_bku where id_ref_bku=:code and expired_date is null"));
         st.bind(":code", code);
         if (st.step())
             prefix = st.text(0);
@@ -99,8 +101,9 @@ QString nextVoucherNumber(Database& db, int code, bool skipDeleted)
 std::optional<QDate> latestTransactionDate(Database& db, const QString& idAnggaran, int year, int month)
 {
     const QDate first(year, month, 1);
-    Statement st(db, QStringLiteral("select max(substr(tanggal_transaksi, 1, 10)) from kas_umum where soft_delete=0 "
-                                    "and id_anggaran=:id and tanggal_transaksi >= :start and tanggal_transaksi < :end"));
+    Statement st(db,
+                 QStringLiteral("select max(substr(tanggal_transaksi, 1, 10)) from kas_umum where soft_delete=0 "
+                                "and id_anggaran=:id and tanggal_transaksi >= :start and tanggal_transaksi < :end"));
     st.bind(":id", idAnggaran).bind(":start", isoDate(first)).bind(":end", isoDate(first.addMonths(1)));
     if (!st.step() || st.isNull(0))
         return std::nullopt;
@@ -119,8 +122,8 @@ void dbReSortBKU(Database& db, const QString& idAnggaran, const QDate& start, co
     Savepoint sp(db, "resort_bku");
     EnsureScratchCopy(db, QStringLiteral("kas_umum"));
     // The end day counts whole: a row written with a time of day on the last day is moved too.
-    const QString range = QStringLiteral(
-        " where id_anggaran=:id and tanggal_transaksi >= :start and tanggal_transaksi < :after");
+    const QString range =
+        QStringLiteral(" where id_anggaran=:id and tanggal_transaksi >= :start and tanggal_transaksi < :after");
     const auto run = [&](const QString& sql) {
         Statement st(db, sql);
         if (st.parameterCount() > 0)

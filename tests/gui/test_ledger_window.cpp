@@ -5,14 +5,18 @@
 #include "SchoolFixture.h"
 #include "TestFrame.h"
 #include "TestSupport.h"
+#include "db/Statement.h"
 #include "db/TDM.h"
 #include "gui/app/ScriptedPrompter.h"
+#include "gui/cashbook/CurrencyEdit.h"
 #include "gui/cashbook/LedgerBookModel.h"
 #include "gui/cashbook/TFormBKU.h"
+#include "gui/cashbook/TFormInputBank.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -123,14 +127,14 @@ TEST_F(LedgerWindowTest, ShowsTheOpenMonthAsThreeBooksWithTheirBalances)
     EXPECT_EQ(window->componentName(), QStringLiteral("FormBKU"));
     EXPECT_EQ(budgetIds(), (QStringList{Reguler, Kinerja})) << "SiLPA budgets belong to the other window";
     ASSERT_TRUE(window->hasOpenMonth());
-    EXPECT_EQ(window->month().activePeriode, 82);
+    EXPECT_EQ(window->month().idPeriode, 82);
     EXPECT_EQ(window->monthLabel()->text(), QStringLiteral("Bulan Report Februari"));
-    EXPECT_EQ(window->month().endPeriode, QDate(2023, 2, 28));
+    EXPECT_EQ(window->month().end, QDate(2023, 2, 28));
 
-    EXPECT_EQ(shown(0), (QStringList{"SaldoBank:5.000.000:0:5.000.000", "SaldoTunai:0:0:5.000.000",
-                                     "Tarik:0:1.000.000:4.000.000", "Geser:1.000.000:0:5.000.000",
-                                     "Beli:0:300.000:4.700.000", "Terima:30.000:0:4.730.000",
-                                     "Setor:0:30.000:4.700.000"}));
+    EXPECT_EQ(shown(0),
+              (QStringList{"SaldoBank:5.000.000:0:5.000.000", "SaldoTunai:0:0:5.000.000", "Tarik:0:1.000.000:4.000.000",
+                           "Geser:1.000.000:0:5.000.000", "Beli:0:300.000:4.700.000", "Terima:30.000:0:4.730.000",
+                           "Setor:0:30.000:4.700.000"}));
     EXPECT_EQ(shown(1), (QStringList{"SaldoTunai:0:0:0", "Tarik:1.000.000:0:1.000.000", "Beli:0:300.000:700.000",
                                      "Terima:30.000:0:730.000", "Setor:0:30.000:700.000"}));
     EXPECT_EQ(shown(2), (QStringList{"SaldoBank:5.000.000:0:5.000.000", "Tarik:0:1.000.000:4.000.000"}));
@@ -181,4 +185,137 @@ TEST_F(LedgerWindowTest, TheSilpaWindowShowsSilpaBudgetsAndCodes)
                                      "PajakSisa:5.000:0:55.000"}));
     EXPECT_EQ(window->balanceLabel(0)->text(), QStringLiteral("Bank : Rp. 2.000.000,-"));
     EXPECT_EQ(window->model(0)->columnCount(), LedgerBookModel::JenisBelanja) << "no Kenanga column";
+}
+
+namespace {
+
+// Runs the transfer dialog as the user would: a choice, an amount, OK; the answers come from the prompter.
+struct TransferScript
+{
+    int kind = -1; // -1 keeps the proposal
+    qint64 amount = 0;
+    QString proposedKind;
+    Money limit;
+    QString voucher;
+};
+
+} // namespace
+
+TEST_F(LedgerWindowTest, AWithdrawalThroughTheDialogMovesMoneyFromBankToCash)
+{
+    row("SaldoBank", 8, 5000000, Reguler, "2023-02-01");
+    row("SaldoTunai", 9, 0, Reguler, "2023-02-01");
+    open<TFormBKU>();
+    TransferScript seen;
+    window->setDialogRunner([&seen](QDialog& d) {
+        auto& bank = dynamic_cast<TFormInputBank&>(d);
+        seen.proposedKind = bank.RzComboBox1->currentText();
+        seen.limit = bank.CurrencyEdit1->limit().value_or(Money());
+        seen.voucher = bank.RzEdit1->text();
+        bank.setAmount(rp(9000000)); // capped at the maximum
+        EXPECT_EQ(bank.CurrencyEdit1->value(), rp(5000000));
+        bank.setAmount(rp(1000000));
+        bank.okClick();
+        return d.result();
+    });
+    prompts.clearRecords();
+    prompts.setNextAnswers({true});
+    window->transferClick();
+
+    EXPECT_EQ(seen.proposedKind, QStringLiteral("Tarik Tunai"));
+    EXPECT_EQ(seen.limit, rp(5000000));
+    EXPECT_EQ(seen.voucher, QStringLiteral("BBU01"));
+    ASSERT_EQ(prompts.records().size(), 1u);
+    EXPECT_EQ(prompts.records()[0].caption, QStringLiteral("Warning Input Bank"));
+    EXPECT_EQ(shown(0).mid(2),
+              (QStringList{"Tarik Tunai:0:1.000.000:4.000.000", "Pergeseran uang di Bank:1.000.000:0:5.000.000"}));
+    EXPECT_EQ(shown(1).last(), QStringLiteral("Tarik Tunai:1.000.000:0:1.000.000"));
+    EXPECT_EQ(shown(2).last(), QStringLiteral("Tarik Tunai:0:1.000.000:4.000.000"));
+    EXPECT_EQ(window->balanceLabel(0)->text(), QStringLiteral("Bank : Rp. 4.000.000,-"));
+    EXPECT_EQ(window->balanceLabel(1)->text(), QStringLiteral("Tunai : Rp. 1.000.000,-"));
+    EXPECT_EQ(window->balanceLabel(2)->text(), QStringLiteral("Total : Rp. 5.000.000,-"));
+
+    // Deleting it from the general book asks twice and takes both rows away.
+    window->setCurrentBook(0);
+    window->selectRow(2);
+    prompts.clearRecords();
+    prompts.setNextAnswers({true, true});
+    window->deleteClick();
+    ASSERT_EQ(prompts.records().size(), 2u);
+    EXPECT_EQ(prompts.records()[0].text, QStringLiteral("Menghapus tarik tunai akan mengakibatkan tidak seimbang "
+                                                        "(unbalance), yakin akan dihapus ?"));
+    EXPECT_EQ(prompts.records()[1].caption, QStringLiteral("Kofirmasi Hapus Tarik Tunai"));
+    EXPECT_EQ(window->model(0)->rowCount(), 2);
+    EXPECT_EQ(window->balanceLabel(0)->text(), QStringLiteral("Bank : Rp. 5.000.000,-"));
+}
+
+TEST_F(LedgerWindowTest, TheTransferDialogRefusesWhatTheMonthCannotPay)
+{
+    row("SaldoBank", 8, 0, Reguler, "2023-02-01");
+    row("SaldoTunai", 9, 400000, Reguler, "2023-02-01");
+    open<TFormBKU>();
+    QString kindAfterRefusal;
+    window->setDialogRunner([&kindAfterRefusal](QDialog& d) {
+        auto& bank = dynamic_cast<TFormInputBank&>(d);
+        EXPECT_EQ(bank.RzComboBox1->currentText(), QStringLiteral("Setor Tunai"));
+        bank.chooseKind(0);
+        kindAfterRefusal = bank.RzComboBox1->currentText();
+        bank.okClick(); // nothing typed
+        return d.result();
+    });
+    prompts.clearRecords();
+    window->transferClick();
+    EXPECT_EQ(kindAfterRefusal, QStringLiteral("Setor Tunai"));
+    QStringList texts;
+    for (const PromptRecord& r : prompts.records())
+        texts << r.caption + QStringLiteral(": ") + r.text;
+    EXPECT_EQ(texts, (QStringList{"Informasi Saldo: Tidak dapat dipilih karena tidak ada saldo bank !!!",
+                                  "Informasi Transaksi: Transaksi Rp. 0 tidak dapat dilanjutkan"}));
+    EXPECT_EQ(window->model(0)->rowCount(), 2) << "nothing booked";
+
+    // A month without money opens no dialog at all.
+    db.exec("update kas_umum set saldo=0");
+    window->gridRefresh();
+    bool opened = false;
+    window->setDialogRunner([&opened](QDialog&) {
+        opened = true;
+        return int(QDialog::Rejected);
+    });
+    prompts.clearRecords();
+    window->transferClick();
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(prompts.records().size(), 1u);
+    EXPECT_EQ(prompts.records()[0].text, QStringLiteral("Tidak ada saldo bank dan tunai "));
+}
+
+TEST_F(LedgerWindowTest, DeletingANotesTaxRowTakesTheWholeNote)
+{
+    row("SaldoTunai", 9, 3000000, Reguler, "2023-02-01");
+    db.exec("insert into kas_umum_nota (id_kas_nota, no_nota, nama_toko, total, soft_delete) "
+            "values ('NotaAAAAAAAAAAAAAAAAAA', 'N-7', 'Toko Maju', 2220000, 0)");
+    row("Beli", 4, 2220000, Reguler, "2023-02-06");
+    row("TerimaPPn", 10, 220000, Reguler, "2023-02-06", "Beli");
+    row("SetorPPn", 11, 220000, Reguler, "2023-02-06", "Beli");
+    db.exec("update kas_umum set id_kas_nota='NotaAAAAAAAAAAAAAAAAAA' where id_kas_umum in ('Beli', 'TerimaPPn')");
+    open<TFormBKU>();
+    ASSERT_EQ(window->model(1)->rowCount(), 4);
+
+    // An opening row asks nothing and stays.
+    window->setCurrentBook(1);
+    window->selectRow(0);
+    prompts.clearRecords();
+    window->deleteClick();
+    EXPECT_TRUE(prompts.records().empty());
+
+    window->selectRow(3); // the paid tax, which shows its parent's note
+    prompts.setNextAnswers({true, true});
+    window->deleteClick();
+    ASSERT_EQ(prompts.records().size(), 2u);
+    EXPECT_EQ(prompts.records()[0].caption, QStringLiteral("Hapus BKU"));
+    EXPECT_EQ(prompts.records()[1].text,
+              QStringLiteral("Data yang dihapus dalam satu nota N-7 - Toko Maju\nHapus Satu Nota"));
+    EXPECT_EQ(shown(1), (QStringList{"SaldoTunai:3.000.000:0:3.000.000"}));
+    Statement st(db, "select soft_delete from kas_umum_nota");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.integer(0), 1);
 }

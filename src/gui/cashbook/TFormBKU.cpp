@@ -46,8 +46,8 @@ void sizeColumns(QTableView* grid, bool withBelanja)
 } // namespace
 
 TFormBKU::TFormBKU(FrameServices& frame, bool silpa, QWidget* parent)
-    : FeatureWindow(frame, silpa ? QStringLiteral("FormBKUSisa") : QStringLiteral("FormBKU"), parent),
-      m_silpa(silpa), m_runDialog([](QDialog& d) { return d.exec(); })
+    : FeatureWindow(frame, silpa ? QStringLiteral("FormBKUSisa") : QStringLiteral("FormBKU"), parent), m_silpa(silpa),
+      m_runDialog([](QDialog& d) { return d.exec(); })
 {
     setWindowTitle(silpa ? QStringLiteral("Buku Kas Umum SiLPA") : QStringLiteral("Buku Kas Umum"));
     buildUi();
@@ -104,7 +104,8 @@ void TFormBKU::buildUi()
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("cxPageControl1"));
-    const QStringList codeTitles = ledgerCodeTitles(budgetYear(), DUMAHelper(frame().dm().Con1, budgetYear(), {}).FundLabel());
+    const QStringList codeTitles =
+        ledgerCodeTitles(budgetYear(), DUMAHelper(frame().dm().Con1, budgetYear(), {}).FundLabel());
     for (int t = 0; t < 3; ++t) {
         m_models[t] = new LedgerBookModel(this);
         m_models[t]->setLayout(codeTitles, !m_silpa);
@@ -197,15 +198,17 @@ void TFormBKU::budgetChanged()
     if (!b)
         return;
     m_selIDAnggaran = b->idAnggaran;
-    LedgerMonth month;
-    if (!readLedgerMonth(frame().dm().Con1, m_selIDAnggaran, m_silpa, budgetYear(), month)) {
+    const std::optional<LedgerMonth> month = openLedgerMonth(frame().dm().Con1, m_selIDAnggaran, m_silpa);
+    if (!month) {
         // The books of the budget chosen before stay; nothing can be booked until a month is opened.
-        frame().prompter().messageBox(MessageKind::Information, NoOpenMonthCaption, NoOpenMonthText);
+        const LedgerNotice notice = noOpenMonthNotice();
+        frame().prompter().messageBox(MessageKind::Information, notice.caption, notice.text);
         return;
     }
-    m_month = month;
+    m_month = *month;
     m_hasMonth = true;
-    m_monthLabel->setText(m_month.caption());
+    m_monthLabel->setText(ledgerMonthCaption(m_month));
+    m_tanggalLaporanSebelum = QDate(1901, 1, 1);
     gridRefresh();
 }
 
@@ -300,8 +303,8 @@ void TFormBKU::deleteClick()
             return;
         for (const DeletionQuestion& q : plan.questions) {
             const TTypeDialog kind = q.icon == DeletionIcon::Warning ? tdWarning : tdQuest;
-            if (!frame().prompter().dialogApp(kind, q.caption, q.title, q.yesText(), q.noText(),
-                                              q.defaultIsYes ? 1 : 2, q.text))
+            if (!frame().prompter().dialogApp(kind, q.caption, q.title, q.yesText(), q.noText(), q.defaultIsYes ? 1 : 2,
+                                              q.text))
                 return;
         }
         deletion.apply(plan);

@@ -49,6 +49,8 @@ public:
     bool isSilpa() const { return m_silpa; }
     bool hasOpenMonth() const { return m_hasMonth; }
     const LedgerMonth& month() const { return m_month; }
+    // The approval date of the previous year's report (regular window; 1 January 1901 when there is none).
+    QDate tanggalLaporanSebelum() const { return m_tanggalLaporanSebelum; }
     QString selIDAnggaran() const { return m_selIDAnggaran; }
     const LedgerBooks& books() const { return m_books; }
     QComboBox* budgetList() const { return m_budgets; }
@@ -78,6 +80,7 @@ private:
     QString m_selIDAnggaran;
     bool m_hasMonth = false;
     LedgerMonth m_month;
+    QDate m_tanggalLaporanSebelum{1901, 1, 1};
     LedgerBooks m_books;
 
     QComboBox* m_budgets = nullptr;
