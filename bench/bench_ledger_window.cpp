@@ -3,13 +3,16 @@
 //   - the ledger query alone: its rows stepped and read, nothing kept;
 //   - the window's refill: the same query read into the three books, the grids' models reset and the
 //     window painted;
-// and prints their ratio (the window must stay within 2 times the query).
+// and prints their ratio (the window must stay within 2 times the query). Then a bank spending entry with its
+// tax pair, dated on the month's first day so that the month is re-sorted, booked and the window refilled,
+// against the refill alone (limit 3 times).
 //
 //   build/bin/bench_ledger_window      (TOLIP_BENCH_ROWS changes the cash-book rows)
 #include "BenchFrame.h"
 #include "BenchSupport.h"
 #include "cashbook/LedgerBooks.h"
 #include "cashbook/LedgerWindow.h"
+#include "cashbook/SpendingEntry.h"
 #include "core/DeploymentSettings.h"
 #include "db/Database.h"
 #include "db/Statement.h"
@@ -34,7 +37,7 @@ struct Fixture
     QString budget;
     LedgerMonth month;
     int monthRows = 0;
-    std::vector<double> queryMs, fillMs;
+    std::vector<double> queryMs, fillMs, entryMs;
 
     Fixture()
     {
@@ -113,6 +116,70 @@ void BM_LedgerWindowFill(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(window.books().umum.size());
 }
 
+// A services account and one of its lines with something left: its tax pair is booked with the entry.
+struct EntryChoice
+{
+    QString account;
+    QString line;
+};
+
+EntryChoice chooseEntry(SpendingEntry& entry)
+{
+    for (const SpendingAccount& a : entry.accounts()) {
+        if (a.kind != spJasa && a.kind != spJasaMurni)
+            continue;
+        for (const SpendingActivity& act : entry.activities(a.kodeRekening))
+            for (const SpendingLine& l : act.lines)
+                if (l.sisa >= Money::fromRupiah(100000) && l.volumeSisa >= 10)
+                    return {a.kodeRekening, l.idRapbsPeriode};
+    }
+    throw std::runtime_error("no services line with something left");
+}
+
+void BM_SpendingEntryBooked(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    TDM dm;
+    dm.Con1.open(f.school.path, f.key, true);
+    BenchFrame frame(dm, 2023);
+    TFormBKU window(frame);
+    window.resize(1366, 640);
+    window.show();
+    for (int i = 0; i < window.budgetList()->count(); ++i)
+        if (window.budgetList()->itemData(i).toString() == f.budget)
+            window.chooseBudget(i);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        SpendingStart start;
+        start.idAnggaran = f.budget;
+        start.bank = true;
+        start.budgetYear = 2023;
+        start.year = 2023;
+        start.month = f.month.month();
+        start.idPeriode = f.month.idPeriode;
+        start.saldoBank = window.books().saldoBank;
+        start.saldoTunai = window.books().saldoTunai;
+        start.tanggalLaporanSebelum = QDate(1901, 1, 1);
+        SpendingEntry entry(dm.Con1, start, QStringLiteral("bench"), 5);
+        const EntryChoice choice = chooseEntry(entry);
+        SpendingInput in;
+        in.kodeRekening = choice.account;
+        in.idRapbsPeriode = choice.line;
+        in.volume = 1;
+        in.amount = Money::fromRupiah(10000);
+        in.date = f.month.start; // before the month's latest row: the month is re-sorted
+        in.kenanga = false;
+        QElapsedTimer timer;
+        timer.start();
+        const WrittenSpending w = entry.save(in);
+        window.gridRefresh();
+        window.repaint();
+        f.entryMs.push_back(timer.nsecsElapsed() / 1e6);
+        if (!w.reSorted || w.rows.size() < 3)
+            state.SkipWithError("the entry was not re-sorted or booked no tax pair");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,6 +193,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_LedgerWindowFill", BM_LedgerWindowFill)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
+    benchmark::RegisterBenchmark("BM_SpendingEntryBooked", BM_SpendingEntryBooked)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Fixture& f = fixture();
@@ -135,5 +205,8 @@ int main(int argc, char** argv)
     std::printf("  ledger query alone   median %8.2f ms\n", q);
     std::printf("  window refill        median %8.2f ms\n", w);
     std::printf("  ratio %.2f (limit 2)\n", q > 0 ? w / q : 0.0);
+    const double e = median(f.entryMs);
+    std::printf("  entry booked + re-sorted + refilled median %8.2f ms\n", e);
+    std::printf("  ratio to the refill alone %.2f (limit 3)\n", w > 0 ? e / w : 0.0);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "gui/FrameServices.h"
 #include "gui/app/Prompter.h"
 #include "gui/cashbook/LedgerBookModel.h"
+#include "gui/cashbook/SpendingEntryFlow.h"
 #include "gui/cashbook/TFormInputBank.h"
 
 #include <QComboBox>
@@ -208,7 +209,9 @@ void TFormBKU::budgetChanged()
     m_month = *month;
     m_hasMonth = true;
     m_monthLabel->setText(ledgerMonthCaption(m_month));
-    m_tanggalLaporanSebelum = QDate(1901, 1, 1);
+    // The SiLPA window does not check entries against the previous year's report.
+    m_tanggalLaporanSebelum =
+        m_silpa ? QDate(1901, 1, 1) : previousReportApproval(frame().dm().Con1, budgetYear());
     gridRefresh();
 }
 
@@ -286,7 +289,23 @@ void TFormBKU::transferClick()
 
 void TFormBKU::spendingClick(bool nonTunai)
 {
-    guarded([nonTunai] { (void)nonTunai; });
+    guarded([this, nonTunai] {
+        if (!m_hasMonth)
+            return;
+        SpendingStart start;
+        start.idAnggaran = m_selIDAnggaran;
+        start.silpa = m_silpa;
+        start.bank = nonTunai;
+        start.budgetYear = budgetYear();
+        start.year = m_month.year();
+        start.month = m_month.month();
+        start.idPeriode = m_month.idPeriode;
+        start.saldoTunai = m_books.saldoTunai;
+        start.saldoBank = m_books.saldoBank;
+        start.tanggalLaporanSebelum = m_tanggalLaporanSebelum;
+        if (runSpendingEntry(frame(), this, start, m_runDialog))
+            gridRefresh();
+    });
 }
 
 void TFormBKU::deleteClick()
