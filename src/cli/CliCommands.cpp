@@ -18,6 +18,8 @@
 #include <iostream>
 #include <string>
 
+int cmdLedgerSpend(CliContext& c); // ledger spend FILE (CliLedgerSpend.cpp)
+
 namespace {
 
 QTextStream& out()
@@ -72,6 +74,8 @@ const char* usageText()
            "                             the ledger window's books of a month with running balances (JSON)\n"
            "  ledger tax --account CODE --amount A --date D [--no-npwp] [--kenanga] [--rate R] [--silpa]\n"
            "       [--no-tax] [--line TEXT]  the spending entry's tax fields, amounts and tax rows (JSON)\n"
+           "  ledger spend FILE          books a spending entry (JSON) through the entry dialogs' checks; prints\n"
+           "                             the rows written\n"
            "  server probe               probes the server\n"
            "  server token [--registration | --school [--npsn N]]  obtains a token; prints only its kind and type\n"
            "  tracker send               sends the queued activity events\n"
@@ -329,6 +333,8 @@ int runCli(const QStringList& all)
             return cmdReceipt(context);
         if (cmd == QLatin1String("ledger") && o.args.value(1) == QLatin1String("show"))
             return cmdLedgerShow(context);
+        if (cmd == QLatin1String("ledger") && o.args.value(1) == QLatin1String("spend"))
+            return cmdLedgerSpend(context);
         if (cmd == QLatin1String("ledger"))
             return cmdLedger(context);
         throw UsageError{QStringLiteral("unknown command: %1\n%2").arg(cmd, QLatin1String(usageText()))};
