@@ -526,3 +526,37 @@ TEST(SpendingNoteChecks, TelephoneNumbersAndTheNoteRefusals)
     note.handphone.clear();
     EXPECT_EQ(text(Money::fromRupiah(300)), QStringLiteral("Nomer Telepon atau Handphone wajib diisi"));
 }
+
+TEST_F(SpendingEntryTest, BudgetsBefore2021ReadTheQuarterAndItsLaterCut)
+{
+    db.exec("delete from rapbs_periode");
+    // Quarter 1 holds 1,000,000; the fourth quarter cuts 300,000; the second quarter is not yet due.
+    planLine("OldItemAAAAAAAAAAAAAAA", "OldQ1AAAAAAAAAAAAAAAAA", Services, "Servis", 2, rp(500000), 1);
+    ItemMonthRow()
+        .id("OldQ4AAAAAAAAAAAAAAAAA")
+        .item("OldItemAAAAAAAAAAAAAAA")
+        .period(4)
+        .volume(-1)
+        .unitPrice(rp(300000))
+        .total(rp(-300000))
+        .insert(db);
+    ItemMonthRow()
+        .id("OldQ2AAAAAAAAAAAAAAAAA")
+        .item("OldItemAAAAAAAAAAAAAAA")
+        .period(2)
+        .volume(5)
+        .unitPrice(rp(100000))
+        .total(rp(500000))
+        .insert(db);
+    SpendingStart s = start();
+    s.budgetYear = 2020;
+    EXPECT_EQ(s.planPeriode(), 1);
+    const QList<SpendingAccount> accounts = SpendingEntry(db, s, User, 5).accounts();
+    ASSERT_EQ(accounts.size(), 1);
+    EXPECT_EQ(accounts[0].jumlah, rp(1000000));
+    EXPECT_EQ(accounts[0].sisa, rp(700000));
+    EXPECT_EQ(accounts[0].volumeSisa, 1);
+    // From the fourth quarter on the cut is an ordinary line of the plan.
+    s.idPeriode = 90;
+    EXPECT_EQ(SpendingEntry(db, s, User, 5).accounts().value(0).jumlah, rp(1200000));
+}
