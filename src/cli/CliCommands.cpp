@@ -76,6 +76,8 @@ const char* usageText()
            "                             books a cash withdrawal or deposit into the open month; prints both rows\n"
            "  ledger delete --row ID [--yes]  the questions of deleting a ledger row (JSON, exit 1); --yes answers\n"
            "                             every one \"Yes\" and marks the rows deleted\n"
+           "  ledger spend FILE          books a spending entry (JSON) through the entry dialogs' checks; prints\n"
+           "                             the rows written\n"
            "  server probe               probes the server\n"
            "  server token [--registration | --school [--npsn N]]  obtains a token; prints only its kind and type\n"
            "  tracker send               sends the queued activity events\n"
@@ -336,6 +338,8 @@ int runCli(const QStringList& all)
         if (cmd == QLatin1String("ledger") &&
             (o.args.value(1) == QLatin1String("transfer") || o.args.value(1) == QLatin1String("delete")))
             return cmdLedgerEdit(context);
+        if (cmd == QLatin1String("ledger") && o.args.value(1) == QLatin1String("spend"))
+            return cmdLedgerSpend(context);
         if (cmd == QLatin1String("ledger"))
             return cmdLedger(context);
         throw UsageError{QStringLiteral("unknown command: %1\n%2").arg(cmd, QLatin1String(usageText()))};

@@ -59,22 +59,23 @@ struct MonthServerContext;
 MonthServerContext monthServerContext(CliContext& c, const WorkPaperSession& session);
 
 // Command groups, each in its own file.
-int cmdBalance(CliContext& c); // balance period|before-day|year|spending|carry
-int cmdBudget(CliContext& c);  // budget latest|state|...
+int cmdBalance(CliContext& c);     // balance period|before-day|year|spending|carry
+int cmdBudget(CliContext& c);      // budget latest|state|...
 int cmdBudgetState(CliContext& c); // budget state: the work-paper panels
 // budget create|shift|revise|cancel-shift|delete|reset --source N: the work-paper operations
 int cmdBudgetChange(CliContext& c, const QString& sub);
-int cmdUpgrade(CliContext& c); // upgrade
-int cmdDev(CliContext& c);     // dev generate-school
-int cmdServer(CliContext& c);  // server probe|token
-int cmdTracker(CliContext& c); // tracker send
-int cmdReports(CliContext& c); // reports update
-int cmdDocs(CliContext& c);    // docs TABLE (--count | --pages | --page K)
-int cmdPenjab(CliContext& c);  // penjab list|save FILE
-int cmdPlan(CliContext& c);    // plan budgets|list|totals|delete|up|down
-int cmdDashboard(CliContext& c); // dashboard [--source N]
-int cmdMonths(CliContext& c);    // months state --budget ID | budgets
-int cmdReceipt(CliContext& c);   // receipt add|list --budget ID
-int cmdLedgerShow(CliContext& c); // ledger show --budget ID --month M [--book umum|tunai|bank]
-int cmdLedger(CliContext& c);    // ledger tax --account CODE --amount A --date D
-int cmdLedgerEdit(CliContext& c); // ledger transfer --budget ID ... | ledger delete --row ID [--yes]
+int cmdUpgrade(CliContext& c);     // upgrade
+int cmdDev(CliContext& c);         // dev generate-school
+int cmdServer(CliContext& c);      // server probe|token
+int cmdTracker(CliContext& c);     // tracker send
+int cmdReports(CliContext& c);     // reports update
+int cmdDocs(CliContext& c);        // docs TABLE (--count | --pages | --page K)
+int cmdPenjab(CliContext& c);      // penjab list|save FILE
+int cmdPlan(CliContext& c);        // plan budgets|list|totals|delete|up|down
+int cmdDashboard(CliContext& c);   // dashboard [--source N]
+int cmdMonths(CliContext& c);      // months state --budget ID | budgets
+int cmdReceipt(CliContext& c);     // receipt add|list --budget ID
+int cmdLedgerShow(CliContext& c);  // ledger show --budget ID --month M [--book umum|tunai|bank]
+int cmdLedger(CliContext& c);      // ledger tax --account CODE --amount A --date D
+int cmdLedgerEdit(CliContext& c);  // ledger transfer --budget ID ... | ledger delete --row ID [--yes]
+int cmdLedgerSpend(CliContext& c); // ledger spend FILE
