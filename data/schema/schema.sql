@@ -461,6 +461,9 @@ CREATE TABLE [kas_umum] (
 -- The ledger windows read one budget's month at a time; tax rows are found through their parent.
 CREATE INDEX IDX_KAS_UMUM_ANGGARAN_TANGGAL ON kas_umum (id_anggaran, tanggal_transaksi);
 CREATE INDEX IDX_KAS_UMUM_PARENT ON kas_umum (parent_id_kas_umum);
+-- The entry dialogs look up the newest voucher of a code and what a plan line has spent.
+CREATE INDEX IDX_KAS_UMUM_BKU_CREATE ON kas_umum (id_ref_bku, create_date);
+CREATE INDEX IDX_KAS_UMUM_RAPBS_PERIODE ON kas_umum (id_rapbs_periode);
 
 CREATE TABLE kas_umum_nota (
     id_kas_nota varchar(22) NULL,

@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace {
 
 QString isoDate(const QDate& d)
@@ -124,16 +126,48 @@ void dbReSortBKU(Database& db, const QString& idAnggaran, const QDate& start, co
     // The end day counts whole: a row written with a time of day on the last day is moved too.
     const QString range =
         QStringLiteral(" where id_anggaran=:id and tanggal_transaksi >= :start and tanggal_transaksi < :after");
-    const auto run = [&](const QString& sql) {
+    const auto bindRange = [&](Statement& st) {
+        st.bind(":id", idAnggaran).bind(":start", isoDate(start)).bind(":after", isoDate(end.addDays(1)));
+    };
+
+    // The rows only have to end in date order. Those whose key (date, then creation time) is not above the
+    // smallest key that stands after a larger one are in order already and stay where they are; every row
+    // above it moves behind them in key order. A back-dated entry thus moves the rows dated after it, not
+    // the whole month.
+    using Key = std::pair<QString, QString>;
+    std::optional<Key> cut;
+    {
+        Statement st(db, QStringLiteral("select tanggal_transaksi, create_date from kas_umum") + range +
+                             QStringLiteral(" order by rowid"));
+        bindRange(st);
+        std::optional<Key> largest;
+        while (st.step()) {
+            const Key key{st.text(0), st.text(1)};
+            if (largest && key < *largest && (!cut || key < *cut))
+                cut = key;
+            if (!largest || key > *largest)
+                largest = key;
+        }
+    }
+    if (!cut) {
+        sp.release();
+        return;
+    }
+    const QString above =
+        QStringLiteral(" and (tanggal_transaksi > :t or (tanggal_transaksi = :t and create_date > :c))");
+    const auto run = [&](const QString& sql, bool ranged) {
         Statement st(db, sql);
-        if (st.parameterCount() > 0)
-            st.bind(":id", idAnggaran).bind(":start", isoDate(start)).bind(":after", isoDate(end.addDays(1)));
+        if (ranged) {
+            bindRange(st);
+            st.bind(":t", cut->first).bind(":c", cut->second);
+        }
         st.execute();
     };
-    run(QStringLiteral("insert into kas_umum_temp select * from kas_umum") + range +
-        QStringLiteral(" order by tanggal_transaksi, create_date"));
-    run(QStringLiteral("delete from kas_umum") + range);
-    run(QStringLiteral("insert into kas_umum select * from kas_umum_temp order by rowid"));
-    run(QStringLiteral("delete from kas_umum_temp"));
+    run(QStringLiteral("insert into kas_umum_temp select * from kas_umum") + range + above +
+            QStringLiteral(" order by tanggal_transaksi, create_date, rowid"),
+        true);
+    run(QStringLiteral("delete from kas_umum") + range + above, true);
+    run(QStringLiteral("insert into kas_umum select * from kas_umum_temp order by rowid"), false);
+    run(QStringLiteral("delete from kas_umum_temp"), false);
     sp.release();
 }

@@ -42,6 +42,7 @@ std::optional<QDate> latestTransactionDate(Database& db, const QString& idAnggar
 // An entry dated before the month's latest transaction makes the month's rows be re-sorted.
 bool needsReSort(Database& db, const QString& idAnggaran, const QDate& entryDate);
 
-// Rewrites the budget's rows dated from start to end (both days included) in date order through the scratch
-// table kas_umum_temp, which is made when missing and left empty. All or nothing.
+// Puts the budget's rows dated from start to end (both days included) in date order, then creation order, in
+// the file: the rows out of place are rewritten behind the others through the scratch table kas_umum_temp,
+// which is made when missing and left empty. All or nothing.
 void dbReSortBKU(Database& db, const QString& idAnggaran, const QDate& start, const QDate& end);

@@ -268,15 +268,20 @@ SpendingPreparation SpendingEntry::prepare()
     return p;
 }
 
-QList<SpendingLine> SpendingEntry::planLines(const QString& kodeRekening)
+QList<SpendingLine> SpendingEntry::planLines(const QString& kodeRekening, const QString& idRapbsPeriode)
 {
-    // What the budget spent per line; summed here so that the amounts stay exact.
+    // What the budget spent per line; summed here so that the amounts stay exact. One line is read through
+    // the index on id_rapbs_periode (the "+" keeps the planner off the budget's index), not the whole budget.
     QHash<QString, QPair<Money, qint64>> spent;
     {
         Statement st(m_db, QStringLiteral("select id_rapbs_periode, saldo, ifnull(volume,0) from kas_umum "
-                                          "where id_anggaran=:id and soft_delete=0 and id_ref_bku in (4,15,24,35) "
-                                          "and id_rapbs_periode is not null"));
+                                          "where +id_anggaran=:id and soft_delete=0 and id_ref_bku in (4,15,24,35) "
+                                          "and %1")
+                               .arg(idRapbsPeriode.isEmpty() ? QStringLiteral("id_rapbs_periode is not null")
+                                                             : QStringLiteral("id_rapbs_periode = :rp")));
         st.bind(":id", m_start.idAnggaran);
+        if (!idRapbsPeriode.isEmpty())
+            st.bind(":rp", idRapbsPeriode);
         while (st.step()) {
             auto& s = spent[st.text(0)];
             s.first += st.money(1);
@@ -291,9 +296,9 @@ QList<SpendingLine> SpendingEntry::planLines(const QString& kodeRekening)
                                 "where r.id_anggaran=:id and r.soft_delete=0 and rp.soft_delete=0 "
                                 "and ((rp.id_periode > 0 and rp.id_periode <= :periode) "
                                 "or (:periode < 4 and rp.id_periode = 4 and rp.jumlah < 0)) "
-                                "and (:rek = '' or r.kode_rekening = :rek) "
+                                "and (:rek = '' or r.kode_rekening = :rek) and (:rp = '' or rp.id_rapbs_periode = :rp) "
                                 "order by r.kode_rekening, r.id_ref_kode, r.urutan, r.create_date, rp.id_periode"));
-    st.bind(":id", m_start.idAnggaran).bind(":periode", periode).bind(":rek", kodeRekening);
+    st.bind(":id", m_start.idAnggaran).bind(":periode", periode).bind(":rek", kodeRekening).bind(":rp", idRapbsPeriode);
     QList<SpendingLine> lines;
     while (st.step()) {
         SpendingLine l;
@@ -380,7 +385,9 @@ QList<SpendingActivity> SpendingEntry::activities(const QString& kodeRekening)
 
 std::optional<SpendingLine> SpendingEntry::line(const QString& idRapbsPeriode)
 {
-    for (const SpendingLine& l : planLines(QString()))
+    if (idRapbsPeriode.isEmpty())
+        return std::nullopt;
+    for (const SpendingLine& l : planLines(QString(), idRapbsPeriode))
         if (l.idRapbsPeriode == idRapbsPeriode)
             return l;
     return std::nullopt;

@@ -286,7 +286,8 @@ public:
     WrittenSpending save(const SpendingInput& input);
 
 private:
-    QList<SpendingLine> planLines(const QString& kodeRekening);
+    // The plan lines of an account (all accounts when empty), or the one line given, with what is left.
+    QList<SpendingLine> planLines(const QString& kodeRekening, const QString& idRapbsPeriode = QString());
     QString noteActivity(const QString& idRefKode);
     void markNotesDeleted(const QStringList& noteIds);
 

@@ -1,5 +1,5 @@
-#include "db/AppConfig.h"
 #include "db/UpgradeLedgerScan.h"
+#include "db/AppConfig.h"
 
 #include "core/CashCodes.h"
 #include "core/TolipError.h"
@@ -518,6 +518,31 @@ const QStringList& ledgerCheckTriggers()
         return list;
     }();
     return statements;
+}
+
+int EnsureLedgerIndexes(Database& db)
+{
+    static const char* const indexes[][2] = {
+        {"IDX_KAS_UMUM_ANGGARAN_TANGGAL", "kas_umum (id_anggaran, tanggal_transaksi)"},
+        {"IDX_KAS_UMUM_PARENT", "kas_umum (parent_id_kas_umum)"},
+        {"IDX_KAS_UMUM_BKU_CREATE", "kas_umum (id_ref_bku, create_date)"},
+        {"IDX_KAS_UMUM_RAPBS_PERIODE", "kas_umum (id_rapbs_periode)"},
+    };
+    QStringList present;
+    {
+        Statement st(db, QStringLiteral("select name from sqlite_master where type='index'"));
+        while (st.step())
+            present << st.text(0);
+    }
+    int made = 0;
+    for (const auto& index : indexes) {
+        const QString name = QString::fromLatin1(index[0]);
+        if (present.contains(name, Qt::CaseInsensitive))
+            continue;
+        db.exec(QStringLiteral("CREATE INDEX %1 ON %2").arg(name, QString::fromLatin1(index[1])));
+        ++made;
+    }
+    return made;
 }
 
 int ensureLedgerCheckTriggers(Database& db)

@@ -209,6 +209,7 @@ UpgradeReport UpgradeYearFile(TDM& dm, int year)
     Database& db = dm.Con1;
     UpgradeReport report;
     report.year = year;
+    report.ledgerIndexesMade = inTransaction(db, [&] { return EnsureLedgerIndexes(db); });
 
     if (year == 2022) {
         inTransaction(db, [&] {

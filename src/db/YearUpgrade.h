@@ -26,11 +26,12 @@ struct UpgradeReport
     int removedEmptyRows = 0;  // aktivasi_bku and anggaran rows without budget or school
     bool salurCreated = false; // salur (re)created
     bool trackerCreated = false;
+    int ledgerIndexesMade = 0;  // cash-book indexes a file from an older version lacked
     int closedSilpaBudgets = 0; // budgets of "SiLPA BOS Reguler" closed
     int kenangaTaxRows = 0;     // VAT or regional-tax rows added
     int kenangaIncomeTaxRowsDeleted = 0;
     int taxRowsOfDeletedPayments = 0; // tax rows deleted with their deleted payment (the login's repair)
-    bool kasUmumResorted = false; // kas_umum rewritten (false: already in ledger order, or not due)
+    bool kasUmumResorted = false;     // kas_umum rewritten (false: already in ledger order, or not due)
     // The file's mark said its cash book had passed the checks since its last write: they were not run.
     bool ledgerChecksSkipped = false;
     // upgradeYearFileIfDue only: the upgrade had already run on this open file in this process.
@@ -67,6 +68,10 @@ bool ResortTable(Database& db, const QString& table);
 // Makes table + "_temp" an empty table with the columns of the table, in their order, so that
 // "insert into t select * from t_temp" copies rows back unchanged. Only kas_umum and rpt_bku have one.
 void EnsureScratchCopy(Database& db, const QString& table);
+
+// The cash book's indexes that the ledger windows and entry dialogs read through, made where a file lacks them.
+// Returns how many were made.
+int EnsureLedgerIndexes(Database& db);
 
 // Closing balances of one month of a budget's cash book, from its live rows.
 struct BKUMonthBalance

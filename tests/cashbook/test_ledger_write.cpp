@@ -81,6 +81,33 @@ TEST_F(LedgerWriteTest, BackDatedEntryMovesBeforeTheLaterRowsOfItsMonthOnly)
     EXPECT_EQ(firstValue(db, "select count(*) from kas_umum_temp"), QStringLiteral("0"));
 }
 
+TEST_F(LedgerWriteTest, ReSortMovesOnlyTheRowsOutOfPlace)
+{
+    // Physical order: 2nd, 9th, 4th (written late), 9th again, 3rd (written late), 15th.
+    row("Day02AAAAAAAAAAAAAAAAA", 2, "2023-03-02", "2023-03-02 08:00:00");
+    row("Day09AAAAAAAAAAAAAAAAA", 6, "2023-03-09", "2023-03-09 08:00:00");
+    row("Day04AAAAAAAAAAAAAAAAA", 4, "2023-03-04", "2023-03-20 08:00:00");
+    row("Day09bAAAAAAAAAAAAAAAA", 4, "2023-03-09", "2023-03-09 09:00:00");
+    row("Day03AAAAAAAAAAAAAAAAA", 4, "2023-03-03", "2023-03-21 08:00:00");
+    row("Day15AAAAAAAAAAAAAAAAA", 4, "2023-03-15", "2023-03-15 08:00:00");
+    const auto rowidOf = [this](const char* id) {
+        return firstValue(db,
+                          QStringLiteral("select rowid from kas_umum where id_kas_umum='%1'").arg(QLatin1String(id)));
+    };
+    const QString day02 = rowidOf("Day02AAAAAAAAAAAAAAAAA");
+
+    dbReSortBKU(db, QString::fromLatin1(FixtureBudgetId), QDate(2023, 3, 1), QDate(2023, 3, 31));
+    EXPECT_EQ(physicalOrder(),
+              QStringLiteral("Day02AAAAAAAAAAAAAAAAA\nDay03AAAAAAAAAAAAAAAAA\nDay04AAAAAAAAAAAAAAAAA\n"
+                             "Day09AAAAAAAAAAAAAAAAA\nDay09bAAAAAAAAAAAAAAAA\nDay15AAAAAAAAAAAAAAAAA"));
+    EXPECT_EQ(rowidOf("Day02AAAAAAAAAAAAAAAAA"), day02) << "a row already in place is not rewritten";
+
+    // A month in order is left as it is.
+    const QString before = queryRowsText(db, "select rowid || ' ' || id_kas_umum from kas_umum order by rowid");
+    dbReSortBKU(db, QString::fromLatin1(FixtureBudgetId), QDate(2023, 3, 1), QDate(2023, 3, 31));
+    EXPECT_EQ(queryRowsText(db, "select rowid || ' ' || id_kas_umum from kas_umum order by rowid"), before);
+}
+
 TEST_F(LedgerWriteTest, ScratchTableIsMadeWhenMissingAndLeftEmpty)
 {
     row("MarchAAAAAAAAAAAAAAAAA", 2, "2023-03-10", "2023-03-10 08:00:00");

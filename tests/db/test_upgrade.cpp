@@ -291,3 +291,22 @@ TEST_F(UpgradeTest, LongIdentifiersAreCutAndImpossibleAmountsOfDeletedItemsClear
 }
 
 } // namespace
+
+TEST_F(UpgradeTest, CashBookIndexesAreMadeWhereAFileLacksThem)
+{
+    const QString ledgerIndexes =
+        QStringLiteral("select group_concat(name) from (select name from sqlite_master where type='index' and "
+                       "tbl_name='kas_umum' and name like 'IDX_KAS_UMUM_%' order by name)");
+    const QString all = QStringLiteral("IDX_KAS_UMUM_ANGGARAN_TANGGAL,IDX_KAS_UMUM_BKU_CREATE,IDX_KAS_UMUM_PARENT,"
+                                       "IDX_KAS_UMUM_RAPBS_PERIODE");
+    for (const int year : {2019, 2023}) {
+        SCOPED_TRACE(year);
+        open(year);
+        EXPECT_EQ(one(ledgerIndexes), all) << "a new file has them from its schema";
+        dm.Con1.exec("drop index IDX_KAS_UMUM_BKU_CREATE; drop index IDX_KAS_UMUM_RAPBS_PERIODE");
+        EXPECT_EQ(UpgradeYearFile(dm, year).ledgerIndexesMade, 2);
+        EXPECT_EQ(one(ledgerIndexes), all);
+        EXPECT_EQ(UpgradeYearFile(dm, year).ledgerIndexesMade, 0);
+        dm.Con1.close();
+    }
+}

@@ -210,8 +210,7 @@ void TFormBKU::budgetChanged()
     m_hasMonth = true;
     m_monthLabel->setText(ledgerMonthCaption(m_month));
     // The SiLPA window does not check entries against the previous year's report.
-    m_tanggalLaporanSebelum =
-        m_silpa ? QDate(1901, 1, 1) : previousReportApproval(frame().dm().Con1, budgetYear());
+    m_tanggalLaporanSebelum = m_silpa ? QDate(1901, 1, 1) : previousReportApproval(frame().dm().Con1, budgetYear());
     gridRefresh();
 }
 
