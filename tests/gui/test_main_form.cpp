@@ -3,6 +3,7 @@
 #include "DevServerProcess.h"
 #include "GuiTestSupport.h"
 #include "SchoolFixture.h"
+#include "SyntheticSchool.h"
 #include "TestSupport.h"
 #include "core/AppPaths.h"
 #include "core/Clock.h"
@@ -14,18 +15,21 @@
 #include "db/YearDatabase.h"
 #include "gui/FeatureWindow.h"
 #include "gui/FrameServices.h"
+#include "gui/app/HelpWindow.h"
 #include "gui/app/LoginPanel.h"
 #include "gui/app/Ribbon.h"
 #include "gui/app/ScriptedPrompter.h"
 #include "gui/app/SingleInstance.h"
 #include "gui/app/TFormUbahPassword.h"
-#include "gui/app/HelpWindow.h"
 #include "gui/app/TMainForm.h"
 #include "gui/budget/PlanModel.h"
 #include "gui/budget/TFormBelanja2021.h"
 #include "gui/cashbook/TFormBKU.h"
+#include "gui/cashbook/TFormInputSPJ.h"
+#include "gui/cashbook/TFormInputSPJModels.h"
+#include "gui/cashbook/TFormInputSPJNota.h"
+#include "gui/cashbook/TFormInputSPJPopup1.h"
 #include "gui/dashboard/TFormDashboardNew.h"
-#include "SyntheticSchool.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,11 +49,11 @@
 #include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTreeView>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
@@ -179,7 +183,7 @@ TEST_F(MainFormTest, EmptyBoxesAndAWrongPasswordAreRefused)
         const char* password;
         PromptRecord::Call call;
         const char* caption;
-        const char* text; // title of a task dialog, text of a message box
+        const char* text;  // title of a task dialog, text of a message box
         const char* focus; // the box that has the focus afterwards
     };
     const Case cases[] = {
@@ -320,12 +324,28 @@ TEST_F(MainFormTest, Screenshots)
         // work papers in several states for the work-paper window
         Database db;
         db.open(yearFile(2023), dbKey(), true);
-        BudgetRow().id("RegulerAAAAAAAAAAAAAAA").source(1).total(Money::fromRupiah(216000000)).approve()
-            .approvedOn("2023-02-01").insert(db);
-        BudgetRow().id("DaerahAAAAAAAAAAAAAAAA").source(3).total(Money::fromRupiah(30000000)).approve()
-            .approvedOn("2023-02-01").created("2023-01-10").insert(db);
-        BudgetRow().id("DaerahGeserAAAAAAAAAAA").source(3).revision(1).total(Money::fromRupiah(30000000))
-            .created("2023-05-10").insert(db);
+        BudgetRow()
+            .id("RegulerAAAAAAAAAAAAAAA")
+            .source(1)
+            .total(Money::fromRupiah(216000000))
+            .approve()
+            .approvedOn("2023-02-01")
+            .insert(db);
+        BudgetRow()
+            .id("DaerahAAAAAAAAAAAAAAAA")
+            .source(3)
+            .total(Money::fromRupiah(30000000))
+            .approve()
+            .approvedOn("2023-02-01")
+            .created("2023-01-10")
+            .insert(db);
+        BudgetRow()
+            .id("DaerahGeserAAAAAAAAAAA")
+            .source(3)
+            .revision(1)
+            .total(Money::fromRupiah(30000000))
+            .created("2023-05-10")
+            .insert(db);
         BudgetRow().id("SilpaKinerjaAAAAAAAAAA").source(35).total(Money::fromRupiah(4500000)).insert(db);
     }
     start();
@@ -340,7 +360,9 @@ TEST_F(MainFormTest, Screenshots)
                 form->resize(form->minimumSize());
             }
             waitUntil([] { return false; }, 400);
-            const QString file = shots + QStringLiteral("/%1-%2.png").arg(name, maximised ? QStringLiteral("maximised") : QStringLiteral("640x480"));
+            const QString file =
+                shots + QStringLiteral("/%1-%2.png")
+                            .arg(name, maximised ? QStringLiteral("maximised") : QStringLiteral("640x480"));
             EXPECT_TRUE(form->grab().save(file)) << file.toStdString();
         }
     };
@@ -417,10 +439,78 @@ TEST_F(MainFormTest, Screenshots)
     ASSERT_NE(ledgerSub, nullptr);
     auto* ledger = qobject_cast<TFormBKU*>(ledgerSub->widget());
     ASSERT_NE(ledger, nullptr);
+    // The first budget with an open month (here BOS Reguler's shift is a draft, so its months are not offered).
+    for (int i = 0; i < ledger->budgetList()->count() && !ledger->hasOpenMonth(); ++i)
+        ledger->chooseBudget(i);
     ASSERT_TRUE(ledger->hasOpenMonth());
     shoot(QStringLiteral("ledger"));
     ledger->setCurrentBook(1);
     shoot(QStringLiteral("ledger-cash"));
+
+    // "SPJ Non Tunai" for a service: the account, a line from the popup, one unit; both dialogs pictured.
+    ledger->setCurrentBook(0);
+    ledger->setDialogRunner([&shots](QDialog& d) {
+        const auto picture = [&shots](QDialog& dialog, const char* name) {
+            dialog.show();
+            waitUntil([] { return false; }, 400);
+            EXPECT_TRUE(dialog.grab().save(shots + QStringLiteral("/%1.png").arg(QLatin1String(name))));
+        };
+        if (auto* note = dynamic_cast<TFormInputSPJNota*>(&d)) {
+            picture(*note, "ledger-note-dialog");
+            return int(QDialog::Rejected);
+        }
+        if (auto* popup = dynamic_cast<TFormInputSPJPopup1*>(&d)) {
+            popup->tree->expandAll();
+            picture(*popup, "ledger-spending-popup");
+            for (int a = 0; a < popup->model->rowCount(); ++a) {
+                const QModelIndex activity = popup->model->index(a, 0);
+                for (int l = 0; l < popup->model->rowCount(activity); ++l) {
+                    const SpendingLine* line = popup->model->line(popup->model->index(l, 0, activity));
+                    if (line && line->choosable() && line->volumeSisa > 0 && popup->choose(line->idRapbsPeriode))
+                        return int(QDialog::Accepted);
+                }
+            }
+            return int(QDialog::Rejected);
+        }
+        auto* spj = dynamic_cast<TFormInputSPJ*>(&d);
+        if (!spj)
+            return int(QDialog::Rejected);
+        // A service if the budget has one, else the other kinds, goods last (they go through the note).
+        bool chosen = false;
+        for (const TTaxKind wanted :
+             {spJasa, spJasaMurni, spSewa, spSewaMurni, spKons, spPeg, spHonor, spSSPD, spBuku, spNone, spBarang}) {
+            for (int i = 0; i < spj->accounts->rowCount() && !chosen; ++i) {
+                const SpendingAccount& account = spj->accounts->account(i);
+                if (account.kind != wanted || !spj->selectAccount(account.kodeRekening))
+                    continue;
+                spj->setKenanga(false); // asked before the line where the choice is offered
+                chosen = spj->chooseLine();
+            }
+        }
+        EXPECT_TRUE(chosen);
+        spj->setVolume(1);
+        picture(*spj, "ledger-spending-dialog");
+        // Goods: their shop's note and items.
+        for (int i = 0; i < spj->accounts->rowCount(); ++i) {
+            const SpendingAccount& account = spj->accounts->account(i);
+            if (account.kind != spBarang || !spj->selectAccount(account.kodeRekening))
+                continue;
+            spj->setKenanga(false);
+            if (spj->chooseLine()) {
+                spj->editNote();
+                break;
+            }
+        }
+        return int(QDialog::Rejected);
+    });
+    ledger->spendingClick(true);
+    ledger->setDialogRunner([&shots](QDialog& d) {
+        d.show();
+        waitUntil([] { return false; }, 400);
+        EXPECT_TRUE(d.grab().save(shots + QStringLiteral("/ledger-transfer-dialog.png")));
+        return int(QDialog::Rejected);
+    });
+    ledger->transferClick();
 }
 
 TEST_F(MainFormTest, RememberMeKeepsTheCredentialsAfterLogout)
@@ -551,7 +641,8 @@ TEST_F(MainFormTest, RibbonHoldsEveryCommandWithItsCaptionHintAndShortcut)
 class HoldingWindow : public FeatureWindow
 {
 public:
-    HoldingWindow(FrameServices& frame, bool* mayClose) : FeatureWindow(frame, QStringLiteral("FormUji")), m_mayClose(mayClose)
+    HoldingWindow(FrameServices& frame, bool* mayClose)
+        : FeatureWindow(frame, QStringLiteral("FormUji")), m_mayClose(mayClose)
     {
     }
     bool canClose() const override { return *m_mayClose; }
@@ -883,9 +974,8 @@ TEST_F(MainFormTest, YearFileIsCheckedAfterTheStartAndDamageRefusesLogin)
     const auto damageReported = [this] {
         std::vector<PromptRecord> all = startPrompts;
         all.insert(all.end(), prompts.records().begin(), prompts.records().end());
-        return std::any_of(all.begin(), all.end(), [](const PromptRecord& r) {
-            return r.title == QStringLiteral("File database rusak");
-        });
+        return std::any_of(all.begin(), all.end(),
+                           [](const PromptRecord& r) { return r.title == QStringLiteral("File database rusak"); });
     };
     ASSERT_TRUE(waitUntil(damageReported));
     EXPECT_TRUE(dm->isDamaged());
@@ -1005,11 +1095,13 @@ TEST_F(MainFormServerTest, ConnectionLineFollowsTheProbe)
     EXPECT_FALSE(ctl<QPushButton>("bForgot")->isEnabled());
     form->timerInternet().setInterval(50);
     form->timerInternet().start();
-    EXPECT_TRUE(waitUntil([this] { return ctl<QLabel>("Label6")->text() == QLatin1String("Terhubung dengan server"); }));
+    EXPECT_TRUE(
+        waitUntil([this] { return ctl<QLabel>("Label6")->text() == QLatin1String("Terhubung dengan server"); }));
     EXPECT_TRUE(ctl<QPushButton>("bForgot")->isEnabled());
 
     server().admin({QStringLiteral("maintenance"), QStringLiteral("on")});
-    EXPECT_TRUE(waitUntil([this] { return ctl<QLabel>("Label6")->text() == QLatin1String("Tidak terhubung dengan server"); }));
+    EXPECT_TRUE(
+        waitUntil([this] { return ctl<QLabel>("Label6")->text() == QLatin1String("Tidak terhubung dengan server"); }));
     EXPECT_FALSE(ctl<QPushButton>("bForgot")->isEnabled());
     server().admin({QStringLiteral("maintenance"), QStringLiteral("off")});
     form->timerInternet().stop();
@@ -1048,8 +1140,9 @@ TEST_F(MainFormServerTest, ForgottenPasswordRequestIsFiledAndApproved)
     EXPECT_TRUE(ctl<QPushButton>("cxCheckStatus")->isVisible());
     EXPECT_FALSE(ctl<QProgressBar>("pWilProg")->isVisible());
     // The three lines show as lines (the text separates them with carriage returns).
-    EXPECT_EQ(ctl<QLabel>("LabelInfoPass")->text(), QStringLiteral("Dalam Pengajuan Lupa Password\nSilahkan lapor ke dinas"
-                                                            "\n\nLakukan Cek Status secara berlaka"));
+    EXPECT_EQ(ctl<QLabel>("LabelInfoPass")->text(),
+              QStringLiteral("Dalam Pengajuan Lupa Password\nSilahkan lapor ke dinas"
+                             "\n\nLakukan Cek Status secara berlaka"));
     // Login stays possible for a treasurer who still knows the password.
     EXPECT_TRUE(ctl<QPushButton>("bOK")->isEnabled());
 

@@ -30,7 +30,7 @@ const char* const GridNames[] = {"gridKasUmum", "gridKasTunai", "gridBank"};
 // Fixed widths keep a month of thousands of rows quick to show: nothing measures every cell.
 void sizeColumns(QTableView* grid, bool withBelanja)
 {
-    const int widths[] = {88, 48, 48, 48, 110, 80, 0, 110, 110, 120, 100};
+    const int widths[] = {128, 48, 48, 48, 136, 80, 0, 110, 110, 120, 100};
     QHeaderView* h = grid->horizontalHeader();
     for (int c = 0; c < LedgerBookModel::ColumnCount; ++c) {
         if (c == LedgerBookModel::Uraian)
@@ -68,7 +68,7 @@ void TFormBKU::buildUi()
     top->addWidget(new QLabel(QStringLiteral("Sumber Dana"), this));
     m_budgets = new QComboBox(this);
     m_budgets->setObjectName(QStringLiteral("DBLookupComboboxEh1"));
-    m_budgets->setMinimumWidth(320);
+    m_budgets->setMinimumWidth(200);
     m_budgets->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     top->addWidget(m_budgets, 1);
     m_monthLabel = new QLabel(this);
@@ -130,12 +130,14 @@ void TFormBKU::buildUi()
     auto* balances = new QHBoxLayout;
     balances->addStretch();
     const char* const names[] = {"pSaldoBank", "pSaldoTunai", "pSaldoTotal"};
+    // Bold at the normal size: the three fit side by side in the smallest window.
+    QFont balanceFont = font();
+    balanceFont.setBold(true);
     for (int i = 0; i < 3; ++i) {
         auto* l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(names[i]));
-        l->setFont(bold);
+        l->setFont(balanceFont);
         l->setFrameShape(QFrame::StyledPanel);
-        l->setMinimumWidth(220);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setContentsMargins(8, 4, 8, 4);
         m_balances[i] = l;

@@ -63,7 +63,10 @@ TFormInputSPJNota::TFormInputSPJNota(SpendingEntry& entry, Context context, QWid
     gridItems = new QTableView(this);
     gridItems->setObjectName(QStringLiteral("gridItems"));
     gridItems->setModel(items);
+    // The item's text takes the room; the tick and the numbers keep the width they need.
+    gridItems->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     gridItems->horizontalHeader()->setSectionResizeMode(NoteItemModel::Uraian, QHeaderView::Stretch);
+    gridItems->setWordWrap(false);
     gridItems->verticalHeader()->hide();
     outer->addWidget(gridItems);
     lTotal = new QLabel(this);

@@ -20,6 +20,9 @@ TFormInputSPJPopup1::TFormInputSPJPopup1(QList<SpendingActivity> activities, QWi
     tree->setModel(model);
     tree->setUniformRowHeights(true);
     tree->expandAll();
+    // The texts take the room; the amounts keep the width of their numbers.
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     outer->addWidget(tree);
     auto* buttons = new QHBoxLayout;
@@ -31,7 +34,7 @@ TFormInputSPJPopup1::TFormInputSPJPopup1(QList<SpendingActivity> activities, QWi
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     outer->addLayout(buttons);
-    resize(720, 420);
+    resize(820, 420);
 
     connect(tree, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (model->line(index))
