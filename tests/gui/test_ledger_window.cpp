@@ -1,6 +1,7 @@
 // The ledger window: its budgets by kind, the open month, the three books in their grids with the balance
 // labels, and the message when a budget has no open month.
 #include "Builders.h"
+#include "DbTestSupport.h"
 #include "GuiTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestFrame.h"
@@ -12,6 +13,8 @@
 #include "gui/cashbook/LedgerBookModel.h"
 #include "gui/cashbook/TFormBKU.h"
 #include "gui/cashbook/TFormInputBank.h"
+#include "gui/cashbook/TFormInputSPJ.h"
+#include "gui/cashbook/TFormInputSPJPopup1.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -318,4 +321,54 @@ TEST_F(LedgerWindowTest, DeletingANotesTaxRowTakesTheWholeNote)
     Statement st(db, "select soft_delete from kas_umum_nota");
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.integer(0), 1);
+}
+
+TEST_F(LedgerWindowTest, ABankSpendingEntryThroughTheWindowShowsItsTaxInTheBankBook)
+{
+    db.exec("insert into ref_rekening (kode_rekening,rekening,neraca,validasi_type,is_ppn,is_pph23,create_date,"
+            "last_update) values ('9.9.02','Jasa Servis','Beban',null,1,1,'2023-01-01','2023-01-01')");
+    ItemRow()
+        .id("ServItemAAAAAAAAAAAAAA")
+        .account("9.9.02")
+        .uraian("Servis AC")
+        .volume(10)
+        .unitPrice(rp(500000))
+        .total(rp(5000000))
+        .insert(db);
+    ItemMonthRow()
+        .id("ServLineAAAAAAAAAAAAAA")
+        .item("ServItemAAAAAAAAAAAAAA")
+        .period(82)
+        .volume(10)
+        .unitPrice(rp(500000))
+        .total(rp(5000000))
+        .insert(db);
+    row("SaldoBank", 8, 20000000, Reguler, "2023-02-01");
+    row("SaldoTunai", 9, 0, Reguler, "2023-02-01");
+    row("Later", 6, 1000, Reguler, "2023-02-20");
+    open<TFormBKU>();
+    window->setDialogRunner([this](QDialog& d) {
+        if (auto* popup = dynamic_cast<TFormInputSPJPopup1*>(&d))
+            return popup->choose("ServLineAAAAAAAAAAAAAA") ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        auto& spj = dynamic_cast<TFormInputSPJ&>(d);
+        EXPECT_EQ(spj.edBukti->text(), QStringLiteral("BNU01"));
+        spj.selectAccount("9.9.02");
+        spj.setKenanga(false);
+        EXPECT_TRUE(spj.chooseLine());
+        spj.setVolume(3);
+        spj.setDate(QDate(2023, 2, 10)); // before the 20th: the month is re-sorted
+        prompts.setNextAnswers({true});  // go on without VAT
+        spj.okClick();
+        return d.result();
+    });
+    window->spendingClick(true);
+
+    EXPECT_EQ(shown(2), (QStringList{"SaldoBank:20.000.000:0:20.000.000", "Servis AC:0:1.500.000:18.500.000",
+                                     "Terima PPh 23 2% Servis AC:30.000:0:18.530.000",
+                                     "Setor PPh 23 2% Servis AC:0:30.000:18.500.000", "Later:1.000:0:18.501.000"}));
+    EXPECT_EQ(shown(1), (QStringList{"SaldoTunai:0:0:0"})) << "a bank payment's taxes stay out of the cash book";
+    EXPECT_EQ(window->balanceLabel(0)->text(), QStringLiteral("Bank : Rp. 18.501.000,-"));
+    // The file holds the month in date order again.
+    EXPECT_EQ(queryRowsText(db, "select uraian from kas_umum where id_ref_bku in (15, 6) order by rowid"),
+              QStringLiteral("Servis AC\nLater"));
 }
