@@ -197,6 +197,14 @@ LedgerBooks LedgerBookReader::read(const QString& idAnggaran, int year, int mont
                 row.balance = books.saldoBank;
                 books.bank << row;
             }
+            if (s.taxCodes.contains(code)) {
+                const bool withheld = code == s.taxCodes.first();
+                row.debit = withheld ? amount : Money();
+                row.credit = withheld ? Money() : amount;
+                books.saldoPajak += row.debit - row.credit;
+                row.balance = books.saldoPajak;
+                books.pajak << row;
+            }
         }
     } catch (...) {
         st.reset();

@@ -25,15 +25,18 @@ struct LedgerBookRow
     QString belanja; // "Kenanga", "Non Kenanga" or empty; always empty in the SiLPA window
 };
 
-// The three books of one month: general (umum), cash (tunai) and bank, each with its running balance.
+// The three books of one month: general (umum), cash (tunai) and bank, each with its running balance; and the
+// tax lines of the month (pajak: tax withheld in, tax paid over out), which the window does not show.
 struct LedgerBooks
 {
     QList<LedgerBookRow> umum;
     QList<LedgerBookRow> tunai;
     QList<LedgerBookRow> bank;
+    QList<LedgerBookRow> pajak;
     Money saldoTotal;
     Money saldoTunai;
     Money saldoBank;
+    Money saldoPajak; // withheld and not yet paid over
 };
 
 // The ledger window's variant of the ledger: the regular window (fund source 30 and below) folds the

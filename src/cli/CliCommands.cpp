@@ -68,7 +68,7 @@ const char* usageText()
            "  receipt add --budget ID [--date D] [--amount A] [--tranche K] [--yes]\n"
            "                             books a fund receipt into the open month; --yes answers a question \"Yes\"\n"
            "  receipt list --budget ID   the budget's fund receipts and tranche totals (JSON)\n"
-           "  ledger show --budget ID --month M [--book umum|tunai|bank]\n"
+           "  ledger show --budget ID --month M [--book umum|tunai|bank|pajak]\n"
            "                             the ledger window's books of a month with running balances (JSON)\n"
            "  ledger tax --account CODE --amount A --date D [--no-npwp] [--kenanga] [--rate R] [--silpa]\n"
            "       [--no-tax] [--line TEXT]  the spending entry's tax fields, amounts and tax rows (JSON)\n"

@@ -1,4 +1,4 @@
-// ledger show: the ledger window's three books of a month, as JSON.
+// ledger show: the ledger window's three books of a month and its tax lines, as JSON.
 #include "cli/CliContext.h"
 
 #include "cashbook/DUMAHelper.h"
@@ -58,10 +58,10 @@ int cmdLedgerShow(CliContext& c)
     if (month < 1 || month > 12)
         throw UsageError{QStringLiteral("--month must be 1 to 12: %1").arg(month)};
     const QString only = c.option("book");
-    static const QStringList names = {QStringLiteral("umum"), QStringLiteral("tunai"), QStringLiteral("bank")};
+    static const QStringList names = {QStringLiteral("umum"), QStringLiteral("tunai"), QStringLiteral("bank"),
+                                      QStringLiteral("pajak")};
     if (!only.isEmpty() && !names.contains(only))
-        throw UsageError{
-            QStringLiteral("--book must be umum, tunai or bank (the window has no tax book): %1").arg(only)};
+        throw UsageError{QStringLiteral("--book must be umum, tunai, bank or pajak: %1").arg(only)};
     c.openYear();
     const bool silpa = DUMAHelper::isSilpaSource(c.budgetSource(budget));
     const LedgerBooks b = LedgerBookReader(c.dm.Con1).read(budget, c.year, month, silpa);
@@ -77,6 +77,8 @@ int cmdLedgerShow(CliContext& c)
         books["tunai"] = bookJson(b.tunai, b.saldoTunai, silpa);
     if (only.isEmpty() || only == names[2])
         books["bank"] = bookJson(b.bank, b.saldoBank, silpa);
+    if (only.isEmpty() || only == names[3])
+        books["pajak"] = bookJson(b.pajak, b.saldoPajak, silpa);
     j["books"] = std::move(books);
     CliContext::out() << QString::fromStdString(j.dump(2)) << '\n';
     return 0;

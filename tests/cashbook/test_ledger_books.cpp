@@ -212,3 +212,23 @@ TEST_F(LedgerBooksTest, ClosingBalancesMatchThePeriodBalanceOnASyntheticSchool)
     }
     EXPECT_GT(checked, 3);
 }
+
+TEST_F(LedgerBooksTest, TheTaxLinesMakeABookOfTheirOwn)
+{
+    for (const bool silpa : {false, true}) {
+        SCOPED_TRACE(silpa);
+        db.exec("delete from kas_umum");
+        const QString budget = silpa ? Silpa : Regular;
+        row("SpendAAAAAAAAAAAAAAAAA", silpa ? 35 : 15, rp(2220000), budget, "2023-03-15");
+        row("WithheldAAAAAAAAAAAAAA", silpa ? 30 : 10, rp(220000), budget, "2023-03-15", "SpendAAAAAAAAAAAAAAAAA");
+        row("PaidAAAAAAAAAAAAAAAAAA", silpa ? 31 : 11, rp(220000), budget, "2023-03-15", "SpendAAAAAAAAAAAAAAAAA");
+        row("Spend2AAAAAAAAAAAAAAAA", silpa ? 35 : 15, rp(1500000), budget, "2023-03-16");
+        row("Withheld2AAAAAAAAAAAAA", silpa ? 30 : 10, rp(30000), budget, "2023-03-16", "Spend2AAAAAAAAAAAAAAAA");
+        const LedgerBooks b = read(budget);
+        const int in = silpa ? 30 : 10, out = silpa ? 31 : 11;
+        EXPECT_EQ(lines(b.pajak),
+                  (QStringList{QStringLiteral("%1:220000:0:220000").arg(in), QStringLiteral("%1:0:220000:0").arg(out),
+                               QStringLiteral("%1:30000:0:30000").arg(in)}));
+        EXPECT_EQ(b.saldoPajak, rp(30000)) << "withheld and not yet paid over";
+    }
+}

@@ -95,7 +95,7 @@ TEST_F(CliLedgerShowTest, RefusesWhatItCannotShow)
         QStringList args;
         const char* error;
     } cases[] = {
-        {{"--budget", Reg, "--month", "3", "--book", "pajak"}, "--book must be umum, tunai or bank"},
+        {{"--budget", Reg, "--month", "3", "--book", "kas"}, "--book must be umum, tunai, bank or pajak"},
         {{"--budget", Reg, "--month", "13"}, "--month must be 1 to 12"},
         {{"--budget", "AnggaranNoneAAAAAAAAAA", "--month", "3"}, "anggaran AnggaranNoneAAAAAAAAAA tidak ada"},
     };
