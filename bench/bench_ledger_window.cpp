@@ -177,6 +177,9 @@ void BM_SpendingEntryBooked(benchmark::State& state, bool firstDay)
         const QDate latest = latestTransactionDate(dm.Con1, f.budget, f.month.year(), f.month.month()).value();
         in.date = firstDay ? f.month.start : latest.addDays(-1); // before the latest row: the month is re-sorted
         in.kenanga = false;
+        // What the dialog reads before OK: its opening, the line and the balance of the chosen day.
+        entry.prepare();
+        entry.balance(in.date, entry.line(in.idRapbsPeriode)->sisa);
         QElapsedTimer timer;
         timer.start();
         const WrittenSpending w = entry.save(in);

@@ -233,6 +233,16 @@ SpendingEntry::SpendingEntry(Database& db, SpendingStart start, QString updaterI
 
 SpendingPreparation SpendingEntry::prepare()
 {
+    // OK checks again what the dialog was opened with; unless the file was written since, nothing changed.
+    const QString stamp = m_db.writeStamp();
+    if (m_keptPreparation && m_keptPreparation->first == stamp)
+        return m_keptPreparation->second;
+    m_keptPreparation = {stamp, readPreparation()};
+    return m_keptPreparation->second;
+}
+
+SpendingPreparation SpendingEntry::readPreparation()
+{
     SpendingPreparation p;
     const SpendingStart& s = m_start;
     if (!s.bank && s.saldoTunai <= Money()) {
@@ -396,12 +406,18 @@ std::optional<SpendingLine> SpendingEntry::line(const QString& idRapbsPeriode)
 SpendingBalance SpendingEntry::balance(const QDate& date, const Money& totalKeg)
 {
     const SpendingStart& s = m_start;
-    DUMAHelper helper(m_db, s.budgetYear, m_updaterId);
-    const TBalanceSummary upTo = helper.PeriodBalance(s.idAnggaran, s.year, s.month, date.day(), 2);
-    const int deposit = helper.NextCashDepositDay(s.idAnggaran, s.year, s.month, date.day());
-    const TBalanceSummary before = helper.BalanceBeforeDay(s.idAnggaran, s.year, s.month, deposit);
+    const QString stamp = m_db.writeStamp();
+    if (!m_kept || m_kept->date != date || m_kept->stamp != stamp) {
+        DUMAHelper helper(m_db, s.budgetYear, m_updaterId);
+        const TBalanceSummary upTo = helper.PeriodBalance(s.idAnggaran, s.year, s.month, date.day(), 2);
+        const int deposit = helper.NextCashDepositDay(s.idAnggaran, s.year, s.month, date.day());
+        const TBalanceSummary before = helper.BalanceBeforeDay(s.idAnggaran, s.year, s.month, deposit);
+        const Money balance =
+            s.bank ? upTo.saldo_nontunai - before.total_tr_bank : upTo.saldo_tunai - before.total_tr_tunai;
+        m_kept = KeptBalance{date, stamp, balance};
+    }
     SpendingBalance b;
-    b.balance = s.bank ? upTo.saldo_nontunai - before.total_tr_bank : upTo.saldo_tunai - before.total_tr_tunai;
+    b.balance = m_kept->balance;
     b.maximum = std::min(b.balance, totalKeg);
     b.lTunai = balanceText(s.placeWord(), b.balance);
     return b;

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 class Database;
 
@@ -258,14 +259,16 @@ public:
 
     const SpendingStart& start() const { return m_start; }
 
-    // The start checks, the voucher number, the date limits and the balance text.
+    // The start checks, the voucher number, the date limits and the balance text; kept until the file is
+    // written.
     SpendingPreparation prepare();
     // The accounts the selector offers (remaining amount and volume above 0), by account code.
     QList<SpendingAccount> accounts();
     // The popup's tree: the activities with lines of the account up to the plan period.
     QList<SpendingActivity> activities(const QString& kodeRekening);
     std::optional<SpendingLine> line(const QString& idRapbsPeriode);
-    // The balance an entry dated on the day may spend; totalKeg is the chosen line's remaining amount.
+    // The balance an entry dated on the day may spend; totalKeg is the chosen line's remaining amount. The
+    // balance of a day is kept until the file is written, so that OK does not read the month again.
     SpendingBalance balance(const QDate& date, const Money& totalKeg);
     // What the budget spent in the open month ("Total belanja bulan ini").
     Money monthTotal();
@@ -286,13 +289,23 @@ public:
     WrittenSpending save(const SpendingInput& input);
 
 private:
+    SpendingPreparation readPreparation();
     // The plan lines of an account (all accounts when empty), or the one line given, with what is left.
     QList<SpendingLine> planLines(const QString& kodeRekening, const QString& idRapbsPeriode = QString());
     QString noteActivity(const QString& idRefKode);
     void markNotesDeleted(const QStringList& noteIds);
 
+    struct KeptBalance
+    {
+        QDate date;
+        QString stamp;
+        Money balance;
+    };
+
     Database& m_db;
     SpendingStart m_start;
+    std::optional<KeptBalance> m_kept;
+    std::optional<std::pair<QString, SpendingPreparation>> m_keptPreparation; // with the write stamp
     QString m_updaterId;
     int m_bentuk;
 };

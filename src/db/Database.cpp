@@ -220,6 +220,16 @@ int Database::changes() const
     return m_db ? sqlite3_changes(m_db) : 0;
 }
 
+QString Database::writeStamp()
+{
+    if (!m_db)
+        return {};
+    Statement& st = cached(QStringLiteral("PRAGMA data_version"));
+    const qint64 version = st.step() ? st.int64(0) : 0;
+    st.reset();
+    return QStringLiteral("%1:%2").arg(sqlite3_total_changes(m_db)).arg(version);
+}
+
 bool Database::tableExists(const QString& table)
 {
     Statement& st = cached(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE"));

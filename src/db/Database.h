@@ -68,6 +68,9 @@ public:
 
     qint64 lastInsertRowId() const;
     int changes() const;
+    // Differs from any earlier value once this connection or another one has written to the file: what was
+    // read before may be kept while it is unchanged.
+    QString writeStamp();
     bool tableExists(const QString& table);
     // Column names of a table in declaration order (empty when the table does not exist).
     QStringList tableColumns(const QString& table);

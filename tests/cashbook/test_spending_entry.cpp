@@ -427,10 +427,14 @@ TEST_F(SpendingEntryTest, SaveRefusesWhatTheDialogRefusesAndWritesNothing)
         }
         EXPECT_TRUE(rows().isEmpty());
     }
-    // Cash beyond the day's balance.
+    // Cash beyond the day's balance, also when the dialog read the balance before the cash went elsewhere.
     SpendingStart poor = start();
+    SpendingEntry kept(db, poor, User, 5);
+    const SpendingInput spend = service(rp(600000));
+    EXPECT_EQ(kept.balance(spend.date, rp(5000000)).balance, rp(10000000));
     db.exec("update kas_umum set saldo=500000 where id_ref_bku=9");
-    EXPECT_THROW(SpendingEntry(db, poor, User, 5).save(service(rp(600000))), TolipError);
+    EXPECT_EQ(kept.balance(spend.date, rp(5000000)).balance, rp(500000)) << "a write drops the kept balance";
+    EXPECT_THROW(kept.save(spend), TolipError);
     db.exec("update kas_umum set saldo=10000000 where id_ref_bku=9");
 
     // A failure halfway through takes the rows already written with it.
@@ -559,4 +563,18 @@ TEST_F(SpendingEntryTest, BudgetsBefore2021ReadTheQuarterAndItsLaterCut)
     // From the fourth quarter on the cut is an ordinary line of the plan.
     s.idPeriode = 90;
     EXPECT_EQ(SpendingEntry(db, s, User, 5).accounts().value(0).jumlah, rp(1200000));
+}
+
+TEST_F(SpendingEntryTest, WhatTheDialogReadIsReadAgainOnceTheFileIsWritten)
+{
+    SpendingEntry e = entry();
+    EXPECT_EQ(e.prepare().noBukti, QStringLiteral("BPU01"));
+    e.save(service(rp(100000)));
+    EXPECT_EQ(e.prepare().noBukti, QStringLiteral("BPU02")) << "the booking wrote the file";
+    // Another connection's write counts too.
+    Database other;
+    other.open(db.path(), TDM::dbKey(), false);
+    other.exec("update kas_umum set no_bukti='BPU07' where id_ref_bku=4");
+    other.close();
+    EXPECT_EQ(e.prepare().noBukti, QStringLiteral("BPU08"));
 }
