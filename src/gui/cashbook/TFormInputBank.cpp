@@ -2,6 +2,7 @@
 
 #include "gui/app/Prompter.h"
 #include "gui/cashbook/CurrencyEdit.h"
+#include "gui/cashbook/DialogGuard.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -54,10 +55,11 @@ TFormInputBank::TFormInputBank(BankTransfer& transfer, const TransferDialog& val
 
     connect(RzComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
-            chooseKind(index);
+            dialogGuard(windowTitle(), [&] { chooseKind(index); });
     });
-    connect(edDate, &QDateEdit::dateChanged, this, [this](const QDate& d) { setDate(d); });
-    connect(btnOK, &QPushButton::clicked, this, &TFormInputBank::okClick);
+    connect(edDate, &QDateEdit::dateChanged, this,
+            [this](const QDate& d) { dialogGuard(windowTitle(), [&] { setDate(d); }); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { dialogGuard(windowTitle(), [this] { okClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

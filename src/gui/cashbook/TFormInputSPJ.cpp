@@ -1,5 +1,7 @@
 #include "gui/cashbook/TFormInputSPJ.h"
 
+#include "gui/cashbook/DialogGuard.h"
+
 #include "core/IndonesianFormat.h"
 #include "gui/app/Prompter.h"
 #include "gui/cashbook/CurrencyEdit.h"
@@ -152,24 +154,29 @@ TFormInputSPJ::TFormInputSPJ(SpendingEntry& entry, const SpendingPreparation& pr
     recomputeBalance();
     showTaxLayout();
 
-    connect(DBLookupComboboxEh1, &QComboBox::activated, this,
-            [this](int row) { selectAccount(accounts->account(row).kodeRekening); });
-    connect(btnKode, &QToolButton::clicked, this, [this] { chooseLine(); });
-    connect(btnNota, &QPushButton::clicked, this, [this] { editNote(); });
-    connect(edVol, &QSpinBox::valueChanged, this, [this] { recomputeAmount(); });
-    connect(edSatuan, &CurrencyEdit::valueEdited, this, [this] { recomputeAmount(); });
-    connect(edJumlah, &CurrencyEdit::valueEdited, this, [this] { recomputeTaxes(); });
-    connect(edDate, &QDateEdit::dateChanged, this, [this] {
-        recomputeBalance();
-        showTaxLayout();
+    // Every handler reads the file: a failure is a message, and the dialog stays.
+    const auto guard = [this](auto handler) {
+        return [this, handler](auto&&...) { dialogGuard(windowTitle(), handler); };
+    };
+    connect(DBLookupComboboxEh1, &QComboBox::activated, this, [this](int row) {
+        dialogGuard(windowTitle(), [&] { selectAccount(accounts->account(row).kodeRekening); });
     });
-    connect(rKenanga, &QRadioButton::toggled, this, [this] { showTaxLayout(); });
-    connect(rNonKenanga, &QRadioButton::toggled, this, [this] { showTaxLayout(); });
+    connect(btnKode, &QToolButton::clicked, this, guard([this] { chooseLine(); }));
+    connect(btnNota, &QPushButton::clicked, this, guard([this] { editNote(); }));
+    connect(edVol, &QSpinBox::valueChanged, this, guard([this] { recomputeAmount(); }));
+    connect(edSatuan, &CurrencyEdit::valueEdited, this, guard([this] { recomputeAmount(); }));
+    connect(edJumlah, &CurrencyEdit::valueEdited, this, guard([this] { recomputeTaxes(); }));
+    connect(edDate, &QDateEdit::dateChanged, this, guard([this] {
+                recomputeBalance();
+                showTaxLayout();
+            }));
+    connect(rKenanga, &QRadioButton::toggled, this, guard([this] { showTaxLayout(); }));
+    connect(rNonKenanga, &QRadioButton::toggled, this, guard([this] { showTaxLayout(); }));
     for (QCheckBox* c : {cPajak, cNPWP})
-        connect(c, &QCheckBox::toggled, this, [this] { showTaxLayout(); });
+        connect(c, &QCheckBox::toggled, this, guard([this] { showTaxLayout(); }));
     for (QComboBox* c : {cmPercent, cmPPH21})
-        connect(c, &QComboBox::currentIndexChanged, this, [this] { showTaxLayout(); });
-    connect(btnOK, &QPushButton::clicked, this, &TFormInputSPJ::okClick);
+        connect(c, &QComboBox::currentIndexChanged, this, guard([this] { showTaxLayout(); }));
+    connect(btnOK, &QPushButton::clicked, this, guard([this] { okClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -1,5 +1,7 @@
 #include "gui/cashbook/TFormInputSPJNota.h"
 
+#include "gui/cashbook/DialogGuard.h"
+
 #include "gui/app/Prompter.h"
 #include "gui/cashbook/TFormInputSPJModels.h"
 
@@ -85,9 +87,11 @@ TFormInputSPJNota::TFormInputSPJNota(SpendingEntry& entry, Context context, QWid
     resize(760, 520);
     showTotal();
 
-    connect(cbToko, &QComboBox::textActivated, this, &TFormInputSPJNota::selectShop);
+    // Choosing a shop and OK read the file: a failure is a message, and the dialog stays.
+    connect(cbToko, &QComboBox::textActivated, this,
+            [this](const QString& shop) { dialogGuard(windowTitle(), [&] { selectShop(shop); }); });
     connect(items, &NoteItemModel::totalChanged, this, &TFormInputSPJNota::showTotal);
-    connect(btnOK, &QPushButton::clicked, this, &TFormInputSPJNota::okClick);
+    connect(btnOK, &QPushButton::clicked, this, [this] { dialogGuard(windowTitle(), [this] { okClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
