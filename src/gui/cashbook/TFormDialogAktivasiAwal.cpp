@@ -1,6 +1,7 @@
 #include "gui/cashbook/TFormDialogAktivasiAwal.h"
 
 #include "gui/cashbook/CurrencyEdit.h"
+#include "gui/cashbook/DialogButtons.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -30,16 +31,9 @@ TFormDialogAktivasiAwal::TFormDialogAktivasiAwal(QWidget* parent) : QDialog(pare
     form->addRow(QStringLiteral("SiLPA Tunai"), edTunai);
     outer->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Batal"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    outer->addLayout(buttons);
+    const DialogButtons buttons = addDialogButtons(this, outer);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 

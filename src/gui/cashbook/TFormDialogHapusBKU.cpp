@@ -2,6 +2,7 @@
 
 #include "core/IndonesianFormat.h"
 #include "gui/app/Prompter.h"
+#include "gui/cashbook/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -48,15 +49,9 @@ TFormDialogHapusBKU::TFormDialogHapusBKU(int lastActivated, QWidget* parent) : Q
     mAlasan->setObjectName(QStringLiteral("mAlasan"));
     outer->addWidget(mAlasan, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("Batal"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    outer->addLayout(buttons);
+    const DialogButtons buttons = addDialogButtons(this, outer, false);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     connect(btnOK, &QPushButton::clicked, this, &TFormDialogHapusBKU::okClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(440, 420);

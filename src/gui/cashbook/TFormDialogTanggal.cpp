@@ -2,6 +2,7 @@
 
 #include "gui/app/Prompter.h"
 #include "gui/cashbook/CurrencyEdit.h"
+#include "gui/cashbook/DialogButtons.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -38,16 +39,9 @@ TFormDialogTanggal::TFormDialogTanggal(FundReceipt& receipt, const ReceiptDialog
     form->addRow(QStringLiteral("Jumlah Transfer"), edJumlah);
     outer->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Batal"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    outer->addLayout(buttons);
+    const DialogButtons buttons = addDialogButtons(this, outer);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     setMinimumWidth(420);
 
     selAnggaran = m_values.idAnggaran;

@@ -2,6 +2,7 @@
 
 #include "gui/app/Prompter.h"
 #include "gui/cashbook/CurrencyEdit.h"
+#include "gui/cashbook/DialogButtons.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -24,16 +25,9 @@ TFormDialogTutupBKU::TFormDialogTutupBKU(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Pajak Bunga / Administrasi Bank"), edPajak);
     outer->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Batal"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    outer->addLayout(buttons);
+    const DialogButtons buttons = addDialogButtons(this, outer);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     connect(btnOK, &QPushButton::clicked, this, &TFormDialogTutupBKU::okClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(420);

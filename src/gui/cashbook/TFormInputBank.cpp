@@ -2,6 +2,7 @@
 
 #include "gui/app/Prompter.h"
 #include "gui/cashbook/CurrencyEdit.h"
+#include "gui/cashbook/DialogButtons.h"
 #include "gui/cashbook/DialogGuard.h"
 
 #include <QComboBox>
@@ -40,16 +41,9 @@ TFormInputBank::TFormInputBank(BankTransfer& transfer, const TransferDialog& val
     form->addRow(QStringLiteral("Tanggal Transaksi"), edDate);
     outer->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Batal"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    outer->addLayout(buttons);
+    const DialogButtons buttons = addDialogButtons(this, outer);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     setMinimumWidth(400);
     showValues();
 

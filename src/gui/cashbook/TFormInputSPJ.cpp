@@ -1,10 +1,10 @@
 #include "gui/cashbook/TFormInputSPJ.h"
 
-#include "gui/cashbook/DialogGuard.h"
-
 #include "core/IndonesianFormat.h"
 #include "gui/app/Prompter.h"
 #include "gui/cashbook/CurrencyEdit.h"
+#include "gui/cashbook/DialogButtons.h"
+#include "gui/cashbook/DialogGuard.h"
 #include "gui/cashbook/TFormInputSPJModels.h"
 #include "gui/cashbook/TFormInputSPJNota.h"
 #include "gui/cashbook/TFormInputSPJPopup1.h"
@@ -137,15 +137,9 @@ TFormInputSPJ::TFormInputSPJ(SpendingEntry& entry, const SpendingPreparation& pr
     outer->addLayout(form);
     outer->addWidget(lTunai);
     outer->addWidget(lTotalMonth);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    named(btnOK, "btnOK");
-    btnCancel = new QPushButton(QStringLiteral("Batal"), this);
-    named(btnCancel, "btnCancel");
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    outer->addLayout(buttons);
+    const DialogButtons buttons = addDialogButtons(this, outer, false);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     setMinimumWidth(560);
 
     edBukti->setText(m_prep.noBukti);

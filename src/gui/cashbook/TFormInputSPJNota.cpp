@@ -1,8 +1,8 @@
 #include "gui/cashbook/TFormInputSPJNota.h"
 
-#include "gui/cashbook/DialogGuard.h"
-
 #include "gui/app/Prompter.h"
+#include "gui/cashbook/DialogButtons.h"
+#include "gui/cashbook/DialogGuard.h"
 #include "gui/cashbook/TFormInputSPJModels.h"
 
 #include <QComboBox>
@@ -75,15 +75,9 @@ TFormInputSPJNota::TFormInputSPJNota(SpendingEntry& entry, Context context, QWid
     lTotal->setObjectName(QStringLiteral("lTotal"));
     outer->addWidget(lTotal);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("Batal"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    outer->addLayout(buttons);
+    const DialogButtons buttons = addDialogButtons(this, outer, false);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     resize(760, 520);
     showTotal();
 

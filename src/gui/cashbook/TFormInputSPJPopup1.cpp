@@ -1,6 +1,7 @@
 #include "gui/cashbook/TFormInputSPJPopup1.h"
 
 #include "gui/app/Prompter.h"
+#include "gui/cashbook/DialogButtons.h"
 #include "gui/cashbook/TFormInputSPJModels.h"
 
 #include <QHBoxLayout>
@@ -25,15 +26,9 @@ TFormInputSPJPopup1::TFormInputSPJPopup1(QList<SpendingActivity> activities, QWi
     tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     outer->addWidget(tree);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("Batal"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    outer->addLayout(buttons);
+    const DialogButtons buttons = addDialogButtons(this, outer, false);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     resize(820, 420);
 
     connect(tree, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
