@@ -98,19 +98,34 @@ void BM_LedgerQuery(benchmark::State& state)
     state.counters["rows"] = rows;
 }
 
+// The ledger window on its own connection, shown with the busy budget's open month.
+struct LedgerWindowOnBusyMonth
+{
+    explicit LedgerWindowOnBusyMonth(Fixture& f) : frame(openedOn(dm, f), 2023), window(frame)
+    {
+        window.resize(1366, 640);
+        window.show();
+        for (int i = 0; i < window.budgetList()->count(); ++i)
+            if (window.budgetList()->itemData(i).toString() == f.budget)
+                window.chooseBudget(i);
+        QApplication::processEvents();
+    }
+    // The window reads its budgets as it is made: the file is open before.
+    static TDM& openedOn(TDM& dm, const Fixture& f)
+    {
+        dm.Con1.open(f.school.path, f.key, true);
+        return dm;
+    }
+    TDM dm;
+    BenchFrame frame;
+    TFormBKU window;
+};
+
 void BM_LedgerWindowFill(benchmark::State& state)
 {
     Fixture& f = fixture();
-    TDM dm;
-    dm.Con1.open(f.school.path, f.key, true);
-    BenchFrame frame(dm, 2023);
-    TFormBKU window(frame);
-    window.resize(1366, 640);
-    window.show();
-    for (int i = 0; i < window.budgetList()->count(); ++i)
-        if (window.budgetList()->itemData(i).toString() == f.budget)
-            window.chooseBudget(i);
-    QApplication::processEvents();
+    LedgerWindowOnBusyMonth open(f);
+    TFormBKU& window = open.window;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -146,16 +161,9 @@ EntryChoice chooseEntry(SpendingEntry& entry)
 void BM_SpendingEntryBooked(benchmark::State& state, bool firstDay)
 {
     Fixture& f = fixture();
-    TDM dm;
-    dm.Con1.open(f.school.path, f.key, true);
-    BenchFrame frame(dm, 2023);
-    TFormBKU window(frame);
-    window.resize(1366, 640);
-    window.show();
-    for (int i = 0; i < window.budgetList()->count(); ++i)
-        if (window.budgetList()->itemData(i).toString() == f.budget)
-            window.chooseBudget(i);
-    QApplication::processEvents();
+    LedgerWindowOnBusyMonth open(f);
+    TDM& dm = open.dm;
+    TFormBKU& window = open.window;
     for (auto _ : state) {
         SpendingStart start;
         start.idAnggaran = f.budget;
