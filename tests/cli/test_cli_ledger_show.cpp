@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 namespace {
 
@@ -49,16 +48,7 @@ protected:
 
     QByteArray run(const QStringList& args, int* status, QByteArray* errors = nullptr)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TOLIP_INSTALL_DIR", installDir());
-        p.setProcessEnvironment(env);
-        p.start(installDir() + "tolip-cli", QStringList{"--data-dir", home(), "--year", "2023"} + args);
-        p.waitForFinished(60000);
-        *status = p.exitCode();
-        if (errors)
-            *errors = p.readAllStandardError();
-        return p.readAllStandardOutput();
+        return runCli(args, status, errors);
     }
 };
 

@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 namespace {
 
@@ -55,17 +54,7 @@ protected:
     {
         const QString file = scratch("entry") + "spend.json";
         writeTextFile(file, entry);
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TOLIP_INSTALL_DIR", installDir());
-        p.setProcessEnvironment(env);
-        p.start(installDir() + "tolip-cli",
-                QStringList{"--data-dir", home(), "--year", "2023", "ledger", "spend", file});
-        p.waitForFinished(60000);
-        *status = p.exitCode();
-        if (err)
-            *err = p.readAllStandardError();
-        return p.readAllStandardOutput();
+        return runCli({"ledger", "spend", file}, status, err);
     }
 
     int rowCount()

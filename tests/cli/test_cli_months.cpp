@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 namespace {
 
@@ -32,16 +31,7 @@ protected:
 
     QByteArray run(const QStringList& args, int* status, QByteArray* errors = nullptr)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TOLIP_INSTALL_DIR", installDir());
-        p.setProcessEnvironment(env);
-        p.start(installDir() + "tolip-cli", QStringList{"--data-dir", home(), "--year", "2023"} + args);
-        p.waitForFinished(60000);
-        *status = p.exitCode();
-        if (errors)
-            *errors = p.readAllStandardError();
-        return p.readAllStandardOutput();
+        return runCli(args, status, errors);
     }
 };
 
@@ -84,10 +74,10 @@ TEST_F(CliMonthsTest, ActivateCloseAndSendAgainstTheServer)
 {
     DevServerProcess& server = devServer();
     const SchoolFixture school;
-    static const int added = server.adminWithInput({"user", "add", "--npsn", school.npsn, "--email", school.email,
-                                                    "--name", "Bendahara", "--id", IdToGuidText(school.penggunaId),
-                                                    "--password-stdin"},
-                                                   "Sandi-Sekolah-1\n");
+    static const int added =
+        server.adminWithInput({"user", "add", "--npsn", school.npsn, "--email", school.email, "--name", "Bendahara",
+                               "--id", IdToGuidText(school.penggunaId), "--password-stdin"},
+                              "Sandi-Sekolah-1\n");
     ASSERT_EQ(added, 0);
     {
         TDM dm;

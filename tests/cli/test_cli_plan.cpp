@@ -183,9 +183,11 @@ TEST_F(CliPlanTest, ItemsAreAddedAndEditedThroughTheDialogsChecks)
         {{"plan", "add"},
          R"({"budget": "NEW", "id_ref_kode": "A1", "kode_rekening": "5.1.02.99.01", "uraian": "Kertas"})",
          "Uraian rincian ini dipilih dari daftar barang: berikan id_barang."},
-        {{"plan", "edit", "--item", "C1"}, R"({"harga_satuan": "7"})",
+        {{"plan", "edit", "--item", "C1"},
+         R"({"harga_satuan": "7"})",
          "Harga satuan rincian ini tidak dapat diubah."}, // the unit price of a shift's item stays
-        {{"plan", "edit", "--item", "O1"}, R"({"harga_satuan": "1"})",
+        {{"plan", "edit", "--item", "O1"},
+         R"({"harga_satuan": "1"})",
          "Kertas kerja BOSP Reguler sudah diajukan atau disahkan: rinciannya tidak dapat diubah"},
     };
     for (const auto& r : refused) {

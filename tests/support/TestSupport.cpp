@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 void TolipTest::SetUp()
 {
@@ -45,4 +47,18 @@ QByteArray readFileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray TolipTest::runCli(const QStringList& args, int* status, QByteArray* errors, int year) const
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TOLIP_INSTALL_DIR", installDir());
+    p.setProcessEnvironment(env);
+    p.start(installDir() + "tolip-cli", QStringList{"--data-dir", home(), "--year", QString::number(year)} + args);
+    p.waitForFinished(60000);
+    *status = p.exitCode();
+    if (errors)
+        *errors = p.readAllStandardError();
+    return p.readAllStandardOutput();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -26,6 +28,9 @@ protected:
     QString home() const { return m_home.path() + QLatin1Char('/'); }
     // A scratch folder inside the test's temporary directory.
     QString scratch(const QString& name) const;
+    // Runs the build's tolip-cli on the test's user folder for the budget year; its standard output, the exit
+    // status in status and, when asked, its standard error.
+    QByteArray runCli(const QStringList& args, int* status, QByteArray* errors = nullptr, int year = 2023) const;
 
 private:
     QTemporaryDir m_home;
