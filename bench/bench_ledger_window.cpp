@@ -4,8 +4,9 @@
 //   - the window's refill: the same query read into the three books, the grids' models reset and the
 //     window painted;
 // and prints their ratio (the window must stay within 2 times the query). Then a bank spending entry with its
-// tax pair, dated on the month's first day so that the month is re-sorted, booked and the window refilled,
-// against the refill alone (limit 3 times).
+// tax pair, back-dated so that the month is re-sorted (the day before the month's latest transaction, and the
+// month's first day), booked and the window refilled, against the refill alone (limit 3 times). The first
+// entry of each kind is printed too: it is the one that finds the least room between the rows' rowids.
 //
 //   build/bin/bench_ledger_window      (TOLIP_BENCH_ROWS changes the cash-book rows)
 #include "BenchFrame.h"
@@ -39,6 +40,7 @@ struct Fixture
     QString budget;
     LedgerMonth month;
     int monthRows = 0;
+    bool reSortedAtStart = false;
     std::vector<double> queryMs, fillMs, entryMs, entryFirstDayMs;
 
     Fixture()
@@ -49,7 +51,7 @@ struct Fixture
         Database db;
         db.open(school.path, key, true);
         // As the program's start leaves it: the cash book in ledger order, with the indexes of this version.
-        ResortTable(db, QStringLiteral("kas_umum"));
+        reSortedAtStart = ResortTable(db, QStringLiteral("kas_umum"));
         EnsureLedgerIndexes(db);
         for (const SyntheticBudget& b : school.budgets)
             if (b.source == 1 && b.lastMonthOpen)
@@ -228,11 +230,13 @@ int main(int argc, char** argv)
     std::printf("  window refill        median %8.2f ms\n", w);
     std::printf("  ratio %.2f (limit 2)\n", q > 0 ? w / q : 0.0);
     const double e = median(f.entryMs), e1 = median(f.entryFirstDayMs);
+    std::printf("  (the start-up re-sort %s the cash book)\n",
+                f.reSortedAtStart ? "rewrote" : "left alone");
     std::printf("  entry dated the day before the latest: booked + re-sorted + refilled median %8.2f ms, "
-                "ratio to the refill alone %.2f (limit 3)\n",
-                e, w > 0 ? e / w : 0.0);
+                "ratio to the refill alone %.2f (limit 3); the first of them %.2f ms\n",
+                e, w > 0 ? e / w : 0.0, f.entryMs.empty() ? 0.0 : f.entryMs.front());
     std::printf("  entry dated the month's first day:    booked + re-sorted + refilled median %8.2f ms, "
-                "ratio to the refill alone %.2f\n",
-                e1, w > 0 ? e1 / w : 0.0);
+                "ratio to the refill alone %.2f; the first of them %.2f ms\n",
+                e1, w > 0 ? e1 / w : 0.0, f.entryFirstDayMs.empty() ? 0.0 : f.entryFirstDayMs.front());
     return 0;
 }

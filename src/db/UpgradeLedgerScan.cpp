@@ -159,9 +159,16 @@ struct ScanState
     std::unordered_set<std::string> kenangaPayments;
     std::vector<std::string> incomeTaxParents;
 
-    // args: id_anggaran, day, creation time, code, long id flag, Kenanga payment id, income-tax parent, its text
+    qint64 previousRowid = 0;
+
+    // args: id_anggaran, day, creation time, code, long id flag, Kenanga payment id, income-tax parent, its text,
+    // rowid
     void row(sqlite3_value** a)
     {
+        const qint64 rowid = sqlite3_value_int64(a[8]);
+        if (result.rows++ > 0 && rowid == previousRowid + 1)
+            ++result.adjacentRows;
+        previousRowid = rowid;
         if (sqlite3_value_int(a[4]) != 0)
             result.longRapbsPeriodeIds = true;
         if (sqlite3_value_type(a[5]) != SQLITE_NULL)
@@ -259,7 +266,7 @@ private:
 };
 
 constexpr const char* LedgerRowFunction = "tolip_ledger_row";
-constexpr int LedgerRowArgs = 9;
+constexpr int LedgerRowArgs = 10;
 
 void ledgerRow(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
@@ -402,16 +409,18 @@ LedgerScan scanLedgerTable(Database& db, const QString& table)
                              "case when %1 then k.parent_id_kas_umum end, case when %1 then k.uraian end")
                   .arg(taxRowNotVat(QStringLiteral("k")))
             : QStringLiteral("0, NULL, NULL, NULL");
+    const QString rowid = QStringLiteral(", k.rowid");
     ScanState state;
-    runPass(db, table, QStringLiteral("k.id_anggaran, k.tanggal_transaksi, k.create_date, k.id_ref_bku, ") + flags,
-            state);
+    runPass(db, table,
+            QStringLiteral("k.id_anggaran, k.tanggal_transaksi, k.create_date, k.id_ref_bku, ") + flags + rowid, state);
     state.finish();
     if (state.needsExact) {
         ScanState exact;
         exact.exact = true;
         runPass(db, table,
                 QStringLiteral("k.id_anggaran, date(k.tanggal_transaksi), datetime(k.create_date), k.id_ref_bku, "
-                               "0, NULL, NULL, NULL"),
+                               "0, NULL, NULL, NULL") +
+                    rowid,
                 exact);
         state.result.inLedgerOrder = exact.result.inLedgerOrder;
     }
@@ -440,7 +449,11 @@ bool resortLedgerTable(Database& db, const QString& table, const LedgerScan* sca
     const QString tempCreate = renamedCreate(ownCreate, temp);
 
     Transaction t(db);
-    const bool rewrite = !(scan ? scan->inLedgerOrder : scanLedgerTable(db, table).inLedgerOrder);
+    const LedgerScan found = scan ? *scan : scanLedgerTable(db, table);
+    // A cash book written densely (by an older version or a generator) is spaced out once, so that the
+    // entries booked later between its rows do not move the rows after them.
+    const bool dense = table == QLatin1String("kas_umum") && found.adjacentRows * 2 > found.rows;
+    const bool rewrite = !found.inLedgerOrder || dense;
     if (rewrite) {
         const BulkCache bulk(db);
         // Dropping the table drops its indexes and triggers: they are made again from their own statements.
@@ -459,7 +472,13 @@ bool resortLedgerTable(Database& db, const QString& table, const LedgerScan* sca
                     .arg(temp, table, ledgerOrderKey()));
         db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
         db.exec(ownCreate);
-        db.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2 ORDER BY rowid").arg(table, temp));
+        QStringList quoted;
+        for (const QString& c : db.tableColumns(table))
+            quoted << QLatin1Char('"') + QString(c).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        const QString columns = quoted.join(QStringLiteral(", "));
+        db.exec(QStringLiteral("INSERT INTO %1 (rowid, %3) SELECT rowid * %4, %3 FROM %2 ORDER BY rowid")
+                    .arg(table, temp, columns)
+                    .arg(LedgerRowidStep));
         for (const QString& sql : dependents)
             db.exec(sql);
     }

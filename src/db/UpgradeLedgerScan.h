@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 
 class Database;
@@ -10,6 +11,9 @@ class Database;
 struct LedgerScan
 {
     bool inLedgerOrder = true;
+    // Rows whose rowid is one above the previous row's: no room for a row booked between them later.
+    qint64 rows = 0;
+    qint64 adjacentRows = 0;
     // kas_umum only:
     bool longRapbsPeriodeIds = false;  // id_rapbs_periode longer than 22 characters
     bool kenangaIncomeTaxRows = false; // live income-tax rows of live Kenanga payments
@@ -24,7 +28,8 @@ QString ledgerOrderKey();
 QString kenangaIncomeTaxRow(const QString& alias);
 QString kenangaParentExists(const QString& alias);
 
-// Rewrites the table in ledger order unless the scan (of the table as it still is) found it in order.
+// Rewrites the table in ledger order unless the scan (of the table as it still is) found it in order, and,
+// for kas_umum, with room between most of its rowids.
 bool resortLedgerTable(Database& db, const QString& table, const LedgerScan* scan);
 
 // The cash-book checks of the upgrade (order, long identifiers, Kenanga income-tax rows, identifiers of
@@ -33,7 +38,8 @@ bool resortLedgerTable(Database& db, const QString& table, const LedgerScan* sca
 // stale mark means the checks run again.
 // Raised whenever a check is added or changed, so that marks written by older versions are stale.
 // 2: the repair of tax rows of deleted payments joined the checks.
-constexpr int LedgerChecksVersion = 2;
+// 3: a cash book written without room between its rowids is rewritten with room.
+constexpr int LedgerChecksVersion = 3;
 
 // The triggers' CREATE statements (also in the schema of new files).
 const QStringList& ledgerCheckTriggers();

@@ -60,9 +60,15 @@ struct KenangaFix
 // every live Kenanga payment.
 KenangaFix FixKenangaTaxRows(Database& db);
 
+// The distance between the rowids of consecutive ledger rows as written by this program.
+constexpr qint64 LedgerRowidStep = qint64(1) << 16;
+
 // Rewrites kas_umum or rpt_bku (no other table) in ledger order: per budget, by day, by creation time and
 // by the rank of the transaction code. The table's indexes and triggers are made again after the
-// rewrite. A table already in that order is left alone. Returns whether the table was rewritten.
+// rewrite; its rows get rowids LedgerRowidStep apart, so that a row booked later between two of them can
+// take a rowid between theirs instead of moving them. A table already in that order (kas_umum: with room
+// between most of its rowids) is left alone.
+// Returns whether the table was rewritten.
 bool ResortTable(Database& db, const QString& table);
 
 // Makes table + "_temp" an empty table with the columns of the table, in their order, so that

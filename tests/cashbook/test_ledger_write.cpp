@@ -108,6 +108,76 @@ TEST_F(LedgerWriteTest, ReSortMovesOnlyTheRowsOutOfPlace)
     EXPECT_EQ(queryRowsText(db, "select rowid || ' ' || id_kas_umum from kas_umum order by rowid"), before);
 }
 
+// Rows written by the program leave room between their rowids: a back-dated entry takes a rowid between its
+// neighbours and nothing else moves, also when another budget's row stands in that room.
+TEST_F(LedgerWriteTest, BackDatedEntryTakesAFreeRowidBetweenItsNeighbours)
+{
+    const auto write = [this](const char* id, const char* budget, QDate date, QTime written) {
+        Clock::setFixed(QDateTime(date, written));
+        KasUmumRow r;
+        r.id_kas_umum = QString::fromLatin1(id);
+        r.id_anggaran = QString::fromLatin1(budget);
+        r.id_ref_bku = 4;
+        r.tanggal_transaksi = date;
+        r.saldo = rp(1000);
+        insertKasUmum(db, r, QStringLiteral("PenggunaAAAAAAAAAAAAAA"));
+    };
+    const char* budget = FixtureBudgetId;
+    write("Day02AAAAAAAAAAAAAAAAA", budget, QDate(2023, 3, 2), QTime(8, 0));
+    write("Day09AAAAAAAAAAAAAAAAA", budget, QDate(2023, 3, 9), QTime(8, 0));
+    write("OtherAAAAAAAAAAAAAAAAA", "AnggaranLainAAAAAAAAAA", QDate(2023, 3, 9), QTime(9, 0));
+    write("Day15AAAAAAAAAAAAAAAAA", budget, QDate(2023, 3, 15), QTime(8, 0));
+    const QString rowidsBefore = queryRowsText(db, "select id_kas_umum || ' ' || rowid from kas_umum order by rowid");
+    Clock::setFixed(QDateTime(QDate(2023, 3, 16), QTime(7, 0)));
+    write("EntryAAAAAAAAAAAAAAAAA", budget, QDate(2023, 3, 10), QTime(7, 0));
+
+    dbReSortBKU(db, QString::fromLatin1(budget), QDate(2023, 3, 1), QDate(2023, 3, 31));
+
+    EXPECT_EQ(physicalOrder("id_anggaran <> 'AnggaranLainAAAAAAAAAA'"),
+              QStringLiteral("Day02AAAAAAAAAAAAAAAAA\nDay09AAAAAAAAAAAAAAAAA\nEntryAAAAAAAAAAAAAAAAA\n"
+                             "Day15AAAAAAAAAAAAAAAAA"));
+    EXPECT_EQ(queryRowsText(db, "select id_kas_umum || ' ' || rowid from kas_umum where id_kas_umum not like "
+                                "'Entry%' order by rowid"),
+              rowidsBefore)
+        << "only the entry moved";
+}
+
+// Entries booked again and again before the same rows use up the room there; then the later rows move behind
+// once, with room again. Whatever the sequence, the month ends in date order and no row is lost.
+TEST_F(LedgerWriteTest, ManyBackDatedEntriesKeepTheMonthInDateOrder)
+{
+    // A month written densely, as by an older version: two rows a day from the 1st to the 20th.
+    for (int day = 1; day <= 20; ++day)
+        for (int n = 0; n < 2; ++n)
+            LedgerRow()
+                .id(QStringLiteral("D%1n%2").arg(day, 2, 10, QLatin1Char('0')).arg(n).leftJustified(22, QLatin1Char('A')))
+                .code(4)
+                .date(QDate(2023, 3, day).toString(Qt::ISODate))
+                .created(QDateTime(QDate(2023, 3, day), QTime(8 + n, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                .insert(db);
+    const QString budget = QString::fromLatin1(FixtureBudgetId);
+    // Most entries go to the 5th (the room there runs out), the others to days spread over the month.
+    const int days[] = {5, 5, 5, 12, 5, 5, 1, 5, 5, 5, 19, 5, 5, 5, 5, 5, 7, 5, 5, 5, 5, 5, 5, 5, 3,
+                        5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+    int written = 0;
+    for (const int day : days) {
+        Clock::setFixed(QDateTime(QDate(2023, 3, 21), QTime(7, 0)).addSecs(60 * written));
+        KasUmumRow r;
+        r.id_kas_umum = QStringLiteral("E%1").arg(written, 3, 10, QLatin1Char('0')).leftJustified(22, QLatin1Char('A'));
+        r.id_anggaran = budget;
+        r.id_ref_bku = 4;
+        r.tanggal_transaksi = QDate(2023, 3, day);
+        r.saldo = rp(1000);
+        insertKasUmum(db, r, QStringLiteral("PenggunaAAAAAAAAAAAAAA"));
+        ++written;
+        dbReSortBKU(db, budget, QDate(2023, 3, 1), QDate(2023, 3, 31));
+        ASSERT_EQ(physicalOrder(), queryRowsText(db, "select id_kas_umum from kas_umum order by "
+                                                     "tanggal_transaksi, create_date"))
+            << "after entry " << written << " dated the " << day;
+    }
+    EXPECT_EQ(firstValue(db, "select count(*) from kas_umum"), QString::number(40 + written));
+}
+
 TEST_F(LedgerWriteTest, ScratchTableIsMadeWhenMissingAndLeftEmpty)
 {
     row("MarchAAAAAAAAAAAAAAAAA", 2, "2023-03-10", "2023-03-10 08:00:00");

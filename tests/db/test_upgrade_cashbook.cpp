@@ -289,6 +289,28 @@ TEST_F(UpgradeCashBookTest, RewriteListsEachDayInLedgerOrderAndKeepsEveryIndex)
               QStringList({"jam delapan", "jam sembilan", "jam sepuluh"}));
 }
 
+// A cash book in order but written without room between its rowids is spaced out once; the report table,
+// rewritten for each print, is not.
+TEST_F(UpgradeCashBookTest, DenseCashBookIsSpacedOnce)
+{
+    open(2023);
+    for (const char* id : {"R01", "R02", "R03", "R04"})
+        kas(id).code(4).insert(dm.Con1);
+    EXPECT_EQ(one("select max(rowid) - min(rowid) from kas_umum"), QStringLiteral("3"));
+    const QString rows = one("select group_concat(id_kas_umum) from (select * from kas_umum order by rowid)");
+
+    EXPECT_TRUE(ResortTable(dm.Con1, "kas_umum"));
+    EXPECT_EQ(one("select group_concat(id_kas_umum) from (select * from kas_umum order by rowid)"), rows);
+    EXPECT_EQ(column("select b.rowid - a.rowid from kas_umum a join kas_umum b on b.rowid = (select min(rowid) from "
+                     "kas_umum where rowid > a.rowid)"),
+              QStringList(3, QString::number(LedgerRowidStep)));
+    EXPECT_FALSE(ResortTable(dm.Con1, "kas_umum"));
+
+    dm.Con1.exec("insert into rpt_bku (tanggal_transaksi, id_anggaran, uraian, id_ref_bku, saldo, create_date) values "
+                 "('2023-03-01', 'A', 'a', 4, 0, '2023-03-01'), ('2023-03-02', 'A', 'b', 4, 0, '2023-03-02')");
+    EXPECT_FALSE(ResortTable(dm.Con1, "rpt_bku"));
+}
+
 TEST_F(UpgradeCashBookTest, ReportTableIsRewrittenWithoutItsScratchCopy)
 {
     open(2023);
