@@ -65,9 +65,10 @@ QString pagesAsText(const ReportDocument& document)
                 out += QStringLiteral("  watermark %1 %2\n").arg(rectText(item.rect), quoted(item.lines));
                 break;
             case ReportItem::Kind::Text:
-                out += QStringLiteral("  text %1 %2 %3%4 %5 %6\n")
-                           .arg(rectText(item.rect), mm(item.font.size), item.font.bold ? QStringLiteral("b") : QString(),
-                                alignText(item.align), bordersText(item.borders), quoted(item.lines));
+                out += QStringLiteral("  text %1 %2%3 %4 %5 %6\n")
+                           .arg(rectText(item.rect), mm(item.font.size),
+                                item.font.bold ? QStringLiteral(" bold") : QString(), alignText(item.align),
+                                bordersText(item.borders), quoted(item.lines));
                 break;
             case ReportItem::Kind::Line:
                 out += QStringLiteral("  line %1 %2 %3 %4\n")
