@@ -205,3 +205,22 @@ TEST(ReportLayout, MissingDataIsNamedWithFileAndLine)
         EXPECT_EQ(templateError([&] { layoutReport(t, ledgerRows({{"A", "a", 1}})); }), c.message);
     }
 }
+
+// Text that does not wrap and is wider than its cell is painted clipped to the cell; text that fits is not.
+TEST(ReportLayout, OverlongUnwrappedTextIsClipped)
+{
+    const ReportTemplate t = reportFromBands(QStringLiteral(R"(
+<band kind="masterData" dataset="frxDsReport1" height="6">
+  <text x="0" y="0" w="12" h="6">[frxDsReport1."uraian"]</text>
+  <text x="20" y="0" w="80" h="6">[frxDsReport1."uraian"]</text>
+  <text x="100" y="0" w="12" h="6" wrap="1">[frxDsReport1."uraian"]</text>
+</band>)"));
+    const ReportDocument doc = layoutReport(t, ledgerRows({{"A", "16 Desember 2023", 1}}));
+    const auto& items = doc.pages.at(0).items;
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_TRUE(items[0].clip);
+    EXPECT_EQ(items[0].lines, QStringList{QStringLiteral("16 Desember 2023")});
+    EXPECT_FALSE(items[1].clip);
+    EXPECT_FALSE(items[2].clip);
+    EXPECT_GE(items[2].lines.size(), 2);
+}

@@ -67,7 +67,8 @@ QString pagesAsText(const ReportDocument& document)
             case ReportItem::Kind::Text:
                 out += QStringLiteral("  text %1 %2%3 %4 %5 %6\n")
                            .arg(rectText(item.rect), mm(item.font.size),
-                                item.font.bold ? QStringLiteral(" bold") : QString(), alignText(item.align),
+                                item.font.bold ? QStringLiteral(" bold") : QString(),
+                                alignText(item.align) + (item.clip ? QStringLiteral(" clip") : QString()),
                                 bordersText(item.borders), quoted(item.lines));
                 break;
             case ReportItem::Kind::Line:

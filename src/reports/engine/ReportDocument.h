@@ -27,6 +27,7 @@ struct ReportItem
     ReportFontSpec font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     int borders = 0;    // ReportBorder flags
+    bool clip = false;  // a line is wider than the cell: painting keeps it inside
     double penWidth = 0.2;
     QImage image;
 };

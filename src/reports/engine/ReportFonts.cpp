@@ -146,6 +146,24 @@ double ReportTextMeasure::width(const ReportFontSpec& spec, const QString& text)
     return entry(spec).metrics.horizontalAdvance(text) * MmPerPixel;
 }
 
+double ReportTextMeasure::lineWidth(const ReportFontSpec& spec, QStringView line)
+{
+    Entry& e = entry(spec);
+    double total = 0;
+    qsizetype at = 0;
+    while (at <= line.size()) {
+        qsizetype end = line.indexOf(QLatin1Char(' '), at);
+        if (end < 0)
+            end = line.size();
+        if (end > at)
+            total += e.word(line.mid(at, end - at).toString());
+        if (end < line.size())
+            total += e.spaceWidth;
+        at = end + 1;
+    }
+    return total;
+}
+
 void ReportTextMeasure::wrap(const ReportFontSpec& spec, const QString& text, double width, bool wrap,
                              QStringList& lines)
 {

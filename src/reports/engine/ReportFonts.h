@@ -35,6 +35,8 @@ public:
 
     double lineHeight(const ReportFontSpec& spec);
     double width(const ReportFontSpec& spec, const QString& text);
+    // The width of one line as the sum of its words and spaces (each word measured once per font).
+    double lineWidth(const ReportFontSpec& spec, QStringView line);
     // The text broken at spaces (and at explicit line breaks) into lines no wider than width; a word wider
     // than the box is broken between characters. Without wrap only explicit line breaks count.
     void wrap(const ReportFontSpec& spec, const QString& text, double width, bool wrap, QStringList& lines);

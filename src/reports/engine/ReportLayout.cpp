@@ -193,8 +193,13 @@ private:
 
     void fillText(ReportItem& item, const ReportObject& object, const Scope& scope)
     {
-        m_measure.wrap(object.font, text(object, scope), object.rect.width() - 2 * ReportItem::PaddingX,
-                       object.wrap, item.lines);
+        const double width = object.rect.width() - 2 * ReportItem::PaddingX;
+        m_measure.wrap(object.font, text(object, scope), width, object.wrap, item.lines);
+        item.clip = false;
+        if (!object.wrap) {
+            for (const QString& line : item.lines)
+                item.clip = item.clip || m_measure.lineWidth(object.font, line) > width + 0.01;
+        }
     }
 
     BandInstance build(const ReportBand& band, const Scope& scope)

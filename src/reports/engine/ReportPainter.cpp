@@ -4,11 +4,14 @@
 #include "reports/engine/ReportFonts.h"
 
 #include <QFontMetricsF>
+#include <QLineF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+
+#include <deque>
 
 namespace {
 
@@ -33,17 +36,32 @@ public:
             paintText(item);
             break;
         case ReportItem::Kind::Line:
-            usePen(item.penWidth);
-            m_painter.drawLine(px(item.rect.topLeft()), px(item.rect.bottomRight()));
+            addLine(item.penWidth, QLineF(px(item.rect.topLeft()), px(item.rect.bottomRight())));
             break;
         case ReportItem::Kind::Rect:
-            usePen(item.penWidth);
-            m_painter.setBrush(Qt::NoBrush);
-            m_painter.drawRect(px(item.rect));
+            addBox(item.penWidth, px(item.rect), BorderLeft | BorderTop | BorderRight | BorderBottom);
             break;
         case ReportItem::Kind::Image:
             m_painter.drawImage(px(item.rect), item.image);
             break;
+        }
+    }
+
+    // Lines are black and opaque, so their order among the texts does not show: they are gathered and
+    // stroked together, which keeps a PDF page's drawing commands few.
+    void flushLines()
+    {
+        if (m_lines.isEmpty() && m_boxes.isEmpty())
+            return;
+        usePen(m_linesWidth);
+        if (!m_boxes.isEmpty()) {
+            m_painter.setBrush(Qt::NoBrush);
+            m_painter.drawRects(m_boxes);
+            m_boxes.clear();
+        }
+        if (!m_lines.isEmpty()) {
+            m_painter.drawLines(m_lines);
+            m_lines.clear();
         }
     }
 
@@ -52,8 +70,37 @@ private:
     {
         ReportFontSpec spec;
         QFont font;
+        QFontMetricsF metrics;
         double ascent;
     };
+
+    void addLine(double widthMm, const QLineF& line)
+    {
+        if (widthMm != m_linesWidth)
+            flushLines();
+        m_linesWidth = widthMm;
+        m_lines.append(line);
+    }
+
+    void addBox(double widthMm, const QRectF& r, int sides)
+    {
+        // A closed box is one rectangle in the PDF instead of four lines.
+        if (sides == (BorderLeft | BorderTop | BorderRight | BorderBottom)) {
+            if (widthMm != m_linesWidth)
+                flushLines();
+            m_linesWidth = widthMm;
+            m_boxes.append(r);
+            return;
+        }
+        if (sides & BorderLeft)
+            addLine(widthMm, QLineF(r.topLeft(), r.bottomLeft()));
+        if (sides & BorderTop)
+            addLine(widthMm, QLineF(r.topLeft(), r.topRight()));
+        if (sides & BorderRight)
+            addLine(widthMm, QLineF(r.topRight(), r.bottomRight()));
+        if (sides & BorderBottom)
+            addLine(widthMm, QLineF(r.bottomLeft(), r.bottomRight()));
+    }
 
     QPointF px(const QPointF& p) const { return p * m_ppm; }
     QRectF px(const QRectF& r) const { return QRectF(r.topLeft() * m_ppm, r.size() * m_ppm); }
@@ -83,7 +130,7 @@ private:
             scaled.size = spec.size * m_pointScale;
             QFont font = ReportFonts::font(scaled);
             const QFontMetricsF metrics(font, m_painter.device());
-            m_fonts.push_back({spec, font, metrics.ascent()});
+            m_fonts.push_back({spec, font, metrics, metrics.ascent()});
             found = &m_fonts.back();
         }
         m_font = found;
@@ -93,21 +140,15 @@ private:
 
     void paintText(const ReportItem& item)
     {
-        if (item.borders) {
-            usePen(item.penWidth);
-            const QRectF r = px(item.rect);
-            if (item.borders & BorderLeft)
-                m_painter.drawLine(r.topLeft(), r.bottomLeft());
-            if (item.borders & BorderTop)
-                m_painter.drawLine(r.topLeft(), r.topRight());
-            if (item.borders & BorderRight)
-                m_painter.drawLine(r.topRight(), r.bottomRight());
-            if (item.borders & BorderBottom)
-                m_painter.drawLine(r.bottomLeft(), r.bottomRight());
-        }
+        if (item.borders)
+            addBox(item.penWidth, px(item.rect), item.borders);
         if (item.lines.isEmpty() || (item.lines.size() == 1 && item.lines.front().isEmpty()))
             return;
         const Font& font = useFont(item.font);
+        if (item.clip) {
+            m_painter.save();
+            m_painter.setClipRect(px(item.rect), Qt::IntersectClip);
+        }
         const QRectF inner = item.rect.adjusted(ReportItem::PaddingX, ReportItem::PaddingY, -ReportItem::PaddingX,
                                                 -ReportItem::PaddingY);
         const double block = item.lines.size() * item.lineHeight;
@@ -122,12 +163,17 @@ private:
         for (const QString& line : item.lines) {
             double x = inner.left() * m_ppm;
             if (!left) {
-                const double width = m_painter.fontMetrics().horizontalAdvance(line);
+                const double width = font.metrics.horizontalAdvance(line);
                 x = item.align & Qt::AlignRight ? inner.right() * m_ppm - width
                                                 : (inner.left() + inner.width() / 2) * m_ppm - width / 2;
             }
             m_painter.drawText(QPointF(x, y), line);
             y += step;
+        }
+        if (item.clip) {
+            m_painter.restore();
+            m_font = nullptr;
+            m_penWidth = -1;
         }
     }
 
@@ -153,7 +199,10 @@ private:
     double m_ppm;
     double m_pointScale = 1;
     double m_penWidth = -1;
-    std::vector<Font> m_fonts;
+    std::deque<Font> m_fonts; // m_font points into it
+    QList<QLineF> m_lines;
+    QList<QRectF> m_boxes;
+    double m_linesWidth = -1;
     Font* m_font = nullptr;
 };
 
@@ -179,6 +228,7 @@ void paintPage(QPainter& painter, const ReportDocument& document, int page, doub
     PagePainter pagePainter(painter, pixelsPerMm);
     for (const ReportItem& item : document.pages[page].items)
         pagePainter.paint(item);
+    pagePainter.flushLines();
 }
 
 QImage renderPage(const ReportDocument& document, int page, double dpi)
