@@ -4,6 +4,7 @@
 #include "reports/engine/ReportXlsx.h"
 
 #include <QFile>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -121,6 +122,41 @@ TEST(ReportOutput, PdfHasOnePagePerLaidOutPage)
     EXPECT_TRUE(bytes.contains("/MediaBox [0 0 595") || bytes.contains("/MediaBox [0 0 596")) << bytes.left(3000).constData();
 
     EXPECT_THROW(exportPdf(doc, dir.filePath(QStringLiteral("no/such/folder/x.pdf"))), TolipError);
+}
+
+int pdfPages(const QString& path)
+{
+    QFile pdf(path);
+    if (!pdf.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
+    return static_cast<int>(QString::fromLatin1(pdf.readAll()).count(page));
+}
+
+// The printer gets the document's page size, full page, and only the pages of its range.
+TEST(ReportOutput, PrintingHonoursThePageRange)
+{
+    const ReportDocument doc = goldenDocument();
+    ASSERT_EQ(doc.pageCount(), 3);
+    QTemporaryDir dir;
+    struct Case
+    {
+        int from, to, pages;
+    };
+    for (const Case& c : {Case{0, 0, 3}, Case{2, 3, 2}, Case{3, 9, 1}}) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString path = dir.filePath(QStringLiteral("print-%1-%2.pdf").arg(c.from).arg(c.to));
+        printer.setOutputFileName(path);
+        if (c.from > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(c.from, c.to);
+        }
+        printDocument(doc, printer);
+        EXPECT_EQ(pdfPages(path), c.pages) << c.from << "-" << c.to;
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+        EXPECT_TRUE(printer.fullPage());
+    }
 }
 
 // A page painted to a picture shows its ink and the pale watermark under it.

@@ -267,8 +267,9 @@ void exportPdf(const ReportDocument& document, const QString& path)
 
 void printDocument(const ReportDocument& document, QPrinter& printer)
 {
-    printer.setFullPage(true);
     printer.setPageLayout(pageLayoutOf(document));
+    // After the layout, which brings its own margins: the items are placed from the paper's corner.
+    printer.setFullPage(true);
     if (printer.docName().isEmpty())
         printer.setDocName(document.name);
     int from = 1;
