@@ -5,7 +5,8 @@
 // borders). Medians of five runs and their ratio (limit 1.5). Then the time from the data being ready to the
 // first page laid out and painted to a QImage, as a preview shows it (limit 300 ms).
 //
-//   build/bin/bench_report_pdf     (TOLIP_BENCH_ROWS changes the rows; TOLIP_BENCH_PDF=path keeps the engine's PDF there,
+//   build/bin/bench_report_pdf     (TOLIP_BENCH_ROWS changes the rows; TOLIP_BENCH_PDF=path keeps the engine's PDF
+//   there,
 //                                  the direct one as path.direct.pdf)
 #include "BenchSupport.h"
 #include "core/IndonesianFormat.h"
@@ -100,7 +101,7 @@ int paintDirect(const ReportData& data, const QString& path)
     const QFont small = ReportFonts::font({QStringLiteral("DejaVu Sans"), 7, false});
     const QFontMetricsF fm(cell, &writer);
     const double xs[] = {0, 12, 42, 62, 130, 160, 190};
-    const Qt::Alignment aligns[] = {Qt::AlignRight, Qt::AlignLeft, Qt::AlignLeft,
+    const Qt::Alignment aligns[] = {Qt::AlignRight, Qt::AlignLeft,  Qt::AlignLeft,
                                     Qt::AlignLeft,  Qt::AlignRight, Qt::AlignRight};
     const double pad = 0.5 * ppm;
     const double left = 10 * ppm, top = 10 * ppm, footerTop = (297 - 10 - 6) * ppm;
@@ -229,7 +230,8 @@ void BM_DirectPdf(benchmark::State& state)
 {
     Fixture& f = fixture();
     const QString keep = qEnvironmentVariable("TOLIP_BENCH_PDF");
-    const QString path = keep.isEmpty() ? f.dir.filePath(QStringLiteral("direct.pdf")) : keep + QStringLiteral(".direct.pdf");
+    const QString path =
+        keep.isEmpty() ? f.dir.filePath(QStringLiteral("direct.pdf")) : keep + QStringLiteral(".direct.pdf");
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();

@@ -66,7 +66,7 @@ TEST(ReportLayout, PageNumbersCountEveryPage)
     for (int p = 0; p < 3; ++p) {
         const ReportItem* footer = findText(doc, p, QStringLiteral("Halaman %1 dari 3").arg(p + 1));
         ASSERT_TRUE(footer) << pageTexts(doc, p).join(QLatin1Char('|')).toStdString();
-        EXPECT_DOUBLE_EQ(footer->rect.top(), 50.0); // at the bottom of the printable area
+        EXPECT_DOUBLE_EQ(footer->rect.top(), 50.0);              // at the bottom of the printable area
         EXPECT_TRUE(findText(doc, p, QStringLiteral("Uraian"))); // the column header on every page
     }
 }
@@ -92,14 +92,14 @@ TEST(ReportLayout, GroupsPrintHeadersFootersAndSums)
     data.setVariable(QStringLiteral("tahun"), std::int64_t(2023));
     const ReportDocument doc = layoutReport(t, data);
     ASSERT_EQ(doc.pageCount(), 1);
-    EXPECT_EQ(pageTexts(doc, 0),
-              (QStringList{QStringLiteral("BUKU KAS 2023"), QStringLiteral("Kode A"), QStringLiteral("satu"),
-                           QStringLiteral("1.000.000"), QStringLiteral("dua"), QStringLiteral("500.000"),
-                           QStringLiteral("Jumlah A: 1.500.000 (2 baris)"), QStringLiteral("Kode B"),
-                           QStringLiteral("tiga"), QStringLiteral("-250"), QStringLiteral("Jumlah B: -250 (1 baris)"),
-                           QStringLiteral("Kode A"), QStringLiteral("empat"), QStringLiteral("7"),
-                           QStringLiteral("Jumlah A: 7 (1 baris)"),
-                           QStringLiteral("Total 1.499.757 dari 4, pertama satu")}));
+    EXPECT_EQ(
+        pageTexts(doc, 0),
+        (QStringList{QStringLiteral("BUKU KAS 2023"), QStringLiteral("Kode A"), QStringLiteral("satu"),
+                     QStringLiteral("1.000.000"), QStringLiteral("dua"), QStringLiteral("500.000"),
+                     QStringLiteral("Jumlah A: 1.500.000 (2 baris)"), QStringLiteral("Kode B"), QStringLiteral("tiga"),
+                     QStringLiteral("-250"), QStringLiteral("Jumlah B: -250 (1 baris)"), QStringLiteral("Kode A"),
+                     QStringLiteral("empat"), QStringLiteral("7"), QStringLiteral("Jumlah A: 7 (1 baris)"),
+                     QStringLiteral("Total 1.499.757 dari 4, pertama satu")}));
 }
 
 // A group header never stands alone at the bottom of a page, and a summary that does not fit goes on.
@@ -195,12 +195,14 @@ TEST(ReportLayout, MissingDataIsNamedWithFileAndLine)
         {QStringLiteral("[tahun]"), QStringLiteral("t.fr3, line 4: variable \"tahun\" was not given")},
         {QStringLiteral("[frxDsReport1.\"nama\"]"),
          QStringLiteral("t.fr3, line 4: data set \"frxDsReport1\" has no column \"nama\"")},
-        {QStringLiteral("[frxDsReport2.\"kode\"]"), QStringLiteral("t.fr3, line 4: data set \"frxDsReport2\" was not given")},
+        {QStringLiteral("[frxDsReport2.\"kode\"]"),
+         QStringLiteral("t.fr3, line 4: data set \"frxDsReport2\" was not given")},
     };
     for (const Case& c : cases) {
         const ReportTemplate t = reportFromBands(
-            QStringLiteral("<band kind=\"masterData\" dataset=\"frxDsReport1\" height=\"6\">\n<text w=\"9\" h=\"6\">%1</text>"
-                           "</band>")
+            QStringLiteral(
+                "<band kind=\"masterData\" dataset=\"frxDsReport1\" height=\"6\">\n<text w=\"9\" h=\"6\">%1</text>"
+                "</band>")
                 .arg(c.text.toHtmlEscaped()));
         EXPECT_EQ(templateError([&] { layoutReport(t, ledgerRows({{"A", "a", 1}})); }), c.message);
     }

@@ -17,10 +17,9 @@ namespace {
 ReportData goldenData()
 {
     ReportData data;
-    ReportDataSet& rows = data.addDataSet(
-        QStringLiteral("frxDsReport1"),
-        {QStringLiteral("no"), QStringLiteral("tanggal"), QStringLiteral("kode"), QStringLiteral("uraian"),
-         QStringLiteral("jumlah")});
+    ReportDataSet& rows = data.addDataSet(QStringLiteral("frxDsReport1"),
+                                          {QStringLiteral("no"), QStringLiteral("tanggal"), QStringLiteral("kode"),
+                                           QStringLiteral("uraian"), QStringLiteral("jumlah")});
     for (int i = 1; i <= 45; ++i) {
         const QString text = i % 7 == 3 ? QStringLiteral("Pembayaran honorarium pembina ekstrakurikuler pramuka, "
                                                          "paskibra dan olahraga bulan %1 tahun anggaran berjalan "
@@ -119,7 +118,8 @@ TEST(ReportOutput, PdfHasOnePagePerLaidOutPage)
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
     EXPECT_EQ(QString::fromLatin1(bytes).count(page), doc.pageCount());
     // A5 landscape: 210 x 148 mm in points
-    EXPECT_TRUE(bytes.contains("/MediaBox [0 0 595") || bytes.contains("/MediaBox [0 0 596")) << bytes.left(3000).constData();
+    EXPECT_TRUE(bytes.contains("/MediaBox [0 0 595") || bytes.contains("/MediaBox [0 0 596"))
+        << bytes.left(3000).constData();
 
     EXPECT_THROW(exportPdf(doc, dir.filePath(QStringLiteral("no/such/folder/x.pdf"))), TolipError);
 }

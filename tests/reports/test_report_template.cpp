@@ -15,7 +15,7 @@ TEST(ReportTemplate, ReadsBandsObjectsAndExpressions)
 <band kind="masterData" dataset="frxDsReport1" height="6">
   <text x="0" y="0" w="40" h="6" format="money" wrap="1" stretch="1">Rp. [SUM(frxDsReport1."jumlah")] / [COUNT(frxDsReport1)] [frxDsReport1."kode"] [tahun]</text>
 </band>)"),
-                                                 QStringLiteral(R"(<page size="F4" orientation="landscape"/>)"));
+                                             QStringLiteral(R"(<page size="F4" orientation="landscape"/>)"));
     EXPECT_EQ(t.page().size, QSizeF(330, 215));
     ASSERT_EQ(t.bands().size(), 2u);
     const ReportObject& footer = t.bands()[0].objects.at(0);
@@ -57,7 +57,8 @@ TEST(ReportTemplate, BrokenTemplatesNameFileLineAndCause)
          "t.fr3, line 3: unknown data set \"frxDsReportX\""},
         {"<report>\n<band kind=\"summary\" height=\"5x\"/>\n</report>",
          "t.fr3, line 2: bad number \"5x\" in attribute \"height\""},
-        {"<report>\n<band kind=\"summary\" height=\"5\">\n\n<text w=\"1\" h=\"1\">a [1 + 2] b</text>\n</band>\n</report>",
+        {"<report>\n<band kind=\"summary\" height=\"5\">\n\n<text w=\"1\" h=\"1\">a [1 + 2] "
+         "b</text>\n</band>\n</report>",
          "t.fr3, line 4: expression \"[1 + 2]\" does not parse"},
         {"<report>\n<band kind=\"summary\" height=\"5\">\n<text w=\"1\" h=\"1\">a [tahun b</text>\n</band>\n</report>",
          "t.fr3, line 3: \"[\" without \"]\""},
@@ -86,8 +87,9 @@ TEST(ReportTemplate, LoadNamesTheFileInMessages)
     file.close();
     EXPECT_EQ(templateError([&] { ReportTemplate::load(path); }),
               QStringLiteral("rka-unit-2023.fr3, line 4: unknown band kind \"foo\""));
-    EXPECT_TRUE(templateError([&] { ReportTemplate::load(dir.filePath(QStringLiteral("none.fr3"))); })
-                    .startsWith(QStringLiteral("none.fr3: cannot be read")));
+    EXPECT_TRUE(templateError([&] {
+                    ReportTemplate::load(dir.filePath(QStringLiteral("none.fr3")));
+                }).startsWith(QStringLiteral("none.fr3: cannot be read")));
 }
 
 // Templates come from the server: an image may only come from the template's own folder.

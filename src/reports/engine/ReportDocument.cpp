@@ -27,10 +27,12 @@ QString quoted(const QStringList& lines)
 
 QString alignText(Qt::Alignment a)
 {
-    QString h = a & Qt::AlignRight ? QStringLiteral("right") : a & Qt::AlignHCenter ? QStringLiteral("center")
-                                                                                       : QStringLiteral("left");
-    QString v = a & Qt::AlignBottom ? QStringLiteral("bottom") : a & Qt::AlignVCenter ? QStringLiteral("center")
-                                                                                        : QStringLiteral("top");
+    QString h = a & Qt::AlignRight     ? QStringLiteral("right")
+                : a & Qt::AlignHCenter ? QStringLiteral("center")
+                                       : QStringLiteral("left");
+    QString v = a & Qt::AlignBottom    ? QStringLiteral("bottom")
+                : a & Qt::AlignVCenter ? QStringLiteral("center")
+                                       : QStringLiteral("top");
     return h + QLatin1Char('/') + v;
 }
 
@@ -72,9 +74,9 @@ QString pagesAsText(const ReportDocument& document)
                                 bordersText(item.borders), quoted(item.lines));
                 break;
             case ReportItem::Kind::Line:
-                out += QStringLiteral("  line %1 %2 %3 %4\n")
-                           .arg(mm(item.rect.left()), mm(item.rect.top()), mm(item.rect.right()),
-                                mm(item.rect.bottom()));
+                out +=
+                    QStringLiteral("  line %1 %2 %3 %4\n")
+                        .arg(mm(item.rect.left()), mm(item.rect.top()), mm(item.rect.right()), mm(item.rect.bottom()));
                 break;
             case ReportItem::Kind::Rect:
                 out += QStringLiteral("  rect %1\n").arg(rectText(item.rect));

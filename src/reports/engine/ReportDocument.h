@@ -21,13 +21,13 @@ struct ReportItem
     static constexpr double PaddingY = 0.2;
 
     Kind kind = Kind::Text;
-    QRectF rect;        // Line: from the top-left to the bottom-right corner
-    QStringList lines;  // Text and Watermark: already wrapped
+    QRectF rect;       // Line: from the top-left to the bottom-right corner
+    QStringList lines; // Text and Watermark: already wrapped
     double lineHeight = 0;
     ReportFontSpec font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
-    int borders = 0;    // ReportBorder flags
-    bool clip = false;  // a line is wider than the cell: painting keeps it inside
+    int borders = 0;   // ReportBorder flags
+    bool clip = false; // a line is wider than the cell: painting keeps it inside
     double penWidth = 0.2;
     QImage image;
 };

@@ -234,8 +234,7 @@ void paintPage(QPainter& painter, const ReportDocument& document, int page, doub
 QImage renderPage(const ReportDocument& document, int page, double dpi)
 {
     const double ppm = dpi / 25.4;
-    QImage image(qCeil(document.pageSize.width() * ppm), qCeil(document.pageSize.height() * ppm),
-                 QImage::Format_RGB32);
+    QImage image(qCeil(document.pageSize.width() * ppm), qCeil(document.pageSize.height() * ppm), QImage::Format_RGB32);
     const int dotsPerMeter = qRound(dpi / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);

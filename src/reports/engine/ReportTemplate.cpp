@@ -23,11 +23,11 @@ struct BandKindName
 };
 
 const BandKindName BandKinds[] = {
-    {"reportTitle", ReportBandKind::ReportTitle, false}, {"pageHeader", ReportBandKind::PageHeader, false},
+    {"reportTitle", ReportBandKind::ReportTitle, false},   {"pageHeader", ReportBandKind::PageHeader, false},
     {"columnHeader", ReportBandKind::ColumnHeader, false}, {"header", ReportBandKind::Header, true},
-    {"groupHeader", ReportBandKind::GroupHeader, true},   {"masterData", ReportBandKind::MasterData, true},
-    {"groupFooter", ReportBandKind::GroupFooter, true},   {"footer", ReportBandKind::Footer, true},
-    {"summary", ReportBandKind::Summary, false},          {"pageFooter", ReportBandKind::PageFooter, false},
+    {"groupHeader", ReportBandKind::GroupHeader, true},    {"masterData", ReportBandKind::MasterData, true},
+    {"groupFooter", ReportBandKind::GroupFooter, true},    {"footer", ReportBandKind::Footer, true},
+    {"summary", ReportBandKind::Summary, false},           {"pageFooter", ReportBandKind::PageFooter, false},
 };
 
 // Reads the attributes of one element, failing with the element's line.
@@ -53,7 +53,8 @@ public:
         bool ok = false;
         const double result = value.toDouble(&ok);
         if (!ok || !std::isfinite(result))
-            fail(m_fileName, m_line, QStringLiteral("bad number \"%1\" in attribute \"%2\"").arg(value, QLatin1String(name)));
+            fail(m_fileName, m_line,
+                 QStringLiteral("bad number \"%1\" in attribute \"%2\"").arg(value, QLatin1String(name)));
         return result;
     }
     double required(const char* name) const
@@ -227,8 +228,8 @@ QSizeF pageSizeOf(const Attributes& a)
         const char* name;
         double w, h;
     };
-    static const Named sizes[] = {{"A4", 210, 297},        {"A5", 148, 210},         {"A3", 297, 420},
-                                  {"F4", 215, 330},        {"Letter", 215.9, 279.4}, {"Legal", 215.9, 355.6}};
+    static const Named sizes[] = {{"A4", 210, 297}, {"A5", 148, 210},         {"A3", 297, 420},
+                                  {"F4", 215, 330}, {"Letter", 215.9, 279.4}, {"Legal", 215.9, 355.6}};
     QSizeF size(210, 297);
     const QString name = a.text("size", QStringLiteral("A4"));
     bool found = false;
@@ -307,7 +308,8 @@ ReportTemplate ReportTemplate::parse(const QByteArray& xml, const QString& nameF
         fail(fileName, reader.lineNumber(), QStringLiteral("no <report> element"));
     }
     if (reader.name() != QLatin1String("report"))
-        fail(fileName, reader.lineNumber(), QStringLiteral("the root element must be <report>, not <%1>").arg(reader.name()));
+        fail(fileName, reader.lineNumber(),
+             QStringLiteral("the root element must be <report>, not <%1>").arg(reader.name()));
     {
         const Attributes a(reader, fileName);
         t.m_name = a.text("name");
@@ -320,8 +322,8 @@ ReportTemplate ReportTemplate::parse(const QByteArray& xml, const QString& nameF
         if (reader.name() == QLatin1String("page")) {
             const Attributes a(reader, fileName);
             t.m_page.size = pageSizeOf(a);
-            t.m_page.margins = QMarginsF(a.number("left", 10), a.number("top", 10), a.number("right", 10),
-                                         a.number("bottom", 10));
+            t.m_page.margins =
+                QMarginsF(a.number("left", 10), a.number("top", 10), a.number("right", 10), a.number("bottom", 10));
             reader.skipCurrentElement();
         } else if (reader.name() == QLatin1String("band")) {
             const Attributes a(reader, fileName);

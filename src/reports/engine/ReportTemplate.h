@@ -57,7 +57,7 @@ enum ReportBorder { BorderLeft = 1, BorderTop = 2, BorderRight = 4, BorderBottom
 
 struct ReportFontSpec
 {
-    QString family; // always one of the bundled families, whatever the template names
+    QString family;  // always one of the bundled families, whatever the template names
     double size = 9; // points
     bool bold = false;
     bool operator==(const ReportFontSpec&) const = default;
@@ -88,7 +88,7 @@ struct ReportBand
 {
     ReportBandKind kind = ReportBandKind::MasterData;
     int line = 0;
-    QString dataSet; // bound data set of Header, GroupHeader, MasterData, GroupFooter, Footer
+    QString dataSet;            // bound data set of Header, GroupHeader, MasterData, GroupFooter, Footer
     ReportExpression condition; // GroupHeader: the value whose change starts a group
     double height = 0;
     std::vector<ReportObject> objects;

@@ -10,15 +10,15 @@ namespace {
 
 lxw_datetime toLxw(const QDate& date, const QTime& time = QTime(0, 0))
 {
-    return lxw_datetime{date.year(), date.month(), date.day(), time.hour(), time.minute(),
-                        time.second() + time.msec() / 1000.0};
+    return lxw_datetime{date.year(), date.month(),  date.day(),
+                        time.hour(), time.minute(), time.second() + time.msec() / 1000.0};
 }
 
 void check(lxw_error error, const QString& path)
 {
     if (error != LXW_NO_ERROR)
-        throw TolipError(QStringLiteral("cannot write the workbook %1: %2")
-                             .arg(path, QString::fromUtf8(lxw_strerror(error))));
+        throw TolipError(
+            QStringLiteral("cannot write the workbook %1: %2").arg(path, QString::fromUtf8(lxw_strerror(error))));
 }
 
 } // namespace
