@@ -226,3 +226,18 @@ TEST(ReportLayout, OverlongUnwrappedTextIsClipped)
     EXPECT_FALSE(items[2].clip);
     EXPECT_GE(items[2].lines.size(), 2);
 }
+
+// A data set without rows still gives a page with its headers, footers and zero sums.
+TEST(ReportLayout, EmptyDataSetGivesOnePageWithZeroSums)
+{
+    const ReportTemplate t = reportFromBands(QStringLiteral(R"(
+<band kind="masterData" dataset="frxDsReport1" height="6"><text x="0" y="0" w="90" h="6">[frxDsReport1."uraian"]</text></band>
+<band kind="footer" dataset="frxDsReport1" height="6">
+  <text x="0" y="0" w="90" h="6" format="money">[COUNT(frxDsReport1)] baris, [SUM(frxDsReport1."jumlah")]</text></band>
+<band kind="summary" height="6"><text x="0" y="0" w="90" h="6">Kode pertama: [frxDsReport1."kode"].</text></band>
+)"),
+                                             SmallPage);
+    const ReportDocument doc = layoutReport(t, ledgerRows({}));
+    ASSERT_EQ(doc.pageCount(), 1);
+    EXPECT_EQ(pageTexts(doc, 0), (QStringList{QStringLiteral("0 baris, 0"), QStringLiteral("Kode pertama: .")}));
+}
