@@ -7,7 +7,7 @@ PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-charts-dev qt6-svg-dev
     libsqlcipher-dev sqlcipher
-    libcurl4-openssl-dev nlohmann-json3-dev libarchive-dev libcpp-httplib-dev
+    libcurl4-openssl-dev nlohmann-json3-dev libarchive-dev libcpp-httplib-dev libxlsxwriter-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
 )
