@@ -1,11 +1,11 @@
 // Manual synchronisation from a package file: unpacking with the safety checks, the scripts' order and
 // transactions, the log of failing statements, and cancelling.
+#include "TestSupport.h"
 #include "core/ProgressObserver.h"
 #include "db/Database.h"
 #include "db/SqlScript.h"
 #include "db/Statement.h"
 #include "sync/ManualSync.h"
-#include "TestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -140,8 +140,9 @@ TEST_F(ManualSyncTest, ScriptsInSubFoldersRunInPathOrderEachCommittedWithFailure
                              "insert into ref_sekolah (id, nama) values (3, 'Tiga; dengan titik koma');\n";
     const QByteArray second = "-- perbarui\ninsert into urutan (script) values ('b');\n"
                               "insert or replace into ref_sekolah (id, nama) values (1, 'Satu baru')";
-    writePackage(package + "paket.zip", {{"b/02.sql", second}, {"a/", {}, Member::Folder}, {"a/01.sql", first},
-                                         {"a/catatan.txt", "bukan skrip"}});
+    writePackage(
+        package + "paket.zip",
+        {{"b/02.sql", second}, {"a/", {}, Member::Folder}, {"a/01.sql", first}, {"a/catatan.txt", "bukan skrip"}});
 
     const ManualSyncResult r = run(package + "paket.zip");
 
@@ -158,17 +159,15 @@ TEST_F(ManualSyncTest, ScriptsInSubFoldersRunInPathOrderEachCommittedWithFailure
     EXPECT_EQ(r.logPath, data + "syncmanual.log");
 
     EXPECT_EQ(rows("select script from urutan order by n"), QStringList({"a", "b"}));
-    EXPECT_EQ(rows("select nama from ref_sekolah order by id"),
-              QStringList({"Satu baru", "Tiga; dengan titik koma"}));
+    EXPECT_EQ(rows("select nama from ref_sekolah order by id"), QStringList({"Satu baru", "Tiga; dengan titik koma"}));
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(logText(), "NOT NULL constraint failed: ref_sekolah.nama\r"
                          "insert into ref_sekolah (id, nama) values (2, null);\n");
 
     EXPECT_EQ(filesUnder(temp + "paket/"), QStringList({"a/01.sql", "a/catatan.txt", "b/02.sql"}));
     EXPECT_EQ(recorder.steps, QStringList(2, "Eksekusi Sinkronisasi File ...."));
-    EXPECT_EQ(recorder.progressValues,
-              QStringList({"0/100", "25/100", "50/100", "75/100", "100/100", "100/100", "0/100", "50/100", "100/100",
-                           "100/100"}));
+    EXPECT_EQ(recorder.progressValues, QStringList({"0/100", "25/100", "50/100", "75/100", "100/100", "100/100",
+                                                    "0/100", "50/100", "100/100", "100/100"}));
 }
 
 TEST_F(ManualSyncTest, SevenZipPackageRuns)
@@ -259,12 +258,11 @@ TEST_F(ManualSyncTest, MissingOrUnreadablePackageRunsNothing)
 
 TEST_F(ManualSyncTest, CancelBetweenStatementsRollsBackTheScriptInProgress)
 {
-    writePackage(package + "paket.zip",
-                 {{"01.sql", "insert into urutan (script) values ('satu');"},
-                  {"02.sql", "insert into urutan (script) values ('dua a');\n"
-                             "insert into urutan (script) values ('dua b');\n"
-                             "insert into urutan (script) values ('dua c');"},
-                  {"03.sql", "insert into urutan (script) values ('tiga');"}});
+    writePackage(package + "paket.zip", {{"01.sql", "insert into urutan (script) values ('satu');"},
+                                         {"02.sql", "insert into urutan (script) values ('dua a');\n"
+                                                    "insert into urutan (script) values ('dua b');\n"
+                                                    "insert into urutan (script) values ('dua c');"},
+                                         {"03.sql", "insert into urutan (script) values ('tiga');"}});
     std::atomic_bool cancel{false};
     // Asked to stop after the second statement of 02.sql.
     int seen = 0;
