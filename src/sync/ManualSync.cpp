@@ -274,6 +274,11 @@ ManualSyncResult ManualSync::run(const QString& packagePath)
     const QString folder = workFolderFor(packagePath);
     if (folder.isEmpty())
         return refuse(QStringLiteral("Nama file paket tidak dapat dipakai: %1").arg(native(packagePath)));
+    // The work folder is emptied before unpacking: a package kept inside it would be gone before it is read.
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    if (!canonicalFolder.isEmpty() &&
+        QFileInfo(packagePath).canonicalFilePath().startsWith(canonicalFolder + QLatin1Char('/')))
+        return refuse(QStringLiteral("File paket berada di dalam folder kerjanya: %1").arg(native(packagePath)));
     try {
         extract(packagePath, folder);
     } catch (const TolipError& e) {

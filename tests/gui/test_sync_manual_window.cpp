@@ -160,3 +160,38 @@ TEST_F(SyncManualWindowTest, BatalBeforeTheStartRunsNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Not a check: pictures of the window while a script runs and after a refusal, for the documentation
+// (TOLIP_SCREENSHOT_DIR).
+TEST_F(SyncManualWindowTest, Screenshots)
+{
+    const QString shots = qEnvironmentVariable("TOLIP_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "TOLIP_SCREENSHOT_DIR not set";
+    const QString package = scratch("carrier") + "lambat.zip";
+    writeZip(package, {{"01.sql", "insert into uji_sinkron values ('awal');\n"
+                                  "with recursive c(x) as (select 1 union all select x + 1 from c where x < 6000000)"
+                                  " select count(*) from c;\n"
+                                  "insert into uji_sinkron values ('akhir');"}});
+    TFormSyncManual running(frame, package);
+    whenReady(
+        running, [&] { return running.findChild<QProgressBar*>("pbProgress")->value() > 0; },
+        [&] {
+            EXPECT_TRUE(running.grab().save(shots + "/sync-manual-running.png"));
+            clickBatal(running);
+        });
+    running.exec();
+
+    TFormSyncManual refused(frame, scratch("carrier") + "Paket NISN 2023.zip");
+    whenReady(
+        refused, [&] { return step(refused)->text().startsWith("File paket"); },
+        [&] {
+            EXPECT_TRUE(refused.grab().save(shots + "/sync-manual-refused.png"));
+            clickBatal(refused);
+        });
+    refused.exec();
+}
+
+} // namespace

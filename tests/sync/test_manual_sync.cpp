@@ -256,6 +256,17 @@ TEST_F(ManualSyncTest, MissingOrUnreadablePackageRunsNothing)
     EXPECT_TRUE(filesUnder(temp).isEmpty());
 }
 
+TEST_F(ManualSyncTest, PackageKeptInItsOwnWorkFolderIsRefusedAndKept)
+{
+    const QString inside = temp + "paket/salinan/paket.zip";
+    writePackage(inside, {{"01.sql", "insert into urutan (script) values ('x');"}});
+    const ManualSyncResult r = run(inside);
+    EXPECT_TRUE(r.refusedReason.startsWith("File paket berada di dalam folder kerjanya"))
+        << r.refusedReason.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(inside));
+    EXPECT_EQ(rows("select count(*) from urutan"), QStringList({"0"}));
+}
+
 TEST_F(ManualSyncTest, CancelBetweenStatementsRollsBackTheScriptInProgress)
 {
     writePackage(package + "paket.zip", {{"01.sql", "insert into urutan (script) values ('satu');"},
