@@ -284,6 +284,8 @@ ManualSyncResult ManualSync::run(const QString& packagePath)
     } catch (const TolipError& e) {
         return refuse(e.message());
     }
+    // Reference scripts write many rows: the larger page cache of bulk work serves them.
+    BulkCache bulk(m_db);
     for (const QString& script : scriptsIn(folder)) {
         if (cancelled() || !runScript(folder, script, result)) {
             result.cancelled = true;

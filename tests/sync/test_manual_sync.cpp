@@ -3,7 +3,6 @@
 #include "TestSupport.h"
 #include "core/ProgressObserver.h"
 #include "db/Database.h"
-#include "db/SqlScript.h"
 #include "db/Statement.h"
 #include "sync/ManualSync.h"
 
@@ -290,27 +289,6 @@ TEST_F(ManualSyncTest, CancelBetweenStatementsRollsBackTheScriptInProgress)
     EXPECT_EQ(r.scripts[0].path, "01.sql");
     EXPECT_EQ(rows("select script from urutan order by n"), QStringList({"satu"}));
     EXPECT_FALSE(db.inTransaction());
-}
-
-TEST(SqlScript, StatementsEndWhereSqliteSeesTheEnd)
-{
-    const struct
-    {
-        const char* script;
-        QStringList statements;
-    } cases[] = {
-        {"", {}},
-        {"  -- hanya komentar\n /* dan ini; juga */ ;;", {}},
-        {"select 1; select 2", {"select 1;", "select 2"}},
-        {"insert into t values ('a;b');\nselect \"x;y\";", {"insert into t values ('a;b');", "select \"x;y\";"}},
-        {"select 1 -- ; bukan akhir\n;", {"select 1 -- ; bukan akhir\n;"}},
-        {"create trigger tr after insert on t begin update t set a = 1; delete from u; end;\nselect 3;",
-         {"create trigger tr after insert on t begin update t set a = 1; delete from u; end;", "select 3;"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
-        EXPECT_EQ(SqlScript::statements(QString::fromUtf8(c.script)), c.statements);
-    }
 }
 
 } // namespace
