@@ -81,7 +81,9 @@ const char* usageText()
            "  server probe               probes the server\n"
            "  server token [--registration | --school [--npsn N]]  obtains a token; prints only its kind and type\n"
            "  tracker send               sends the queued activity events\n"
-           "  reports update [--school [--npsn N]]  fetches changed report templates and query files\n";
+           "  reports update [--school [--npsn N]]  fetches changed report templates and query files\n"
+           "  sync manual PACKAGE        runs the SQL scripts of a ZIP or 7-Zip package against the year file;\n"
+           "                             a line per script, then the result (JSON)\n";
 }
 
 struct Options
@@ -342,6 +344,8 @@ int runCli(const QStringList& all)
             return cmdLedgerSpend(context);
         if (cmd == QLatin1String("ledger"))
             return cmdLedger(context);
+        if (cmd == QLatin1String("sync"))
+            return cmdSync(context);
         throw UsageError{QStringLiteral("unknown command: %1\n%2").arg(cmd, QLatin1String(usageText()))};
     } catch (const UsageError& e) {
         err() << e.text << (e.text.endsWith(QLatin1Char('\n')) ? "" : "\n");

@@ -543,6 +543,7 @@ TEST_F(MainFormTest, CommandsFollowTheStateOfTheSession)
         {"Login", false, true, false},
         {"Logout", false, false, true},
         {"actDashboard", false, false, true},
+        {"actSyncManual", false, false, true},
         {"actBKU", false, false, true},
         {"DataUbahpsswd", false, false, true},
         {"actPrintRAPBS", false, false, true},

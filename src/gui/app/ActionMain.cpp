@@ -59,6 +59,7 @@ std::vector<ActionEntry> buildTable()
           QKeySequence(Qt::CTRL | Qt::Key_W)),
         a("actDashboard", "Dasbor", "", Utama, "Dashboard", R::LoggedIn, "FormDashboardNew"),
         a("actSyncRef", "Sinkron", "Sinkron Data ke Server", Utama, "Sinkronisasi", R::LoggedIn),
+        a("actSyncManual", "Sinkron Referensi Manual", "", Utama, "Sinkronisasi", R::LoggedIn),
         a("FileExit1", "T&utup Aplikasi", "Tutup Aplikasi", Utama, "", R::Always),
 
         a("actPenjab", "Penanggung Jawab", "Isian Penanggung Jawab", Penganggaran, "Penanggung Jawab", R::LoggedIn,

@@ -28,6 +28,7 @@ constexpr CommandIcon kIcons[] = {
     {"Logout", "logout"},
     {"actDashboard", "layout-dashboard"},
     {"actSyncRef", "refresh"},
+    {"actSyncManual", "file-zip"},
     {"FileExit1", "power"},
 
     {"actPenjab", "users"},

@@ -15,6 +15,7 @@
 #include "gui/app/AboutWindow.h"
 #include "gui/app/HelpWindow.h"
 #include "gui/app/UpdateWizard.h"
+#include "gui/sync/TFormSyncManual.h"
 #include "server/DUMAApi.h"
 #include "server/TrackerSender.h"
 #include "server/UpdateCheck.h"
@@ -59,6 +60,13 @@ void TMainForm::registerCommands()
         [] { HelpWindow::showHelp(AppPaths::installFolder() + QStringLiteral("help/DUMA.html")); });
     add("HelpAbout1", [this] { showAbout(); });
     add("actDev", [this] { toggleDevMode(); });
+    add("actSyncManual", [this] {
+        const QString package = TFormSyncManual::choosePackage(this);
+        if (package.isEmpty())
+            return;
+        TFormSyncManual form(*this, package, this);
+        form.exec();
+    });
     // Submission and status check rewrite the plan: its windows close first.
     const auto closePlanWindows = [this] {
         for (const char* form : {"Formaktivasikertaskerja", "FormBelanja", "FormBelanja2021"})

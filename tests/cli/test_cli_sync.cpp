@@ -1,0 +1,130 @@
+// sync manual: a package's scripts run against the year file from the command line.
+#include "SchoolFixture.h"
+#include "TestSupport.h"
+#include "db/Database.h"
+#include "db/Statement.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+
+namespace {
+
+// A ZIP package; a member whose text starts with "->" is a symbolic link to the rest.
+void writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& members)
+{
+    std::unique_ptr<archive, decltype(&archive_write_free)> a(archive_write_new(), &archive_write_free);
+    ASSERT_EQ(archive_write_set_format_zip(a.get()), ARCHIVE_OK);
+    ASSERT_EQ(archive_write_open_filename(a.get(), QFile::encodeName(path).constData()), ARCHIVE_OK);
+    for (const auto& [name, text] : members) {
+        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(), &archive_entry_free);
+        archive_entry_set_pathname(e.get(), name.toUtf8().constData());
+        const bool link = text.startsWith("->");
+        archive_entry_set_filetype(e.get(), link ? AE_IFLNK : AE_IFREG);
+        archive_entry_set_perm(e.get(), 0644);
+        if (link)
+            archive_entry_set_symlink(e.get(), text.mid(2).constData());
+        else
+            archive_entry_set_size(e.get(), text.size());
+        ASSERT_EQ(archive_write_header(a.get(), e.get()), ARCHIVE_OK);
+        if (!link) {
+            ASSERT_EQ(archive_write_data(a.get(), text.constData(), text.size()), text.size());
+        }
+    }
+    ASSERT_EQ(archive_write_close(a.get()), ARCHIVE_OK);
+}
+
+class CliSyncTest : public TolipTest
+{
+protected:
+    void SetUp() override
+    {
+        TolipTest::SetUp();
+        makeSchoolYearFile(home(), 2023);
+        Database db;
+        db.open(home() + "DUMAClient2023.db", dbKey(), true);
+        db.exec("create table uji_sinkron (nama text not null)");
+    }
+    QStringList names()
+    {
+        Database db;
+        db.open(home() + "DUMAClient2023.db", dbKey(), true);
+        Statement st(db, "select nama from uji_sinkron order by rowid");
+        QStringList out;
+        while (st.step())
+            out << st.text(0);
+        return out;
+    }
+    // The step lines before the JSON result, and the result.
+    static QStringList stepLines(const QByteArray& out)
+    {
+        return QString::fromUtf8(out.left(out.indexOf('{'))).split('\n', Qt::SkipEmptyParts);
+    }
+    static QJsonObject resultOf(const QByteArray& out)
+    {
+        return QJsonDocument::fromJson(out.mid(out.indexOf('{'))).object();
+    }
+};
+
+TEST_F(CliSyncTest, RunsEveryScriptAndLogsTheFailingStatement)
+{
+    const QString package = scratch("carrier") + "paket.zip";
+    writeZip(package, {{"b/02.sql", "insert into uji_sinkron values ('dua');"},
+                       {"a/01.sql", "insert into uji_sinkron values ('satu');\n"
+                                    "insert into uji_sinkron values (null);\n"
+                                    "insert into uji_sinkron values ('tiga');"}});
+    int status = -1;
+    QByteArray errors;
+    const QByteArray out = runCli({"sync", "manual", package}, &status, &errors);
+
+    EXPECT_EQ(status, 0) << errors.toStdString();
+    EXPECT_EQ(stepLines(out),
+              QStringList({"script a/01.sql: 3 statements, 1 failed", "script b/02.sql: 1 statements, 0 failed"}));
+    const QJsonObject r = resultOf(out);
+    EXPECT_EQ(r["scriptsRun"].toInt(), 2);
+    EXPECT_EQ(r["statementsRun"].toInt(), 4);
+    EXPECT_EQ(r["statementsFailed"].toInt(), 1);
+    EXPECT_TRUE(r["refused"].isNull());
+    EXPECT_EQ(r["scripts"].toArray().at(0).toObject()["path"].toString(), "a/01.sql");
+    EXPECT_EQ(QFileInfo(r["log"].toString()).canonicalFilePath(),
+              QFileInfo(home() + "syncmanual.log").canonicalFilePath());
+    EXPECT_EQ(names(), QStringList({"satu", "tiga", "dua"}));
+    EXPECT_EQ(readFileBytes(home() + "syncmanual.log"),
+              "NOT NULL constraint failed: uji_sinkron.nama\rinsert into uji_sinkron values (null);\n");
+    EXPECT_TRUE(QFileInfo::exists(home() + "query/paket/a/01.sql"));
+}
+
+TEST_F(CliSyncTest, RefusedOrMissingPackageExitsOneWithTheReason)
+{
+    const QString unsafe = scratch("carrier") + "jahat.zip";
+    writeZip(unsafe, {{"01.sql", "insert into uji_sinkron values ('satu');"}, {"02.sql", "->/etc/passwd"}});
+    const struct
+    {
+        QString package;
+        const char* reason;
+    } cases[] = {
+        {unsafe, "File paket ditolak: isi \"02.sql\" adalah tautan"},
+        {scratch("carrier") + "tidak-ada.zip", "File paket tidak ditemukan"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.package.toStdString());
+        int status = -1;
+        QByteArray errors;
+        const QByteArray out = runCli({"sync", "manual", c.package}, &status, &errors);
+        EXPECT_EQ(status, 1);
+        EXPECT_TRUE(errors.startsWith(c.reason)) << errors.toStdString();
+        EXPECT_TRUE(stepLines(out).isEmpty());
+        EXPECT_TRUE(resultOf(out)["refused"].toString().startsWith(c.reason));
+        EXPECT_TRUE(names().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(home() + "query/jahat"));
+    }
+}
+
+} // namespace
