@@ -192,8 +192,7 @@ TEST_F(PrintDialogTest, CashBookPeriodDialogReloadsWithBudgetAndDraft)
     dialog.btnOK->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const PeriodPrintChoice c = dialog.choice();
-    EXPECT_EQ(QStringList({c.idAnggaran, QString::number(c.idPeriode), c.status}),
-              (QStringList{"REG", "82", "Final"}));
+    EXPECT_EQ(QStringList({c.idAnggaran, QString::number(c.idPeriode), c.status}), (QStringList{"REG", "82", "Final"}));
 }
 
 TEST_F(PrintDialogTest, HalfYearReportsFixDraftAndRealisationIgnoresTheBudget)

@@ -17,7 +17,8 @@ QString describe(const QList<PrintPeriod>& periods)
 {
     QStringList words;
     for (const PrintPeriod& p : periods)
-        words << QStringLiteral("%1%2").arg(p.idPeriode).arg(p.status.isEmpty() ? QStringLiteral("-") : p.status.left(1));
+        words
+            << QStringLiteral("%1%2").arg(p.idPeriode).arg(p.status.isEmpty() ? QStringLiteral("-") : p.status.left(1));
     return words.join(QLatin1Char(' '));
 }
 
@@ -36,13 +37,7 @@ protected:
 
     static BudgetRow approved(const char* id, int source, int revision = 0, const char* on = "2023-01-10")
     {
-        return BudgetRow()
-            .id(id)
-            .source(source)
-            .revision(revision)
-            .active()
-            .submittedOn("2023-01-02")
-            .approvedOn(on);
+        return BudgetRow().id(id).source(source).revision(revision).active().submittedOn("2023-01-02").approvedOn(on);
     }
 
     // "81c 82o": closed and open months of the budget, in its own closing column
@@ -101,7 +96,7 @@ TEST_F(PrintDialogListsTest, DumaRowsFollowTheFundLabelApprovalAndRevisionOrder)
         approved("REG1", 1, 1).insert(dm.Con1);
         approved("GONE", 1, 3).deleted().insert(dm.Con1);
         BudgetRow().id("DAE").source(3).submittedOn("2023-01-02").insert(dm.Con1); // not approved
-        approved("AFI", 11).insert(dm.Con1);                                         // no row of its own
+        approved("AFI", 11).insert(dm.Con1);                                       // no row of its own
         approved("SIR1", 33, 1).insert(dm.Con1);
         approved("SIA0", 34, 0).insert(dm.Con1);
         approved("SIK101", 35, 101).insert(dm.Con1);
@@ -229,8 +224,11 @@ TEST_F(PrintDialogListsTest, CashBookMonthsAreDraftUntilClosedInTheirOwnColumn)
         const char* periods;
     };
     const QList<Case> cases{
-        {11, "REG", true, "81F 82F 83D 85D"}, {11, "REG", false, "81F 82F"}, {12, "SIL", true, "81F 82D"},
-        {13, "SIL", false, "81F"},            {13, "", true, ""},
+        {11, "REG", true, "81F 82F 83D 85D"},
+        {11, "REG", false, "81F 82F"},
+        {12, "SIL", true, "81F 82D"},
+        {13, "SIL", false, "81F"},
+        {13, "", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.code).arg(c.budget).arg(c.draft).toStdString());
@@ -336,8 +334,8 @@ TEST_F(PrintDialogListsTest, RealisasiPeriodsByKind)
         open(c.year);
         approved("REG", 1).insert(dm.Con1);
         months("REG", "81c 82c 83c 84c 85c 86c 87c 88o 89o");
-        const QList<PrintPeriod> periods = PrintDialogLists(dm.Con1).realisasiPeriods(QStringLiteral("REG"), c.draft,
-                                                                                      c.kind);
+        const QList<PrintPeriod> periods =
+            PrintDialogLists(dm.Con1).realisasiPeriods(QStringLiteral("REG"), c.draft, c.kind);
         EXPECT_EQ(describe(periods), QString::fromLatin1(c.periods));
         ASSERT_FALSE(periods.isEmpty());
         EXPECT_EQ(periods.first().firstDay + QStringLiteral("..") + periods.first().lastDay,

@@ -29,6 +29,6 @@ void fillBudgets(QComboBox* combo, const QList<PrintBudget>& budgets)
 
 void warnEmptyPrintChoice()
 {
-    prompter().dialogApp(tdWarning, QStringLiteral("Pilihan Kosong"), QStringLiteral("Anggaran atau Periode belum dipilih"),
-                         QStringLiteral("OK"));
+    prompter().dialogApp(tdWarning, QStringLiteral("Pilihan Kosong"),
+                         QStringLiteral("Anggaran atau Periode belum dipilih"), QStringLiteral("OK"));
 }
