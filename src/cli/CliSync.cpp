@@ -3,6 +3,8 @@
 
 #include "core/AppPaths.h"
 #include "core/ProgressObserver.h"
+#include "budget/WorkPaperService.h"
+#include "sync/ApprovalStatus.h"
 #include "sync/ManualSync.h"
 
 #include <QDir>
@@ -35,11 +37,68 @@ ordered_json resultJson(const QString& package, const ManualSyncResult& r)
     return j;
 }
 
+// The status and step texts on standard error, as the window's status bar and step label show them.
+class StepLines : public ProgressObserver
+{
+public:
+    void status(const QString& text) override
+    {
+        if (!text.isEmpty())
+            CliContext::err() << text << Qt::endl;
+    }
+    void step(const QString& text) override { CliContext::err() << text << Qt::endl; }
+};
+
+const char* outcomeText(ApprovalCheckResult::Outcome o)
+{
+    switch (o) {
+    case ApprovalCheckResult::Outcome::Decided:
+        return "decided";
+    case ApprovalCheckResult::Outcome::NothingOnServer:
+        return "nothing on the server";
+    case ApprovalCheckResult::Outcome::NothingDecided:
+        return "nothing decided";
+    case ApprovalCheckResult::Outcome::Failed:
+        break;
+    }
+    return "failed";
+}
+
+// sync status: the approval status check without its window.
+int syncStatus(CliContext& c)
+{
+    c.openYear();
+    StepLines lines;
+    MonthServerContext context = monthServerContext(c, fileSession(c));
+    context.tokenRetryDelayMs = 500;
+    const ApprovalCheckResult r = ApprovalStatusCheck(c.dm.Con1, context, lines).run();
+    ordered_json j;
+    j["outcome"] = outcomeText(r.outcome);
+    j["notice"] = utf8(r.notice);
+    ordered_json decisions = ordered_json::array();
+    for (const ApprovalDecision& d : r.decisions)
+        decisions.push_back({{"id_anggaran", utf8(d.idAnggaran)},
+                             {"sumber_dana", d.source},
+                             {"is_revisi", d.revisi},
+                             {"approved", d.approved},
+                             {"alasan_penolakan", utf8(d.reason)}});
+    j["decisions"] = decisions;
+    j["carriedOver"] = r.carriedOver;
+    CliContext::out() << QString::fromStdString(j.dump(2)) << '\n';
+    if (!r.ok()) {
+        CliContext::err() << r.status << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int cmdSync(CliContext& c)
 {
-    const QString sub = c.arg(1, "sync command (manual)");
+    const QString sub = c.arg(1, "sync command (manual, status)");
+    if (sub == QLatin1String("status"))
+        return syncStatus(c);
     if (sub != QLatin1String("manual"))
         throw UsageError{QStringLiteral("unknown sync command: %1").arg(sub)};
     const QString package = QFileInfo(c.arg(2, "PACKAGE")).absoluteFilePath();

@@ -1,5 +1,10 @@
 // sync manual: a package's scripts run against the year file from the command line.
+#include "Builders.h"
+#include "DevServerProcess.h"
 #include "SchoolFixture.h"
+#include "core/Ids.h"
+#include "db/AppConfig.h"
+#include "db/TDM.h"
 #include "TestSupport.h"
 #include "db/Database.h"
 #include "db/Statement.h"
@@ -128,3 +133,46 @@ TEST_F(CliSyncTest, RefusedOrMissingPackageExitsOneWithTheReason)
 }
 
 } // namespace
+
+// sync status against tolip-devserver: a decision written, then a check that fails on the server's answer.
+TEST_F(CliSyncTest, StatusWritesTheDecisionsAndFailsWithTheStatusText)
+{
+    const SchoolFixture school;
+    DevServerProcess& server = devServer();
+    static const int added =
+        server.adminWithInput({"user", "add", "--npsn", school.npsn, "--email", school.email, "--name", "Bendahara",
+                               "--id", IdToGuidText(school.penggunaId), "--password-stdin"},
+                              "Sandi-Sekolah-1\n");
+    ASSERT_EQ(added, 0);
+    const QString budget = UniqueId();
+    {
+        TDM dm;
+        dm.openCon1(home() + "DUMAClient2023.db");
+        ASSERT_TRUE(dm.setConfig(ConfigKey::SchoolAccountPassword, QStringLiteral("Sandi-Sekolah-1")));
+        BudgetRow().id(budget).source(5).active().submittedOn("2023-02-01 09:00:00").insert(dm.Con1);
+        Database store;
+        store.open(server.dataFolder() + QStringLiteral("/devserver.db"), QString(), true);
+        Statement st(store, QStringLiteral("insert or replace into anggaran (npsn, tahun, id_anggaran, "
+                                           "id_ref_sumber_dana, is_revisi, is_approve, alasan_penolakan, "
+                                           "tanggal_pengajuan, tanggal_pengesahan, is_aktif, soft_delete) values "
+                                           "(?1, 2023, ?2, 5, 0, 0, 'Volume salah', '2023-02-01 09:00:00', "
+                                           "'2023-02-10 10:00:00', 1, 0)"));
+        st.bind(1, school.npsn).bind(2, IdToGuidText(budget).mid(1, 36).toLower());
+        st.execute();
+    }
+    const QStringList at{"--server", server.url()};
+    int status = 0;
+    QByteArray errors;
+    const QJsonObject r =
+        QJsonDocument::fromJson(runCli(QStringList{"sync", "status"} + at, &status, &errors)).object();
+    ASSERT_EQ(status, 0) << errors.constData();
+    EXPECT_EQ(r["outcome"].toString(), QStringLiteral("decided"));
+    EXPECT_EQ(r["notice"].toString(), QStringLiteral("<b>Info Get Status Pengesahan</b><br>Lainnya <b>Ditolak</b>"));
+    EXPECT_EQ(r["decisions"].toArray()[0].toObject()["alasan_penolakan"].toString(), QStringLiteral("Volume salah"));
+
+    ASSERT_EQ(server.admin({"fault", "set", "/api/anggaran/last", "--status", "500"}), 0);
+    runCli(QStringList{"sync", "status"} + at, &status, &errors);
+    server.clearFaults();
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(errors.contains("Error Get Status : ")) << errors.constData();
+}

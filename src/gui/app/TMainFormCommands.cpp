@@ -15,6 +15,7 @@
 #include "gui/app/AboutWindow.h"
 #include "gui/app/HelpWindow.h"
 #include "gui/app/UpdateWizard.h"
+#include "gui/sync/TFormSyncCekStatus.h"
 #include "gui/sync/TFormSyncManual.h"
 #include "server/DUMAApi.h"
 #include "server/TrackerSender.h"
@@ -78,7 +79,10 @@ void TMainForm::registerCommands()
     });
     add("actCekStatus", [this, closePlanWindows] {
         closePlanWindows();
-        notAvailableYet(*ActionMain::entry(QStringLiteral("actCekStatus")));
+        TFormSyncCekStatus form(*this, this);
+        form.exec();
+        // The decisions just written change which commands apply.
+        CommitCon();
     });
 }
 
