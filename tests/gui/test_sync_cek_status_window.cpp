@@ -104,3 +104,26 @@ TEST_F(CekStatusWindowTest, ServerThatDoesNotAnswerLeavesTheWindowOpen)
     window.reject();
     EXPECT_FALSE(window.isVisible());
 }
+
+TEST_F(CekStatusWindowTest, Screenshots)
+{
+    const QString shots = qEnvironmentVariable("TOLIP_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "TOLIP_SCREENSHOT_DIR not set";
+    ASSERT_EQ(server().admin({"fault", "set", "/api/anggaran/last", "--status", "500"}), 0);
+    TFormSyncCekStatus failed(frame, nullptr, 20);
+    failed.show();
+    ASSERT_TRUE(waitUntil([&] { return failed.stepLabel()->text() == QLatin1String("Sync Gagal....."); }, 15000));
+    EXPECT_TRUE(failed.grab().save(shots + "/cek-status-failed.png"));
+    failed.reject();
+
+    server().clearFaults();
+    ASSERT_EQ(server().admin({"fault", "set", "/api/utils/infoconnection", "--status", "500"}), 0);
+    TFormSyncCekStatus offline(frame, nullptr, 20);
+    offline.show();
+    ASSERT_TRUE(waitUntil([&] {
+        return offline.connectionLine()->label()->text() == QLatin1String("Tidak terhubung dengan server");
+    }, 15000));
+    EXPECT_TRUE(offline.grab().save(shots + "/cek-status-offline.png"));
+    offline.reject();
+}

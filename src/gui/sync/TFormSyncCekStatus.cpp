@@ -155,7 +155,8 @@ void TFormSyncCekStatus::runCheck()
     if (!checked) {
         m_connection->setConnected(false);
         m_connection->label()->setText(ServerConnectionCheck::notConnectedText());
-        finish(QString());
+        // Nothing more happens in this window: the user closes it and tries again later.
+        finish(ServerConnectionCheck::notConnectedText());
         return;
     }
     m_result = result;
