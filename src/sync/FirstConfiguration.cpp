@@ -16,8 +16,8 @@
 #include "server/OAuthClient.h"
 
 #include <QFile>
-#include <QVariant>
 #include <QUrlQuery>
+#include <QVariant>
 #include <limits>
 
 namespace {
@@ -157,7 +157,8 @@ int FirstConfiguration::smallestYear(const QByteArray& body)
                          : y.is_string()       ? QString::fromStdString(y.get<std::string>()).toInt(&ok)
                                                : 0;
         if (!y.is_number_integer() && !ok)
-            throw TolipError(QStringLiteral("/api/utils/listtahun: not a year: %1").arg(QString::fromStdString(y.dump())));
+            throw TolipError(
+                QStringLiteral("/api/utils/listtahun: not a year: %1").arg(QString::fromStdString(y.dump())));
         smallest = std::min(smallest, year);
     }
     return years.empty() ? 0 : smallest;
@@ -200,8 +201,8 @@ void FirstConfiguration::replaceYearFile(int year)
 {
     // Only a file that no school was set up in may go: it holds nothing but the template's rows.
     if (AppConfig(m_dm).active())
-        throw TolipError(QStringLiteral("the open year file %1 is set up for a school; it is not replaced")
-                             .arg(m_dm.Con1.path()));
+        throw TolipError(
+            QStringLiteral("the open year file %1 is set up for a school; it is not replaced").arg(m_dm.Con1.path()));
     const QString path = m_dm.Con1.path();
     m_dm.Con1.close();
     m_dm.Con2.close();
@@ -221,9 +222,9 @@ void FirstConfiguration::saveSchool(HttpClient& client, const QString& npsn, int
 
     const QString now = Clock::nowText();
     QList<QVariant> values{GuidTextToId(sekolahGuid), regionCode(school, "kode_wilayah", 6)};
-    for (const char* name : {"nama", "npsn", "alamat", "status_sekolah", "bentuk_pendidikan_id", "telepon", "kepsek",
-                             "telepon_kepsek", "email_kepsek", "tu", "telepon_tu", "nip_tu", "email_tu",
-                             "jumlah_siswa"})
+    for (const char* name :
+         {"nama", "npsn", "alamat", "status_sekolah", "bentuk_pendidikan_id", "telepon", "kepsek", "telepon_kepsek",
+          "email_kepsek", "tu", "telepon_tu", "nip_tu", "email_tu", "jumlah_siswa"})
         values << textValue(school, name);
     values << (isMissing(school, "soft_delete") ? QVariant(0) : textValue(school, "soft_delete"));
     for (const char* name : {"create_date", "last_update"}) {
@@ -234,9 +235,10 @@ void FirstConfiguration::saveSchool(HttpClient& client, const QString& npsn, int
 
     Transaction tx(m_dm.Con1);
     RowUpsert(m_dm.Con1, QStringLiteral("mst_sekolah"),
-              {"sekolah_id", "kode_wilayah", "nama", "npsn", "alamat", "status_sekolah", "bentuk_pendidikan_id",
-               "telepon", "kepsek", "telepon_kepsek", "email_kepsek", "tu", "telepon_tu", "nip_tu", "email_tu",
-               "jumlah_siswa", "soft_delete", "create_date", "last_update", "updater_id"})
+              {"sekolah_id",           "kode_wilayah", "nama",     "npsn",           "alamat",       "status_sekolah",
+               "bentuk_pendidikan_id", "telepon",      "kepsek",   "telepon_kepsek", "email_kepsek", "tu",
+               "telepon_tu",           "nip_tu",       "email_tu", "jumlah_siswa",   "soft_delete",  "create_date",
+               "last_update",          "updater_id"})
         .write(values);
 
     // The persons in charge start from the school record; the committee comes from the configuration.
@@ -272,12 +274,12 @@ void FirstConfiguration::saveRegions(HttpClient& client, const QString& npsn, in
     tx.commit();
 }
 
-QString FirstConfiguration::saveUser(HttpClient& client, const FirstConfigurationInput& input, int year,
-                                     Result& result)
+QString FirstConfiguration::saveUser(HttpClient& client, const FirstConfigurationInput& input, int year, Result& result)
 {
-    const FormFields form = {{QStringLiteral("npsn"), input.npsn},     {QStringLiteral("tahun"), QString::number(year)},
-                             {QStringLiteral("email"), input.email},   {QStringLiteral("nama"), input.nama},
-                             {QStringLiteral("password"), input.password}, {QStringLiteral("telepon"), input.telepon}};
+    const FormFields form = {
+        {QStringLiteral("npsn"), input.npsn},         {QStringLiteral("tahun"), QString::number(year)},
+        {QStringLiteral("email"), input.email},       {QStringLiteral("nama"), input.nama},
+        {QStringLiteral("password"), input.password}, {QStringLiteral("telepon"), input.telepon}};
     const QString path = QStringLiteral("/api/users/register");
     const HttpResponse answer = checked(client.postForm(url(m_server, path), form), path);
     if (ApiAnswer::isNull(answer.text())) {
@@ -367,8 +369,8 @@ FirstConfiguration::Result FirstConfiguration::run(const FirstConfigurationInput
         step(result, QStringLiteral("Proses Registrasi ...."));
         status(result, QStringLiteral("Registrasi - Request Registrasi"));
         const QString checkPath = QStringLiteral("/api/users/check");
-        const auto check =
-            ApiAnswer::nameValueList(checked(client.postForm(url(m_server, checkPath), form), checkPath).body, checkPath);
+        const auto check = ApiAnswer::nameValueList(
+            checked(client.postForm(url(m_server, checkPath), form), checkPath).body, checkPath);
         if (valueOf(check, QStringLiteral("userAktif")) != QLatin1String("0")) {
             result.errorCaption = ActiveUserCaption;
             result.errorText = ActiveUserText;

@@ -35,7 +35,7 @@ public:
         int getTahunMin = 0; // the smallest budget year the server knows for the school
         // The open year file was replaced by a new one for tahunSelect (the frame must follow that year).
         bool yearFileReplaced = false;
-        QString sekolahId; // the school's identifier from the registration answer
+        QString sekolahId;  // the school's identifier from the registration answer
         QString stepText;   // the last step text
         QString statusText; // the last status-bar text
         // An error box to show (the school has another active user); empty otherwise.

@@ -45,7 +45,7 @@ TEST_F(ConfigFirstWindowTest, TheBoxesTakeWhatTheirColumnsHold)
         QLineEdit* box;
         int max;
         bool masked;
-    } boxes[] = {{window->edNPSN, 8, false},   {window->edEmail, 50, false}, {window->edPassword, 32, true},
+    } boxes[] = {{window->edNPSN, 8, false},       {window->edEmail, 50, false}, {window->edPassword, 32, true},
                  {window->edRePassword, 32, true}, {window->edNama, 50, false},  {window->edTelp, 20, false}};
     for (const auto& b : boxes) {
         EXPECT_EQ(b.box->maxLength(), b.max) << b.box->objectName().toStdString();

@@ -110,7 +110,8 @@ TEST_F(FirstConfigurationTest, ARegistrationWritesTheUserTheSchoolAndTheConfigur
     EXPECT_EQ(readConfig(dm.Con1, ConfigKey::FirstYear), QStringLiteral("2021"));
 
     EXPECT_EQ(one("select npsn || '|' || nama || '|' || kode_wilayah || '|' || telepon || '|' || kepsek || '|' || "
-                  "jumlah_siswa from mst_sekolah where sekolah_id = '" + sekolahId + "'"),
+                  "jumlah_siswa from mst_sekolah where sekolah_id = '" +
+                  sekolahId + "'"),
               QStringLiteral("20301234|SD Negeri 1 Contoh|016001|021-3456789|Sri Wahyuni, S.Pd.|") +
                   one("select jumlah_siswa from mst_sekolah"));
     EXPECT_EQ(one("select ks || '|' || bendahara || '|' || updater_id from sekolah_penjab"),

@@ -26,9 +26,7 @@ const char* const RedFrame = "QLineEdit { border: 1px solid red; }";
 class WindowSteps : public ProgressObserver
 {
 public:
-    WindowSteps(QLabel* step, std::function<void(const QString&)> status) : m_step(step), m_status(std::move(status))
-    {
-    }
+    WindowSteps(QLabel* step, std::function<void(const QString&)> status) : m_step(step), m_status(std::move(status)) {}
     void step(const QString& text) override
     {
         m_step->setText(QStringLiteral("<b>%1</b>").arg(text.toHtmlEscaped()));
