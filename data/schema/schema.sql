@@ -26,6 +26,8 @@ CREATE TABLE pengguna (
     create_date datetime NOT NULL,
     last_update datetime NOT NULL,
     updater_id varchar(22) NULL,
+    alamat varchar(200) NULL,
+    kode_wilayah varchar(8) NULL,
     CONSTRAINT PK_PENGGUNA PRIMARY KEY (pengguna_id)
 );
 CREATE INDEX IDX_PENGGUNA_EMAIL ON pengguna (email);
@@ -117,6 +119,7 @@ CREATE TABLE mst_sekolah (
     create_date datetime NOT NULL,
     last_update datetime NOT NULL,
     updater_id varchar(22) NULL,
+    telepon varchar(20) NULL,
     CONSTRAINT PK_MST_SEKOLAH PRIMARY KEY (sekolah_id)
 );
 

@@ -79,6 +79,8 @@ const char* usageText()
            "  ledger spend FILE          books a spending entry (JSON) through the entry dialogs' checks; prints\n"
            "                             the rows written\n"
            "  server probe               probes the server\n"
+           "  register --npsn N --email E --name TEXT --phone TEXT  first configuration of the year file; the\n"
+           "                             password from standard input; JSON steps and result on standard output\n"
            "  server token [--registration | --school [--npsn N]]  obtains a token; prints only its kind and type\n"
            "  tracker send               sends the queued activity events\n"
            "  reports update [--school [--npsn N]]  fetches changed report templates and query files\n"
@@ -321,6 +323,8 @@ int runCli(const QStringList& all)
             return cmdDev(context);
         if (cmd == QLatin1String("server"))
             return cmdServer(context);
+        if (cmd == QLatin1String("register"))
+            return cmdRegister(context);
         if (cmd == QLatin1String("tracker"))
             return cmdTracker(context);
         if (cmd == QLatin1String("reports"))

@@ -67,6 +67,7 @@ int cmdBudgetChange(CliContext& c, const QString& sub);
 int cmdUpgrade(CliContext& c);     // upgrade
 int cmdDev(CliContext& c);         // dev generate-school
 int cmdServer(CliContext& c);      // server probe|token
+int cmdRegister(CliContext& c);    // register (the first configuration)
 int cmdTracker(CliContext& c);     // tracker send
 int cmdReports(CliContext& c);     // reports update
 int cmdDocs(CliContext& c);        // docs TABLE (--count | --pages | --page K)

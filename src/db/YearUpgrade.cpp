@@ -202,6 +202,27 @@ bool ensureTableShape(Database& db, const QString& table, int columns, const QSt
     return true;
 }
 
+// Columns that newer versions write into tables every year file has; a file made before them gains
+// them at the end of the table, so that copies between year files by column position stay aligned.
+int addMissingColumns(Database& db)
+{
+    static const char* const columns[][3] = {
+        {"pengguna", "alamat", "varchar(200) NULL"},
+        {"pengguna", "kode_wilayah", "varchar(8) NULL"},
+        {"mst_sekolah", "telepon", "varchar(20) NULL"},
+    };
+    int added = 0;
+    for (const auto& [table, column, type] : columns) {
+        const QStringList existing = db.tableColumns(QLatin1String(table));
+        if (existing.isEmpty() || existing.contains(QLatin1String(column), Qt::CaseInsensitive))
+            continue;
+        db.exec(QStringLiteral("alter table %1 add column %2 %3")
+                    .arg(QLatin1String(table), QLatin1String(column), QLatin1String(type)));
+        ++added;
+    }
+    return added;
+}
+
 } // namespace
 
 UpgradeReport UpgradeYearFile(TDM& dm, int year)
@@ -210,6 +231,7 @@ UpgradeReport UpgradeYearFile(TDM& dm, int year)
     UpgradeReport report;
     report.year = year;
     report.ledgerIndexesMade = inTransaction(db, [&] { return EnsureLedgerIndexes(db); });
+    report.addedColumns = inTransaction(db, [&] { return addMissingColumns(db); });
 
     if (year == 2022) {
         inTransaction(db, [&] {

@@ -27,6 +27,7 @@ struct UpgradeReport
     bool salurCreated = false; // salur (re)created
     bool trackerCreated = false;
     int ledgerIndexesMade = 0;  // cash-book indexes a file from an older version lacked
+    int addedColumns = 0;       // columns of pengguna and mst_sekolah a file from an older version lacked
     int closedSilpaBudgets = 0; // budgets of "SiLPA BOS Reguler" closed
     int kenangaTaxRows = 0;     // VAT or regional-tax rows added
     int kenangaIncomeTaxRowsDeleted = 0;

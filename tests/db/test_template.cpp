@@ -35,7 +35,7 @@ const QMap<QString, QString>& expectedTables()
     static const QMap<QString, QString> tables = {
         {"app_config", "varName varValue"},
         {"pengguna", "pengguna_id nama email password telepon tempat_lahir tanggal_lahir jenis_kelamin kode_pos "
-                     "show_telepon nip status_approval soft_delete create_date last_update updater_id"},
+                     "show_telepon nip status_approval soft_delete create_date last_update updater_id alamat kode_wilayah"},
         {"instansi", "instansi_id nama jenis_instansi_id kode_wilayah alamat npsn soft_delete create_date "
                      "last_update updater_id"},
         {"instansi_pengguna", "instansi_pengguna_id pengguna_id instansi_id jabatan_id sk soft_delete create_date "
@@ -45,7 +45,7 @@ const QMap<QString, QString>& expectedTables()
         {"token", "token_id userrole_id app_id ipaddr browser create_date last_update expired_date"},
         {"mst_sekolah", "sekolah_id npsn nama kode_wilayah alamat status_sekolah bentuk_pendidikan_id kepsek "
                         "nip_kepsek telepon_kepsek email_kepsek tu nip_tu telepon_tu email_tu jumlah_siswa "
-                        "soft_delete create_date last_update updater_id"},
+                        "soft_delete create_date last_update updater_id telepon"},
         {"mst_wilayah", "kode_wilayah nama mst_kode_wilayah negara_id id_level_wilayah create_date last_update "
                         "expired_date"},
         {"sekolah_penjab", "id_penjab sekolah_id tanggal_mulai tanggal_selesai ks nip_ks email_ks telp_ks bendahara "

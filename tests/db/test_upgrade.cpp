@@ -310,3 +310,45 @@ TEST_F(UpgradeTest, CashBookIndexesAreMadeWhereAFileLacksThem)
         dm.Con1.close();
     }
 }
+
+TEST_F(UpgradeTest, AFileWithoutTheRegistrationColumnsGainsThemAndKeepsItsRows)
+{
+    for (const int year : {2019, 2023}) {
+        SCOPED_TRACE(year);
+        open(year);
+        // A file of an older version: the user and the school without the columns registration writes.
+        for (const auto& [table, added] : {std::pair{"pengguna", QStringList({"alamat", "kode_wilayah"})},
+                                          std::pair{"mst_sekolah", QStringList({"telepon"})}}) {
+            QStringList older = dm.Con1.tableColumns(table);
+            for (const QString& c : added)
+                older.removeAll(c);
+            dm.Con1.exec(QStringLiteral("alter table %1 rename to old_copy; create table %1 as select %2 from old_copy; "
+                                        "drop table old_copy")
+                             .arg(QLatin1String(table), older.join(',')));
+        }
+        const QStringList oldColumns[] = {dm.Con1.tableColumns("pengguna"), dm.Con1.tableColumns("mst_sekolah")};
+        const QString before[] = {dump("pengguna"), dump("mst_sekolah")};
+        ASSERT_FALSE(before[0].isEmpty());
+        ASSERT_FALSE(before[1].isEmpty());
+
+        EXPECT_EQ(UpgradeYearFile(dm, year).addedColumns, 3);
+        EXPECT_EQ(dm.Con1.tableColumns("pengguna"), oldColumns[0] + QStringList({"alamat", "kode_wilayah"}));
+        EXPECT_EQ(dm.Con1.tableColumns("mst_sekolah"), oldColumns[1] + QStringList{"telepon"});
+        int i = 0;
+        for (const char* table : {"pengguna", "mst_sekolah"}) {
+            EXPECT_EQ(queryRowsText(dm.Con1, QStringLiteral("select %1 from %2 order by rowid")
+                                                 .arg(oldColumns[i].join(','), QLatin1String(table))),
+                      before[i])
+                << table;
+            ++i;
+        }
+        EXPECT_EQ(count("select count(*) from pengguna where alamat is null and kode_wilayah is null"),
+                  count("select count(*) from pengguna"));
+
+        dm.Con1.exec("update pengguna set alamat='-', kode_wilayah='040300'; update mst_sekolah set telepon='021'");
+        EXPECT_EQ(UpgradeYearFile(dm, year).addedColumns, 0) << "a second run changes nothing";
+        EXPECT_EQ(one("select group_concat(alamat || kode_wilayah) from pengguna"), QStringLiteral("-040300"));
+        EXPECT_EQ(one("select group_concat(telepon) from mst_sekolah"), QStringLiteral("021"));
+        dm.Con1.close();
+    }
+}

@@ -75,6 +75,8 @@ public:
 
     // Login panel.
     void bOKClick();
+    // "Registrasi Awal": the first configuration, then the new year file opened and its user logged in.
+    void configFirstClick();
     void logoutClick();
     void SwitchBudgetYear(int index);
     void bForgotClick();

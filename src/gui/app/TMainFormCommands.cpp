@@ -49,6 +49,7 @@ void TMainForm::registerCommands()
             m_panel->focusEmail();
     });
     add("Logout", [this] { logoutClick(); });
+    add("UtilityConfigFirst", [this] { configFirstClick(); });
     add("FileExit1", [this] { close(); });
     add("UtilityCheckUpdate", [this] { checkUpdateNow(); });
     add("WindowArrange1", [this] { m_mdi->tileSubWindows(); });

@@ -1,6 +1,7 @@
 // The main window's start, the login panel, login and logout, the year switch and the forgotten-password
 // requests. The work is the session service's; this file asks the questions and shows the outcomes.
 #include "gui/app/TMainForm.h"
+#include "gui/sync/TFormConfigFirst.h"
 
 #include "core/AppPaths.h"
 #include "core/DeploymentSettings.h"
@@ -259,6 +260,34 @@ void TMainForm::bOKClick()
     UnlockClientWindowUpdate();
     if (m_probe)
         m_probe->threadAPICon();
+}
+
+void TMainForm::configFirstClick()
+{
+    TFormConfigFirst form(m_dm, m_server, DeploymentSettings::current(), m_tahunAktif.toInt(), this);
+    form.setStatusSink([this](const QString& text) { updateStatusBar(text); });
+    const bool ok = form.exec() == QDialog::Accepted;
+    if (!ok) {
+        // A failed attempt may already have replaced the year file: the frame follows its year.
+        if (form.result().yearFileReplaced)
+            ReloadApp(QString::number(form.tahunSelect()), true);
+        return;
+    }
+    ReloadApp(QString::number(form.tahunSelect()), true);
+    // The user just typed the password: the login check of the frame opens the session with it.
+    m_panel->setCredentials(form.email(), form.password());
+    bOKClick();
+    if (!m_LoginInfo.Login)
+        return;
+    try {
+        m_dm.Con1.exec(QStringLiteral("update kas_umum set soft_delete=1 where parent_id_kas_umum in (select "
+                                      "id_kas_umum from kas_umum where soft_delete = 1) and soft_delete=0 and "
+                                      "id_ref_bku in (10,11)"));
+        m_dm.CommitCon();
+    } catch (const std::exception& e) {
+        updateStatusBar(QStringLiteral("Error Sync : ") + QString::fromUtf8(e.what()));
+    }
+    // The full synchronisation starts here once it exists.
 }
 
 void TMainForm::showSessionInStatusBar(const LoginResult& result)
