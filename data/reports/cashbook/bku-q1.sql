@@ -25,7 +25,7 @@ select s.nama as nama_sekolah,
        ifnull(pj.bendahara, ifnull(s.tu, '')) as bendahara,
        ifnull(pj.nip_bendahara, ifnull(s.nip_tu, '')) as nip_bendahara
 from mst_sekolah s
-cross join bulan
+
 left join mst_wilayah kec on kec.kode_wilayah = s.kode_wilayah
 left join mst_wilayah kab on kab.kode_wilayah = kec.mst_kode_wilayah
 left join mst_wilayah prov on prov.kode_wilayah = kab.mst_kode_wilayah
@@ -33,7 +33,7 @@ left join ref_periode p on p.id_periode = :id_periode
 left join sekolah_penjab pj on pj.id_penjab = (
     select x.id_penjab from sekolah_penjab x
     where x.soft_delete = 0 and x.sekolah_id = s.sekolah_id
-    order by (date(x.tanggal_mulai) <= bulan.akhir and date(x.tanggal_selesai) >= bulan.akhir) desc,
+    order by (date(x.tanggal_mulai) <= (select akhir from bulan) and date(x.tanggal_selesai) >= (select akhir from bulan)) desc,
              x.tanggal_mulai desc
     limit 1)
 where s.soft_delete = 0

@@ -1,14 +1,16 @@
 -- The month's summary: its dates, the opening and closing balances of the month rows (this year's and carried-over
 -- money together), and the balances of the books as the printed rows make them.
-with pajak as (
-    select r.*,
-           case when r.id_ref_bku not in (10, 11, 30, 31) then 0
-                when exists (select 1 from rpt_bku p where p.id_anggaran = r.id_anggaran and p.no_bukti = r.no_bukti
-                             and p.id_ref_bku in (4, 24)) then 1
-                when exists (select 1 from rpt_bku p where p.id_anggaran = r.id_anggaran and p.no_bukti = r.no_bukti
-                             and p.id_ref_bku in (15, 35)) then 2
-                else 0 end as tempat_pajak
+with bayar as (
+    select id_anggaran, no_bukti, min(case when id_ref_bku in (4, 24) then 1 else 2 end) as tempat
+    from rpt_bku
+    where id_ref_bku in (4, 24, 15, 35) and no_bukti is not null
+    group by id_anggaran, no_bukti
+),
+pajak as (
+    select r.id_ref_bku, r.saldo,
+           case when r.id_ref_bku in (10, 11, 30, 31) then ifnull(b.tempat, 0) else 0 end as tempat_pajak
     from rpt_bku r
+    left join bayar b on b.id_anggaran = r.id_anggaran and b.no_bukti = r.no_bukti
     where r.id_anggaran in (:id_anggaran1, :id_anggaran2, :id_anggaran3, :id_anggaran4, :id_anggaran5, :id_anggaran6)
 ),
 buku as (
