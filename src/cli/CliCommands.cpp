@@ -81,7 +81,12 @@ const char* usageText()
            "  server probe               probes the server\n"
            "  server token [--registration | --school [--npsn N]]  obtains a token; prints only its kind and type\n"
            "  tracker send               sends the queued activity events\n"
-           "  reports update [--school [--npsn N]]  fetches changed report templates and query files\n";
+           "  reports update [--school [--npsn N]]  fetches changed report templates and query files\n"
+           "  report list                every print command: dialog, report name, title, parameters (JSON)\n"
+           "  report NAME [--budget ID[,ID...]] [--month M] [--param K=V ...] --pdf FILE [--xlsx FILE] [--draft]\n"
+           "                             a print command (actPrintBHP ...) or report file name, as PDF (JSON)\n"
+           "  report bku --budgets ID,... --month M --kind umum|tunai|bank|pajak --pdf FILE [--xlsx FILE]\n"
+           "                             the cash-book print of a month\n";
 }
 
 struct Options
@@ -342,6 +347,8 @@ int runCli(const QStringList& all)
             return cmdLedgerSpend(context);
         if (cmd == QLatin1String("ledger"))
             return cmdLedger(context);
+        if (cmd == QLatin1String("report"))
+            return cmdReport(context);
         throw UsageError{QStringLiteral("unknown command: %1\n%2").arg(cmd, QLatin1String(usageText()))};
     } catch (const UsageError& e) {
         err() << e.text << (e.text.endsWith(QLatin1Char('\n')) ? "" : "\n");

@@ -79,3 +79,4 @@ int cmdLedgerShow(CliContext& c);  // ledger show --budget ID --month M [--book 
 int cmdLedger(CliContext& c);      // ledger tax --account CODE --amount A --date D
 int cmdLedgerEdit(CliContext& c);  // ledger transfer --budget ID ... | ledger delete --row ID [--yes]
 int cmdLedgerSpend(CliContext& c); // ledger spend FILE
+int cmdReport(CliContext& c);      // report list | report bku ... | report NAME ...

@@ -135,7 +135,7 @@ ReportRequest CashBookPrint::request(const QStringList& budgets, int idPeriode, 
     for (ReportQuery& q : r.queries) {
         q.params = params;
         // Each query names only the parameters it needs.
-        q.skipMissingNamed = true;
+        q.skipMissing = true;
     }
     r.queries[1].moneyColumns = {QStringLiteral("debit"), QStringLiteral("credit"), QStringLiteral("balance")};
     r.queries[2].dateColumns = {QStringLiteral("tanggal_aktivasi"), QStringLiteral("tanggal_finish")};

@@ -252,7 +252,7 @@ ReportRequest printRequest(const PrintCommand& command, const PrintChoice& choic
     }
     for (size_t q = 0; q < 3; ++q) {
         r.queries[q].params = params;
-        r.queries[q].skipMissingNamed = skip;
+        r.queries[q].skipMissing = skip;
         r.queries[q].moneyColumns = command.moneyColumns[q];
         r.queries[q].dateColumns = command.dateColumns[q];
     }

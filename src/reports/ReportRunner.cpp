@@ -100,11 +100,13 @@ ReportDataSet ReportRunner::readDataSet(Database& db, const QString& name, const
             try {
                 index = st.parameterIndex(p.name.toUtf8().constData());
             } catch (const DbError&) {
-                if (query.skipMissingNamed)
+                if (query.skipMissing)
                     continue;
                 throw;
             }
         } else if (index < 1 || index > st.parameterCount()) {
+            if (query.skipMissing)
+                continue;
             throw TolipError(QStringLiteral("Query %1 tidak memiliki parameter ke-%2").arg(nameForErrors).arg(index));
         }
         st.bindVariant(index, p.value);
@@ -128,7 +130,10 @@ ReportDataSet ReportRunner::readDataSet(Database& db, const QString& name, const
         for (int c = 0; c < columns; ++c) {
             switch (kinds[static_cast<size_t>(c)]) {
             case 1:
-                row.push_back(st.isNull(c) ? ReportValue() : ReportValue(st.money(c)));
+                if (st.isNull(c))
+                    row.emplace_back(std::monostate{});
+                else
+                    row.emplace_back(st.money(c));
                 break;
             case 2:
                 row.push_back(dateValue(st, c));

@@ -29,8 +29,9 @@ struct ReportParam
 struct ReportQuery
 {
     std::vector<ReportParam> params;
-    // A named parameter the file does not contain is left out instead of failing the report.
-    bool skipMissingNamed = false;
+    // A parameter the file does not contain (a name it lacks, a position past its count) is left out instead of
+    // failing the report.
+    bool skipMissing = false;
     QStringList moneyColumns; // read as currency amounts (Money)
     QStringList dateColumns;  // read as dates (QDate)
 };

@@ -63,7 +63,7 @@ protected:
         r.title = QStringLiteral("Cetak Kecil");
         r.year = 2023;
         r.queries[0].params = std::move(params);
-        r.queries[0].skipMissingNamed = skip;
+        r.queries[0].skipMissing = skip;
         return r;
     }
 
@@ -107,8 +107,10 @@ TEST_F(ReportRunnerTest, ParametersByNameAndPosition)
         {"named, absent one refused", "select :a as v", {ReportParam::named(":a", "x"), ReportParam::named(":b", 7)},
          false, "no parameter :b"},
         {"by position", "select ?2 || ?1 as v", {ReportParam::at(1, "a"), ReportParam::at(2, "b")}, false, "ba"},
-        {"position past the query's", "select ?1 as v", {ReportParam::at(2, "b")}, true,
+        {"position past the query's", "select ?1 as v", {ReportParam::at(1, "a"), ReportParam::at(2, "b")}, false,
          "Query kecil-q1.sql tidak memiliki parameter ke-2"},
+        {"position past the query's skipped", "select ?1 as v", {ReportParam::at(1, "a"), ReportParam::at(2, "b")},
+         true, "a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -282,14 +284,14 @@ TEST(PrintCommands, RequestsCarryTheDialogsChoice)
     const ReportRequest k7 = printRequest(*printCommand(QStringLiteral("actPrintBKUK7a"), 2023), choice, 2023);
     EXPECT_EQ(k7.queries[0].params[1].name, QStringLiteral(":id_periode"));
     EXPECT_EQ(k7.queries[0].params[1].value.toInt(), 1);
-    EXPECT_FALSE(k7.queries[0].skipMissingNamed);
+    EXPECT_FALSE(k7.queries[0].skipMissing);
     EXPECT_TRUE(k7.watermark);
     EXPECT_EQ(k7.queries[2].moneyColumns, QStringList({"saldo_bos", "penerimaan", "penggunaan"}));
 
     // Period lists: the budget only when the query has it.
     choice.periodStatus = QStringLiteral("Final");
     const ReportRequest bhp = printRequest(*printCommand(QStringLiteral("actPrintBHP"), 2023), choice, 2023);
-    EXPECT_TRUE(bhp.queries[1].skipMissingNamed);
+    EXPECT_TRUE(bhp.queries[1].skipMissing);
     EXPECT_FALSE(bhp.watermark);
 }
 
