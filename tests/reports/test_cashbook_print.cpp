@@ -55,15 +55,18 @@ protected:
         row("R-2", "REG", 2, 5000000, "2023-03-02", "2023-03-02 09:00:00", "Terima dana BOSP tahap 1");
         row("R-3", "REG", 3, 1000000, "2023-03-03", "2023-03-03 09:00:00", "Tarik tunai");
         row("D-2", "DAERAH", 2, 2000000, "2023-03-04", "2023-03-04 09:00:00", "Terima dana BOS Daerah");
-        row("R-4", "REG", 4, 400000, "2023-03-05", "2023-03-05 10:00:00", "Beli kertas", "BNU01");
-        row("R-4a", "REG", 10, 40000, "2023-03-05", "2023-03-05 10:00:00", "Terima PPh 23 kertas", "BNU01", "R-4");
-        row("R-4b", "REG", 11, 40000, "2023-03-05", "2023-03-05 10:00:00", "Setor PPh 23 kertas", "BNU01", "R-4");
-        row("R-15", "REG", 15, 700000, "2023-03-06", "2023-03-06 10:00:00", "Bayar listrik", "BPU01");
-        row("R-15a", "REG", 10, 70000, "2023-03-06", "2023-03-06 10:00:00", "Terima PPN listrik", "BPU01", "R-15");
-        row("R-15b", "REG", 11, 70000, "2023-03-06", "2023-03-06 10:00:00", "Setor PPN listrik", "BPU01", "R-15");
-        row("D-15", "DAERAH", 15, 500000, "2023-03-10", "2023-03-10 10:00:00", "Bayar buku", "BPU02");
-        row("D-15a", "DAERAH", 10, 50000, "2023-03-10", "2023-03-10 10:00:00", "Terima PPh 22 buku", "BPU02",
-            "D-15");
+        // Tax rows carry their payment's plan line and booking time, not its voucher number (as the spending
+        // entry writes them); one of each payment's taxes is withheld and not yet paid over.
+        row("R-4", "REG", 4, 400000, "2023-03-05", "2023-03-05 10:00:00", "Beli kertas", "BNU01", nullptr, "L1");
+        row("R-4a", "REG", 10, 40000, "2023-03-05", "2023-03-05 10:00:00", "Terima PPh 23 kertas", nullptr, "R-4", "L1");
+        row("R-4b", "REG", 11, 40000, "2023-03-05", "2023-03-05 10:00:00", "Setor PPh 23 kertas", nullptr, "R-4", "L1");
+        row("R-4c", "REG", 10, 4000, "2023-03-05", "2023-03-05 10:00:00", "Terima PPN kertas", nullptr, "R-4", "L1");
+        row("R-15", "REG", 15, 700000, "2023-03-06", "2023-03-06 10:00:00", "Bayar listrik", "BPU01", nullptr, "L2");
+        row("R-15a", "REG", 10, 70000, "2023-03-06", "2023-03-06 10:00:00", "Terima PPN listrik", nullptr, "R-15", "L2");
+        row("R-15b", "REG", 11, 70000, "2023-03-06", "2023-03-06 10:00:00", "Setor PPN listrik", nullptr, "R-15", "L2");
+        row("D-15", "DAERAH", 15, 500000, "2023-03-10", "2023-03-10 10:00:00", "Bayar buku", "BPU02", nullptr, "L3");
+        row("D-15a", "DAERAH", 10, 50000, "2023-03-10", "2023-03-10 10:00:00", "Terima PPh 22 buku", nullptr, "D-15",
+            "L3");
         row("R-6", "REG", 6, 10000, "2023-03-31", "2023-03-31 20:00:00", "Bunga Bank");
         row("R-7", "REG", 7, 2000, "2023-03-31", "2023-03-31 20:00:00", "Pajak Bunga Bank");
         row("D-6", "DAERAH", 6, 3000, "2023-03-31", "2023-03-31 19:00:00", "Bunga Bank");
@@ -80,7 +83,8 @@ protected:
     }
 
     void row(const char* id, const char* budget, int code, qint64 amount, const char* date, const char* created,
-             const QString& uraian, const char* bukti = nullptr, const char* parent = nullptr)
+             const QString& uraian, const char* bukti = nullptr, const char* parent = nullptr,
+             const char* line = nullptr)
     {
         LedgerRow r;
         r.id(QString::fromLatin1(id)).code(code).budget(QString::fromLatin1(budget)).date(QString::fromLatin1(date));
@@ -89,6 +93,8 @@ protected:
             r.receipt(QString::fromLatin1(bukti));
         if (parent)
             r.parent(QString::fromLatin1(parent));
+        if (line)
+            r.itemMonth(QString::fromLatin1(line));
         r.insert(db);
     }
 
@@ -145,7 +151,7 @@ TEST_F(CashBookPrintTest, OpeningsAndInterestAreOneRowPerCodeAndTextOverTheBudge
                    }));
     Statement all(db, QStringLiteral("select count(*), sum(uraian in ('salah', 'April')) from rpt_bku"));
     ASSERT_TRUE(all.step());
-    EXPECT_EQ(all.integer(0), 4 + 11); // four combined rows, eleven movements
+    EXPECT_EQ(all.integer(0), 4 + 12); // four combined rows, twelve movements
     EXPECT_EQ(all.integer(1), 0);
 
     // A second print starts from an empty table.
@@ -158,7 +164,10 @@ TEST_F(CashBookPrintTest, OpeningsAndInterestAreOneRowPerCodeAndTextOverTheBudge
 TEST_F(CashBookPrintTest, BooksListTheRowsInLedgerOrderAndEndOnTheLedgersBalances)
 {
     const LedgerBooks expected = books();
-    EXPECT_EQ(expected.saldoTotal, rp(6011000)); // checked by hand once: both routines must agree with it
+    // Checked by hand once: both routines must agree with these.
+    EXPECT_EQ(expected.saldoTotal, rp(6015000));
+    EXPECT_EQ(expected.saldoTunai, rp(804000));
+    EXPECT_EQ(expected.saldoPajak, rp(54000));
     const struct
     {
         const char* kind;
@@ -187,7 +196,7 @@ TEST_F(CashBookPrintTest, BooksListTheRowsInLedgerOrderAndEndOnTheLedgersBalance
         order << reportValueText(cell(set(umum, 2), i, "uraian"));
     EXPECT_EQ(order, QStringList({"Saldo Kas Bank Bulan Februari 2023", "Saldo Kas Tunai Bulan Februari 2023",
                                   "Terima dana BOSP tahap 1", "Tarik tunai", "Terima dana BOS Daerah", "Beli kertas",
-                                  "Terima PPh 23 kertas", "Setor PPh 23 kertas", "Bayar listrik",
+                                  "Terima PPh 23 kertas", "Terima PPN kertas", "Setor PPh 23 kertas", "Bayar listrik",
                                   "Terima PPN listrik", "Setor PPN listrik", "Bayar buku", "Terima PPh 22 buku",
                                   "Bunga Bank", "Pajak Bunga Bank"}));
     EXPECT_EQ(reportValueText(cell(set(umum, 2), 0, "tanggal")), QStringLiteral("01-03-2023"));

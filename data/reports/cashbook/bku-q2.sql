@@ -1,18 +1,27 @@
 -- The rows of the general cash book: every row of the month, in ledger order (day, creation time, rank of the code),
 -- with the running balance: the sum of the rows up to each row's sort key.
--- A tax row belongs to cash or bank as its payment does: the payment with the same voucher number.
+-- A tax row belongs to cash or bank as its payment does: the payment with the same voucher number, or (tax rows
+-- carry no voucher number of their own) the payment of the same plan line booked at the same time.
 with bayar as (
     select id_anggaran, no_bukti, min(case when id_ref_bku in (4, 24) then 1 else 2 end) as tempat
     from rpt_bku
     where id_ref_bku in (4, 24, 15, 35) and no_bukti is not null
     group by id_anggaran, no_bukti
 ),
+bayar_baris as (
+    select id_anggaran, id_rapbs_periode, create_date, min(case when id_ref_bku in (4, 24) then 1 else 2 end) as tempat
+    from rpt_bku
+    where id_ref_bku in (4, 24, 15, 35) and id_rapbs_periode is not null
+    group by id_anggaran, id_rapbs_periode, create_date
+),
 m as (
     select r.rowid as urut, r.tanggal_transaksi, r.id_rapbs_periode, r.kode_rekening, r.no_bukti, r.uraian,
            r.id_ref_bku, r.saldo, r.create_date,
-           case when r.id_ref_bku in (10, 11, 30, 31) then ifnull(b.tempat, 0) else 0 end as tempat_pajak
+           case when r.id_ref_bku in (10, 11, 30, 31) then coalesce(b.tempat, bb.tempat, 0) else 0 end as tempat_pajak
     from rpt_bku r
     left join bayar b on b.id_anggaran = r.id_anggaran and b.no_bukti = r.no_bukti
+    left join bayar_baris bb on bb.id_anggaran = r.id_anggaran and bb.id_rapbs_periode = r.id_rapbs_periode
+                            and bb.create_date = r.create_date
     where r.id_anggaran in (:id_anggaran1, :id_anggaran2, :id_anggaran3, :id_anggaran4, :id_anggaran5, :id_anggaran6)
 ),
 buku as (

@@ -1,16 +1,25 @@
 -- The month's summary: its dates, the opening and closing balances of the month rows (this year's and carried-over
--- money together), and the balances of the books as the printed rows make them.
+-- money together), and the balances of the books as the printed rows make them. A tax row is cash or bank as its
+-- payment is (same voucher number, or same plan line booked at the same time).
 with bayar as (
     select id_anggaran, no_bukti, min(case when id_ref_bku in (4, 24) then 1 else 2 end) as tempat
     from rpt_bku
     where id_ref_bku in (4, 24, 15, 35) and no_bukti is not null
     group by id_anggaran, no_bukti
 ),
+bayar_baris as (
+    select id_anggaran, id_rapbs_periode, create_date, min(case when id_ref_bku in (4, 24) then 1 else 2 end) as tempat
+    from rpt_bku
+    where id_ref_bku in (4, 24, 15, 35) and id_rapbs_periode is not null
+    group by id_anggaran, id_rapbs_periode, create_date
+),
 pajak as (
     select r.id_ref_bku, r.saldo,
-           case when r.id_ref_bku in (10, 11, 30, 31) then ifnull(b.tempat, 0) else 0 end as tempat_pajak
+           case when r.id_ref_bku in (10, 11, 30, 31) then coalesce(b.tempat, bb.tempat, 0) else 0 end as tempat_pajak
     from rpt_bku r
     left join bayar b on b.id_anggaran = r.id_anggaran and b.no_bukti = r.no_bukti
+    left join bayar_baris bb on bb.id_anggaran = r.id_anggaran and bb.id_rapbs_periode = r.id_rapbs_periode
+                            and bb.create_date = r.create_date
     where r.id_anggaran in (:id_anggaran1, :id_anggaran2, :id_anggaran3, :id_anggaran4, :id_anggaran5, :id_anggaran6)
 ),
 buku as (
