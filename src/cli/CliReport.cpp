@@ -126,7 +126,8 @@ std::vector<ReportParam> extraParams(const CliContext& c)
         if (isNumber)
             params.push_back(ReportParam::at(position, value));
         else
-            params.push_back(ReportParam::named(key.startsWith(QLatin1Char(':')) ? key : QLatin1Char(':') + key, value));
+            params.push_back(
+                ReportParam::named(key.startsWith(QLatin1Char(':')) ? key : QLatin1Char(':') + key, value));
     }
     return params;
 }
@@ -138,18 +139,25 @@ int writeReport(CliContext& c, const ReportRunResult& result)
         return 1;
     }
     const QString pdf = c.requiredOption("pdf");
-    const ReportDocument doc = result.report->layout();
-    exportPdf(doc, pdf);
+    const QString xlsx = c.option("xlsx");
+    ReportDocument doc;
+    try {
+        doc = result.report->layout();
+        exportPdf(doc, pdf);
+        if (!xlsx.isEmpty())
+            exportXlsx(result.report->data, xlsx);
+    } catch (const std::exception& e) {
+        // A template that does not fit its data shows up only when laid out: told like the runner's errors.
+        CliContext::err() << ReportRunner::failureText(QString::fromUtf8(e.what())) << '\n';
+        return 1;
+    }
     ordered_json j;
     j["report"] = result.report->baseName.toStdString();
     j["title"] = result.report->title.toStdString();
     j["pages"] = doc.pageCount();
     j["file"] = pdf.toStdString();
-    const QString xlsx = c.option("xlsx");
-    if (!xlsx.isEmpty()) {
-        exportXlsx(result.report->data, xlsx);
+    if (!xlsx.isEmpty())
         j["xlsx"] = xlsx.toStdString();
-    }
     j["watermark"] = result.report->watermark.toStdString();
     CliContext::out() << QString::fromStdString(j.dump(2)) << '\n';
     return 0;

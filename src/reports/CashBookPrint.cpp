@@ -95,15 +95,16 @@ void CashBookPrint::fillReportTable(const QStringList& budgets, int idPeriode)
         const QString movements =
             QStringLiteral("insert into rpt_bku (%1) select %2 from kas_umum k where %3 and k.id_ref_bku in "
                            "(2,3,4,5,10,11,12,13,14,15,23,24,25,30,31,32,33,34,35) order by k.create_date, k.rowid")
-                .arg(Columns, QString(Columns).replace(QRegularExpression(QStringLiteral(R"(\b(\w+)\b)")),
-                                                       QStringLiteral("k.\\1")),
+                .arg(Columns,
+                     QString(Columns).replace(QRegularExpression(QStringLiteral(R"(\b(\w+)\b)")),
+                                              QStringLiteral("k.\\1")),
                      Range);
         const QString fills[] = {
-            groupedFill(QStringLiteral("8,9,28,29"), QStringLiteral("case when k.id_ref_bku in (8,28) then 8 else 9 end"),
-                        "min"),
+            groupedFill(QStringLiteral("8,9,28,29"),
+                        QStringLiteral("case when k.id_ref_bku in (8,28) then 8 else 9 end"), "min"),
             movements,
-            groupedFill(QStringLiteral("6,7,26,27"), QStringLiteral("case when k.id_ref_bku in (6,26) then 6 else 7 end"),
-                        "max"),
+            groupedFill(QStringLiteral("6,7,26,27"),
+                        QStringLiteral("case when k.id_ref_bku in (6,26) then 6 else 7 end"), "max"),
         };
         for (const QString& sql : fills) {
             Statement st(m_db, sql);
@@ -139,9 +140,9 @@ ReportRequest CashBookPrint::request(const QStringList& budgets, int idPeriode, 
     }
     r.queries[1].moneyColumns = {QStringLiteral("debit"), QStringLiteral("credit"), QStringLiteral("balance")};
     r.queries[2].dateColumns = {QStringLiteral("tanggal_aktivasi"), QStringLiteral("tanggal_finish")};
-    r.queries[2].moneyColumns = {QStringLiteral("saldo_awal_bank"),   QStringLiteral("saldo_awal_tunai"),
-                                 QStringLiteral("saldo_akhir_bank"),  QStringLiteral("saldo_akhir_tunai"),
-                                 QStringLiteral("sisa_bank"),         QStringLiteral("sisa_tunai")};
+    r.queries[2].moneyColumns = {QStringLiteral("saldo_awal_bank"),  QStringLiteral("saldo_awal_tunai"),
+                                 QStringLiteral("saldo_akhir_bank"), QStringLiteral("saldo_akhir_tunai"),
+                                 QStringLiteral("sisa_bank"),        QStringLiteral("sisa_tunai")};
     return r;
 }
 
@@ -161,9 +162,9 @@ ReportRunResult CashBookPrint::run(const QStringList& budgets, int idPeriode, co
         fillReportTable(budgets, idPeriode);
         return runner.run(request(budgets, idPeriode, *kind));
     } catch (const std::exception& e) {
-        result.message = QString::fromUtf8(e.what()) + QStringLiteral("\n\n") + ReportRunner::ContactAdmin;
+        result.message = ReportRunner::failureText(QString::fromUtf8(e.what()));
     } catch (...) {
-        result.message = QStringLiteral("unknown error\n\n") + ReportRunner::ContactAdmin;
+        result.message = ReportRunner::failureText(QStringLiteral("unknown error"));
     }
     return result;
 }

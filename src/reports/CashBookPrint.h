@@ -10,9 +10,9 @@ class Database;
 // The four cash-book reports (the print dialog's "Jenis Report") and their files and captions.
 struct CashBookKind
 {
-    QString kind;     // "Buku Kas Umum", "Buku Kas Pembantu Tunai", "Buku Kas Pembantu Bank", "Buku Pembantu Pajak"
-    QString stem;     // "bku", "bku-tunai", "bku-bank", "bku-pajak"
-    QString title;    // "Cetak Buku Kas Umum", ...
+    QString kind;  // "Buku Kas Umum", "Buku Kas Pembantu Tunai", "Buku Kas Pembantu Bank", "Buku Pembantu Pajak"
+    QString stem;  // "bku", "bku-tunai", "bku-bank", "bku-pajak"
+    QString title; // "Cetak Buku Kas Umum", ...
 };
 const QList<CashBookKind>& cashBookKinds();
 // The kind by its dialog text or its stem ("Buku Kas Umum" or "bku"); nullptr when unknown.

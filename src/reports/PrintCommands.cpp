@@ -73,8 +73,8 @@ PrintCommand triwulan(const char* name, const char* caption, const char* stem, c
     c.baseName = byYear(year, 2020, QString::fromLatin1(stem), QString::fromLatin1(stem));
     c.title = title;
     c.params = PrintParamRule::Triwulan;
-    c.moneyColumns[0] = cols({"jumlah", "tahap1", "tahap2", "tahap3", "triwulan1", "triwulan2", "triwulan3",
-                              "triwulan4"});
+    c.moneyColumns[0] =
+        cols({"jumlah", "tahap1", "tahap2", "tahap3", "triwulan1", "triwulan2", "triwulan3", "triwulan4"});
     c.moneyColumns[1] = cols({"jumlah"});
     c.dateColumns[2] = approvalDates();
     return c;
@@ -132,9 +132,10 @@ QList<PrintCommand> printCommands(int year)
                        "Cetak Rincian DUMA", year);
     PrintCommand rapbs = fundSource("actPrintRAPBS", "Rincian Kertas Kerja", PrintDialogKind::FundSourceAll,
                                     "rapbs-all", "Cetak Rincian Kertas Kerja", year);
-    rapbs.moneyColumns[0] << cols({"rop_1", "rbm_1", "rop_3", "rbm_3", "rop_5", "rbm_5", "rop_33", "rbm_33",
-                                   "rop_11", "rbm_11", "pusat_blok1", "pusat_blok2", "pusat_blok3", "prop_blok1",
-                                   "prop_blok2", "prop_blok3", "kab_blok1", "kab_blok2", "kab_blok3", "komite"});
+    rapbs.moneyColumns[0] << cols({"rop_1",       "rbm_1",       "rop_3",       "rbm_3",      "rop_5",
+                                   "rbm_5",       "rop_33",      "rbm_33",      "rop_11",     "rbm_11",
+                                   "pusat_blok1", "pusat_blok2", "pusat_blok3", "prop_blok1", "prop_blok2",
+                                   "prop_blok3",  "kab_blok1",   "kab_blok2",   "kab_blok3",  "komite"});
     list << rapbs;
     if (year > 2020) {
         list << monthly("actPrintKKBulan", "Rincian Kertas Kerja Bulan", "rapbs-bulan", year);
@@ -184,11 +185,12 @@ QList<PrintCommand> printCommands(int year)
         list << periodKind("actPrintRealisasi", "Realisasi Anggaran", "Print Laporan Realisasi",
                            QStringLiteral("realisasi-") + y, "Cetak Realisasi Anggaran");
     }
-    PrintCommand k7 = periodKind("actPrintBKUK7a", "Penggunaan", "Print Realisasi Anggaran", unit("rpd-k7-a", "rpd-k7-"),
-                                 "Cetak Laporan Penggunaan");
+    PrintCommand k7 = periodKind("actPrintBKUK7a", "Penggunaan", "Print Realisasi Anggaran",
+                                 unit("rpd-k7-a", "rpd-k7-"), "Cetak Laporan Penggunaan");
     k7.moneyColumns[2] = cols({"saldo_bos", "penerimaan", "penggunaan"});
     list << k7;
-    PrintCommand bku = make(QStringLiteral("actPrintBKU"), QStringLiteral("BKU && Pembantu"), PrintDialogKind::CashBook);
+    PrintCommand bku =
+        make(QStringLiteral("actPrintBKU"), QStringLiteral("BKU && Pembantu"), PrintDialogKind::CashBook);
     bku.params = PrintParamRule::CashBook;
     bku.periodWatermark = true;
     list << bku;
@@ -267,10 +269,11 @@ QList<QAnggaranRow> QAnggaran(Database& db, int year, bool draft)
         if (st.step() && !st.isNull(0))
             bentuk = st.integer(0);
     }
-    Statement st(db, QStringLiteral("select a.id_anggaran, a.id_ref_sumber_dana, a.is_revisi, r.nama_sumber_dana "
-                                    "from anggaran a join ref_sumber_dana r on r.id_ref_sumber_dana = a.id_ref_sumber_dana "
-                                    "where a.soft_delete=0 and (?1 = 1 or a.tanggal_pengajuan is not null) "
-                                    "order by a.id_ref_sumber_dana, a.is_revisi desc"));
+    Statement st(db,
+                 QStringLiteral("select a.id_anggaran, a.id_ref_sumber_dana, a.is_revisi, r.nama_sumber_dana "
+                                "from anggaran a join ref_sumber_dana r on r.id_ref_sumber_dana = a.id_ref_sumber_dana "
+                                "where a.soft_delete=0 and (?1 = 1 or a.tanggal_pengajuan is not null) "
+                                "order by a.id_ref_sumber_dana, a.is_revisi desc"));
     st.bind(1, draft ? 1 : 0);
     QList<QAnggaranRow> rows;
     while (st.step()) {

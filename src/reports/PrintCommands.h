@@ -12,15 +12,15 @@ class Database;
 
 // The dialog a print command opens before its report runs.
 enum class PrintDialogKind {
-    FundSourceApproved, // one budget per fund source (BOS Reguler, BOS Daerah, Lainnya, SiLPA), approved only
-    FundSourceAll,      // the same, every live budget
-    BudgetAndMonth,     // a budget and a month (81..92)
-    BudgetSelectorAll,  // the budget selector QAnggaran with every live budget
+    FundSourceApproved,      // one budget per fund source (BOS Reguler, BOS Daerah, Lainnya, SiLPA), approved only
+    FundSourceAll,           // the same, every live budget
+    BudgetAndMonth,          // a budget and a month (81..92)
+    BudgetSelectorAll,       // the budget selector QAnggaran with every live budget
     BudgetSelectorSubmitted, // QAnggaran with submitted budgets only
-    BudgetAndPeriod,    // a budget and a period of the code's list (11..15)
-    PeriodOnly,         // a semester (code 15)
-    BudgetPeriodKind,   // a budget, the kind of period and the period
-    CashBook,           // the cash-book print dialog (see CashBookPrint)
+    BudgetAndPeriod,         // a budget and a period of the code's list (11..15)
+    PeriodOnly,              // a semester (code 15)
+    BudgetPeriodKind,        // a budget, the kind of period and the period
+    CashBook,                // the cash-book print dialog (see CashBookPrint)
 };
 
 // The parameters of the three queries, by group of commands.

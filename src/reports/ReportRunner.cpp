@@ -177,9 +177,14 @@ ReportRunResult ReportRunner::run(const ReportRequest& request) const
         result.message.clear();
         result.caption.clear();
     } catch (const std::exception& e) {
-        result.message = QString::fromUtf8(e.what()) + QStringLiteral("\n\n") + ContactAdmin;
+        result.message = failureText(QString::fromUtf8(e.what()));
     } catch (...) {
-        result.message = QStringLiteral("unknown error") + QStringLiteral("\n\n") + ContactAdmin;
+        result.message = failureText(QStringLiteral("unknown error"));
     }
     return result;
+}
+
+QString ReportRunner::failureText(const QString& error)
+{
+    return error + QStringLiteral("\n\n") + ContactAdmin;
 }

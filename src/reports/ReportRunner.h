@@ -82,6 +82,9 @@ public:
     explicit ReportRunner(Database& db, QString dataFolder = QString());
 
     ReportRunResult run(const ReportRequest& request) const;
+    // The message of a failure after the template was found (also for the layout, which the preview does later):
+    // the error's text, a blank line, and ContactAdmin.
+    static QString failureText(const QString& error);
 
     QString templatePath(const QString& baseName) const;
     QString queryPath(const QString& baseName, int query) const; // query 1..3

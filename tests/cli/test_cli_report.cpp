@@ -116,8 +116,8 @@ TEST_F(CliReportTest, MissingTemplateIsTheRunnersMessage)
            &errors);
     EXPECT_EQ(status, 1);
     // (Qt may warn on standard error before it.)
-    EXPECT_TRUE(QString::fromUtf8(errors).trimmed().endsWith(
-        QStringLiteral("\nFile laporan atau query tidak ditemukan, silahkan hubungi Administrator ... !!!")) ||
+    EXPECT_TRUE(QString::fromUtf8(errors).trimmed().endsWith(QStringLiteral(
+                    "\nFile laporan atau query tidak ditemukan, silahkan hubungi Administrator ... !!!")) ||
                 QString::fromUtf8(errors).trimmed() ==
                     QStringLiteral("File laporan atau query tidak ditemukan, silahkan hubungi Administrator ... !!!"))
         << errors.toStdString();
@@ -137,8 +137,8 @@ TEST_F(CliReportTest, ReportByFileNameWithParameters)
     int status = 0;
     QByteArray errors;
     const QString pdf = scratch("out") + "kecil.pdf";
-    const QJsonObject printed = QJsonDocument::fromJson(runCli({"report", "kecil", "--param", "kata=halo",
-                                                                "--param", "2=!", "--pdf", pdf, "--draft"},
+    const QJsonObject printed = QJsonDocument::fromJson(runCli({"report", "kecil", "--param", "kata=halo", "--param",
+                                                                "2=!", "--pdf", pdf, "--draft"},
                                                                &status, &errors))
                                     .object();
     ASSERT_EQ(status, 0) << errors.toStdString();

@@ -39,9 +39,21 @@ protected:
     {
         TolipTest::SetUp();
         dm.openCon1(makeSchoolYearFile(scratch(QStringLiteral("y")), 2023));
-        BudgetRow().id("REG").source(1).approve().active().submittedOn("2023-01-02").approvedOn("2023-01-05")
+        BudgetRow()
+            .id("REG")
+            .source(1)
+            .approve()
+            .active()
+            .submittedOn("2023-01-02")
+            .approvedOn("2023-01-05")
             .insert(db);
-        BudgetRow().id("DAERAH").source(3).approve().active().submittedOn("2023-01-02").approvedOn("2023-01-05")
+        BudgetRow()
+            .id("DAERAH")
+            .source(3)
+            .approve()
+            .active()
+            .submittedOn("2023-01-02")
+            .approvedOn("2023-01-05")
             .insert(db);
         month("REG");
         month("DAERAH");
@@ -58,11 +70,13 @@ protected:
         // Tax rows carry their payment's plan line and booking time, not its voucher number (as the spending
         // entry writes them); one of each payment's taxes is withheld and not yet paid over.
         row("R-4", "REG", 4, 400000, "2023-03-05", "2023-03-05 10:00:00", "Beli kertas", "BNU01", nullptr, "L1");
-        row("R-4a", "REG", 10, 40000, "2023-03-05", "2023-03-05 10:00:00", "Terima PPh 23 kertas", nullptr, "R-4", "L1");
+        row("R-4a", "REG", 10, 40000, "2023-03-05", "2023-03-05 10:00:00", "Terima PPh 23 kertas", nullptr, "R-4",
+            "L1");
         row("R-4b", "REG", 11, 40000, "2023-03-05", "2023-03-05 10:00:00", "Setor PPh 23 kertas", nullptr, "R-4", "L1");
         row("R-4c", "REG", 10, 4000, "2023-03-05", "2023-03-05 10:00:00", "Terima PPN kertas", nullptr, "R-4", "L1");
         row("R-15", "REG", 15, 700000, "2023-03-06", "2023-03-06 10:00:00", "Bayar listrik", "BPU01", nullptr, "L2");
-        row("R-15a", "REG", 10, 70000, "2023-03-06", "2023-03-06 10:00:00", "Terima PPN listrik", nullptr, "R-15", "L2");
+        row("R-15a", "REG", 10, 70000, "2023-03-06", "2023-03-06 10:00:00", "Terima PPN listrik", nullptr, "R-15",
+            "L2");
         row("R-15b", "REG", 11, 70000, "2023-03-06", "2023-03-06 10:00:00", "Setor PPN listrik", nullptr, "R-15", "L2");
         row("D-15", "DAERAH", 15, 500000, "2023-03-10", "2023-03-10 10:00:00", "Bayar buku", "BPU02", nullptr, "L3");
         row("D-15a", "DAERAH", 10, 50000, "2023-03-10", "2023-03-10 10:00:00", "Terima PPh 22 buku", nullptr, "D-15",
@@ -70,7 +84,15 @@ protected:
         row("R-6", "REG", 6, 10000, "2023-03-31", "2023-03-31 20:00:00", "Bunga Bank");
         row("R-7", "REG", 7, 2000, "2023-03-31", "2023-03-31 20:00:00", "Pajak Bunga Bank");
         row("D-6", "DAERAH", 6, 3000, "2023-03-31", "2023-03-31 19:00:00", "Bunga Bank");
-        LedgerRow().id("R-X").code(2).budget("REG").date("2023-03-07").amount(rp(999)).uraian("salah").deleted().insert(db);
+        LedgerRow()
+            .id("R-X")
+            .code(2)
+            .budget("REG")
+            .date("2023-03-07")
+            .amount(rp(999))
+            .uraian("salah")
+            .deleted()
+            .insert(db);
         LedgerRow().id("R-APR").code(2).budget("REG").date("2023-04-01").amount(rp(777)).uraian("April").insert(db);
     }
 
@@ -207,7 +229,8 @@ TEST_F(CashBookPrintTest, BooksListTheRowsInLedgerOrderAndEndOnTheLedgersBalance
 TEST_F(CashBookPrintTest, DraftUntilEveryChosenBudgetHasClosedTheMonth)
 {
     EXPECT_EQ(print("Buku Kas Umum").report->watermark, QStringLiteral("Draft"));
-    db.exec(QStringLiteral("update aktivasi_bku set saldo_akhir_bank = 1, saldo_akhir_tunai = 1 where id_anggaran='REG'"));
+    db.exec(
+        QStringLiteral("update aktivasi_bku set saldo_akhir_bank = 1, saldo_akhir_tunai = 1 where id_anggaran='REG'"));
     EXPECT_EQ(print("Buku Kas Umum").report->watermark, QStringLiteral("Draft"));
     db.exec(QStringLiteral("update aktivasi_bku set saldo_akhir_bank = 1, saldo_akhir_tunai = 1"));
     EXPECT_EQ(print("Buku Kas Umum").report->watermark, QString());

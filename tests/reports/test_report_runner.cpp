@@ -87,7 +87,8 @@ TEST_F(ReportRunnerTest, MissingSecondQueryNamesTheFileAndGivesNoReport)
     const ReportRunResult r = run(request());
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.caption, QStringLiteral("Error Print"));
-    EXPECT_EQ(r.message, QStringLiteral("File query kecil-q2.sql tidak ditemukan\n\nSilahkan hubungi Administrator ... !!!"));
+    EXPECT_EQ(r.message,
+              QStringLiteral("File query kecil-q2.sql tidak ditemukan\n\nSilahkan hubungi Administrator ... !!!"));
 }
 
 TEST_F(ReportRunnerTest, ParametersByNameAndPosition)
@@ -100,17 +101,32 @@ TEST_F(ReportRunnerTest, ParametersByNameAndPosition)
         bool skip;
         const char* expected; // the value of column v, or the start of the error
     } cases[] = {
-        {"named", "select :a || '-' || :b as v", {ReportParam::named(":a", "x"), ReportParam::named(":b", 7)}, false,
+        {"named",
+         "select :a || '-' || :b as v",
+         {ReportParam::named(":a", "x"), ReportParam::named(":b", 7)},
+         false,
          "x-7"},
-        {"named, absent one skipped", "select :a as v", {ReportParam::named(":a", "x"), ReportParam::named(":b", 7)},
-         true, "x"},
-        {"named, absent one refused", "select :a as v", {ReportParam::named(":a", "x"), ReportParam::named(":b", 7)},
-         false, "no parameter :b"},
+        {"named, absent one skipped",
+         "select :a as v",
+         {ReportParam::named(":a", "x"), ReportParam::named(":b", 7)},
+         true,
+         "x"},
+        {"named, absent one refused",
+         "select :a as v",
+         {ReportParam::named(":a", "x"), ReportParam::named(":b", 7)},
+         false,
+         "no parameter :b"},
         {"by position", "select ?2 || ?1 as v", {ReportParam::at(1, "a"), ReportParam::at(2, "b")}, false, "ba"},
-        {"position past the query's", "select ?1 as v", {ReportParam::at(1, "a"), ReportParam::at(2, "b")}, false,
+        {"position past the query's",
+         "select ?1 as v",
+         {ReportParam::at(1, "a"), ReportParam::at(2, "b")},
+         false,
          "Query kecil-q1.sql tidak memiliki parameter ke-2"},
-        {"position past the query's skipped", "select ?1 as v", {ReportParam::at(1, "a"), ReportParam::at(2, "b")},
-         true, "a"},
+        {"position past the query's skipped",
+         "select ?1 as v",
+         {ReportParam::at(1, "a"), ReportParam::at(2, "b")},
+         true,
+         "a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
