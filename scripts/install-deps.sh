@@ -10,6 +10,7 @@ PACKAGES=(
     libcurl4-openssl-dev nlohmann-json3-dev libarchive-dev libcpp-httplib-dev libxlsxwriter-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    poppler-utils
 )
 
 missing=()

@@ -87,7 +87,12 @@ const char* usageText()
            "  sync manual PACKAGE        runs the SQL scripts of a ZIP or 7-Zip package against the year file;\n"
            "                             a line per script, then the result (JSON)\n"
            "  sync status                the approval status check: the server's decisions on the submitted\n"
-           "                             budgets written into the year file (JSON)\n";
+           "                             budgets written into the year file (JSON)\n"
+           "  report list                every print command: dialog, report name, title, parameters (JSON)\n"
+           "  report NAME [--budget ID[,ID...]] [--month M] [--param K=V ...] --pdf FILE [--xlsx FILE] [--draft]\n"
+           "                             a print command (actPrintBHP ...) or report file name, as PDF (JSON)\n"
+           "  report bku --budgets ID,... --month M --kind umum|tunai|bank|pajak --pdf FILE [--xlsx FILE]\n"
+           "                             the cash-book print of a month\n";
 }
 
 struct Options
@@ -352,6 +357,8 @@ int runCli(const QStringList& all)
             return cmdLedger(context);
         if (cmd == QLatin1String("sync"))
             return cmdSync(context);
+        if (cmd == QLatin1String("report"))
+            return cmdReport(context);
         throw UsageError{QStringLiteral("unknown command: %1\n%2").arg(cmd, QLatin1String(usageText()))};
     } catch (const UsageError& e) {
         err() << e.text << (e.text.endsWith(QLatin1Char('\n')) ? "" : "\n");

@@ -81,3 +81,4 @@ int cmdLedger(CliContext& c);      // ledger tax --account CODE --amount A --dat
 int cmdLedgerEdit(CliContext& c);  // ledger transfer --budget ID ... | ledger delete --row ID [--yes]
 int cmdLedgerSpend(CliContext& c); // ledger spend FILE
 int cmdSync(CliContext& c);        // sync manual PACKAGE, sync status
+int cmdReport(CliContext& c);      // report list | report bku ... | report NAME ...

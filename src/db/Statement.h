@@ -58,6 +58,9 @@ public:
     QVariant value(int column) const;
 
     const QString& sql() const { return m_sql; }
+    // True when the statement cannot change the file (sqlite3_stmt_readonly): how files from outside are
+    // held to reading.
+    bool isReadOnly() const { return m_readOnly; }
 
 private:
     void check(int rc, const char* what) const;
