@@ -15,6 +15,7 @@
 #include "gui/app/AboutWindow.h"
 #include "gui/app/HelpWindow.h"
 #include "gui/app/UpdateWizard.h"
+#include "gui/reports/PrintCommandRunner.h"
 #include "gui/sync/TFormSyncCekStatus.h"
 #include "gui/sync/TFormSyncManual.h"
 #include "server/DUMAApi.h"
@@ -62,6 +63,10 @@ void TMainForm::registerCommands()
         [] { HelpWindow::showHelp(AppPaths::installFolder() + QStringLiteral("help/DUMA.html")); });
     add("HelpAbout1", [this] { showAbout(); });
     add("actDev", [this] { toggleDevMode(); });
+    // Every print command: its dialog, the report, the report window.
+    for (const ActionEntry& entry : ActionMain::table())
+        if (entry.name.startsWith(QLatin1String("actPrint")))
+            m_commands.insert(entry.name, [this, name = entry.name] { PrintCommandRunner(*this, this).run(name); });
     add("actSyncManual", [this] {
         const QString package = TFormSyncManual::choosePackage(this);
         if (package.isEmpty())

@@ -1,0 +1,104 @@
+// The ribbon's print commands from the click to the report window: the cash book through its dialog, a cancelled
+// dialog printing nothing, and a report whose template is missing telling so without a window.
+#include "Builders.h"
+#include "DbTestSupport.h"
+#include "GuiTestSupport.h"
+#include "SchoolFixture.h"
+#include "TestFrame.h"
+#include "TestSupport.h"
+#include "core/AppFolders.h"
+#include "core/AppPaths.h"
+#include "db/TDM.h"
+#include "gui/app/ScriptedPrompter.h"
+#include "gui/cashbook/TFormDialogBKU.h"
+#include "gui/reports/PrintCommandRunner.h"
+#include "gui/reports/TfrmReport.h"
+#include "reports/engine/ReportDocument.h"
+
+#include <QFile>
+
+namespace {
+
+class PrintCommandTest : public TolipTest
+{
+protected:
+    void SetUp() override
+    {
+        TolipTest::SetUp();
+        m_previous = installPrompter(&prompts);
+        // The user folder's report/ and query/ as the program's start fills them from the installation.
+        AppFolders::prepareUserFolders();
+        dm.openCon1(makeSchoolYearFile(home(), 2023, school));
+        frame.session.tahun_anggaran = QStringLiteral("2023");
+        frame.session.sekolah_id = school.sekolahId;
+        BudgetRow().source(1).active().submittedOn("2023-01-02").approve().approvedOn("2023-01-10").insert(dm.Con1);
+        LedgerMonthRow().period(81).opening(Money::fromRupiah(5000000), Money()).insert(dm.Con1);
+        LedgerRow().code(3).date("2023-01-05").amount(Money::fromRupiah(1000000)).insert(dm.Con1);
+    }
+    void TearDown() override
+    {
+        installPrompter(m_previous);
+        TolipTest::TearDown();
+    }
+    // Runs the command; the cash-book dialog is answered with the fixture's budget and January.
+    void run(const QString& command, bool accept = true)
+    {
+        PrintCommandRunner runner(frame, nullptr);
+        runner.execDialog = [accept](QDialog& d) {
+            if (auto* bku = dynamic_cast<TFormDialogBKU*>(&d)) {
+                bku->setBoxChecked(1, true);
+                bku->setDraft(true);
+                bku->chooseMonth(81);
+                bku->chooseReport(0);
+            }
+            return accept;
+        };
+        runner.showReport = [this](TfrmReport& w) {
+            shown = true;
+            title = w.windowTitle();
+            pages = w.pageCount();
+            text = pagesAsText(w.preview().document);
+        };
+        runner.run(command);
+    }
+
+    ScriptedPrompter prompts;
+    Prompter* m_previous = nullptr;
+    SchoolFixture school;
+    TDM dm;
+    TestFrame frame{dm};
+    bool shown = false;
+    QString title, text;
+    int pages = 0;
+};
+
+} // namespace
+
+TEST_F(PrintCommandTest, CashBookOfAnOpenMonthShowsWithDraftAcrossItsPages)
+{
+    run(QStringLiteral("actPrintBKU"));
+    ASSERT_TRUE(shown) << (prompts.records().empty() ? std::string() : prompts.records()[0].text.toStdString());
+    EXPECT_EQ(title, QStringLiteral("Cetak Buku Kas Umum"));
+    EXPECT_GE(pages, 1);
+    EXPECT_EQ(text.count(QLatin1String("Draft")), pages) << "the watermark on every page";
+    EXPECT_TRUE(text.contains(QLatin1String("1.000.000")));
+    EXPECT_TRUE(prompts.records().empty());
+}
+
+TEST_F(PrintCommandTest, CancelledDialogPrintsNothing)
+{
+    run(QStringLiteral("actPrintBKU"), false);
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(prompts.records().empty());
+}
+
+TEST_F(PrintCommandTest, MissingTemplateIsToldWithoutAWindow)
+{
+    ASSERT_TRUE(QFile::remove(AppPaths::dataFolder() + QStringLiteral("report/bku-2023.fr3")));
+    run(QStringLiteral("actPrintBKU"));
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(prompts.records().size(), 1u);
+    EXPECT_EQ(prompts.records()[0].caption, QStringLiteral("Error Print"));
+    EXPECT_EQ(prompts.records()[0].text,
+              QStringLiteral("File laporan atau query tidak ditemukan, silahkan hubungi Administrator ... !!!"));
+}
