@@ -128,6 +128,15 @@ TEST_F(PlanPrintTest, EverySheetOfEveryYearIsInstalledAndPrints)
             const ReportDataSet& rows = set(r, rka ? 3 : 1);
             const ReportDataSet& header = set(r, rka ? 1 : 3);
             EXPECT_FALSE(rows.rows.empty());
+            // Whatever a sheet spreads over time adds up to its amounts (a month sheet has one month's only).
+            if (c.params != PrintParamRule::BudgetMonth) {
+                const Money total = sum(rows, "jumlah");
+                EXPECT_EQ(sum(rows, "triwulan1") + sum(rows, "triwulan2") + sum(rows, "triwulan3") +
+                              sum(rows, "triwulan4"),
+                          total);
+                EXPECT_EQ(sum(rows, "tahap1") + sum(rows, "tahap2") + sum(rows, "tahap3"), total);
+                EXPECT_EQ(sum(rows, "belanja1") + sum(rows, "belanja2") + sum(rows, "belanja3"), total);
+            }
             ASSERT_EQ(header.rows.size(), 1u);
             EXPECT_EQ(text(header, 0, "nama_sekolah"), QStringLiteral("SD Negeri 1 Contoh"));
             ReportDocument doc;
