@@ -32,11 +32,14 @@ Money moneyValue(const ReportValue& v)
 
 const QSet<QString>& planCommands()
 {
-    static const QSet<QString> names{
-        "actPrintAPBS",     "actPrintRAPBS", "actPrintKKBulan",  "actPrintDUMABulan",        "actPrintRKA",
-        "actPrintRKA2",     "actPrintRKA21", "actPrintRKATahap", "actPrintDPA",              "actPrintDPA2",
-        "actPrintDPA21",    "actPrintDPATahap", "actPrintTriwulan", "actPrintKertasKerjaTahap", "actPrintTriwulanFinal",
-        "actPrintDUMATahap"};
+    static const QSet<QString> names{"actPrintAPBS",          "actPrintRAPBS",
+                                     "actPrintKKBulan",       "actPrintDUMABulan",
+                                     "actPrintRKA",           "actPrintRKA2",
+                                     "actPrintRKA21",         "actPrintRKATahap",
+                                     "actPrintDPA",           "actPrintDPA2",
+                                     "actPrintDPA21",         "actPrintDPATahap",
+                                     "actPrintTriwulan",      "actPrintKertasKerjaTahap",
+                                     "actPrintTriwulanFinal", "actPrintDUMATahap"};
     return names;
 }
 
@@ -59,7 +62,14 @@ protected:
             .submittedOn(y + "-01-10")
             .approvedOn(y + "-01-20")
             .insert(db);
-        BudgetRow().id("DAERAH").source(3).approve().active().submittedOn(y + "-01-11").approvedOn(y + "-01-21").insert(db);
+        BudgetRow()
+            .id("DAERAH")
+            .source(3)
+            .approve()
+            .active()
+            .submittedOn(y + "-01-11")
+            .approvedOn(y + "-01-21")
+            .insert(db);
         insertPlanItem(db, "I1", "REG", "A1", "5.1.02.99.01", {{81, rp(100000)}, {83, rp(50000)}, {87, rp(25000)}},
                        "001");
         insertPlanItem(db, "I2", "REG", "A3", "5.2.02.99.01", {{84, rp(300000)}, {92, rp(200000)}}, "002");
@@ -162,9 +172,9 @@ TEST_F(PlanPrintTest, DetailsAddUpToThePlanPerFundSourceAndMonth)
         const char* column;
         qint64 total;
     } cases[] = {
-        {"jumlah", 775000}, {"b3", 120000},     {"b12", 200000},         {"rop_1", 175000},      {"rbm_1", 500000},
-        {"rop_3", 100000},  {"rbm_3", 0},       {"pusat_blok1", 175000}, {"pusat_blok2", 500000}, {"kab_blok1", 100000},
-        {"komite", 0},      {"triwulan2", 300000},
+        {"jumlah", 775000},      {"b3", 120000},        {"b12", 200000}, {"rop_1", 175000},
+        {"rbm_1", 500000},       {"rop_3", 100000},     {"rbm_3", 0},    {"pusat_blok1", 175000},
+        {"pusat_blok2", 500000}, {"kab_blok1", 100000}, {"komite", 0},   {"triwulan2", 300000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(sum(items, c.column), rp(c.total)) << c.column;
