@@ -5,33 +5,34 @@
 -- quarter list), tranches 11-13 (2023 has two, of six months each). No id (the grant statement) is the whole year.
 with th as (
     select cast(ifnull((select varValue from app_config where varName = 'tahun_anggaran'),
-                       strftime('%Y', 'now')) as integer) as tahun
+                       strftime('%Y', 'now')) as integer) as tahun,
+           cast(:id_periode as integer) as pid
 ),
 per as (
-    select tahun,
-           case when :id_periode between 81 and 92 then :id_periode - 80
-                when :id_periode in (1, 2) then (:id_periode - 1) * 6 + 1
-                when :id_periode in (3, 4) then (:id_periode - 1) * 3 + 1
-                when :id_periode = 11 then 1
-                when :id_periode = 12 then case when tahun = 2023 then 7 else 4 end
-                when :id_periode = 13 then 9
+    select tahun, pid,
+           case when pid between 81 and 92 then pid - 80
+                when pid in (1, 2) then (pid - 1) * 6 + 1
+                when pid in (3, 4) then (pid - 1) * 3 + 1
+                when pid = 11 then 1
+                when pid = 12 then case when tahun = 2023 then 7 else 4 end
+                when pid = 13 then 9
                 else 1 end as awal,
-           case when :id_periode between 81 and 92 then :id_periode - 80
-                when :id_periode in (1, 2) then :id_periode * 6
-                when :id_periode in (3, 4) then :id_periode * 3
-                when :id_periode = 11 then case when tahun = 2023 then 6 else 3 end
-                when :id_periode = 12 then case when tahun = 2023 then 12 else 8 end
+           case when pid between 81 and 92 then pid - 80
+                when pid in (1, 2) then pid * 6
+                when pid in (3, 4) then pid * 3
+                when pid = 11 then case when tahun = 2023 then 6 else 3 end
+                when pid = 12 then case when tahun = 2023 then 12 else 8 end
                 else 12 end as akhir
     from th
 ),
 rentang as (
-    select tahun, awal, akhir,
+    select tahun, pid, awal, akhir,
            printf('%04d-%02d-01', tahun, awal) as mulai,
            date(printf('%04d-%02d-01', tahun, akhir), '+1 month', '-1 day') as selesai
     from per
 )
 select s.nama as nama_sekolah,
-       s.npsn,
+       s.npsn as npsn,
        ifnull(s.alamat, '') as alamat,
        ifnull(kec.nama, '') as kecamatan,
        ifnull(kab.nama, '') as kabupaten,
@@ -40,10 +41,10 @@ select s.nama as nama_sekolah,
        ifnull((select r.nama_sumber_dana from anggaran g
                join ref_sumber_dana r on r.id_ref_sumber_dana = g.id_ref_sumber_dana
                where g.id_anggaran = :id_anggaran), '') as sumber_dana,
-       case when :id_periode between 81 and 92 then (select p.periode from ref_periode p where p.id_periode = :id_periode)
-            when :id_periode in (1, 2) then 'Semester ' || :id_periode
-            when :id_periode in (3, 4) then 'Triwulan ' || :id_periode
-            when :id_periode between 11 and 13 then 'Tahap ' || (:id_periode - 10)
+       case when rentang.pid between 81 and 92 then (select p.periode from ref_periode p where p.id_periode = rentang.pid)
+            when rentang.pid in (1, 2) then 'Semester ' || rentang.pid
+            when rentang.pid in (3, 4) then 'Triwulan ' || rentang.pid
+            when rentang.pid between 11 and 13 then 'Tahap ' || (rentang.pid - 10)
             else 'Januari - Desember' end as periode,
        rentang.mulai as tanggal_mulai,
        rentang.selesai as tanggal_selesai,
@@ -59,7 +60,8 @@ left join mst_wilayah prov on prov.kode_wilayah = kab.mst_kode_wilayah
 left join sekolah_penjab pj on pj.id_penjab = (
     select x.id_penjab from sekolah_penjab x
     where x.soft_delete = 0 and x.sekolah_id = s.sekolah_id
-    order by (date(x.tanggal_mulai) <= rentang.selesai and date(x.tanggal_selesai) >= rentang.selesai) desc,
+    order by (date(x.tanggal_mulai) <= (select selesai from rentang)
+              and date(x.tanggal_selesai) >= (select selesai from rentang)) desc,
              x.tanggal_mulai desc
     limit 1)
 where s.soft_delete = 0

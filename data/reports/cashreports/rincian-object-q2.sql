@@ -2,27 +2,28 @@
 -- print, with the account's plan for the whole year.
 with th as (
     select cast(ifnull((select varValue from app_config where varName = 'tahun_anggaran'),
-                       strftime('%Y', 'now')) as integer) as tahun
+                       strftime('%Y', 'now')) as integer) as tahun,
+           cast(:id_periode as integer) as pid
 ),
 per as (
-    select tahun,
-           case when :id_periode between 81 and 92 then :id_periode - 80
-                when :id_periode in (1, 2) then (:id_periode - 1) * 6 + 1
-                when :id_periode in (3, 4) then (:id_periode - 1) * 3 + 1
-                when :id_periode = 11 then 1
-                when :id_periode = 12 then case when tahun = 2023 then 7 else 4 end
-                when :id_periode = 13 then 9
+    select tahun, pid,
+           case when pid between 81 and 92 then pid - 80
+                when pid in (1, 2) then (pid - 1) * 6 + 1
+                when pid in (3, 4) then (pid - 1) * 3 + 1
+                when pid = 11 then 1
+                when pid = 12 then case when tahun = 2023 then 7 else 4 end
+                when pid = 13 then 9
                 else 1 end as awal,
-           case when :id_periode between 81 and 92 then :id_periode - 80
-                when :id_periode in (1, 2) then :id_periode * 6
-                when :id_periode in (3, 4) then :id_periode * 3
-                when :id_periode = 11 then case when tahun = 2023 then 6 else 3 end
-                when :id_periode = 12 then case when tahun = 2023 then 12 else 8 end
+           case when pid between 81 and 92 then pid - 80
+                when pid in (1, 2) then pid * 6
+                when pid in (3, 4) then pid * 3
+                when pid = 11 then case when tahun = 2023 then 6 else 3 end
+                when pid = 12 then case when tahun = 2023 then 12 else 8 end
                 else 12 end as akhir
     from th
 ),
 rentang as (
-    select tahun, awal, akhir,
+    select tahun, pid, awal, akhir,
            printf('%04d-%02d-01', tahun, awal) as mulai,
            date(printf('%04d-%02d-01', tahun, akhir), '+1 month', '-1 day') as selesai
     from per
@@ -40,12 +41,12 @@ belanja as (
       and date(k.tanggal_transaksi) between rentang.mulai and rentang.selesai
 )
 select strftime('%d-%m-%Y', b.tanggal) as tanggal,
-       b.no_bukti,
+       b.no_bukti as no_bukti,
        ifnull(b.kode_rekening, '') as kode_rekening,
        ifnull(rr.rekening, 'Tanpa rekening') as rekening,
-       b.kode_kegiatan,
-       b.uraian,
-       b.jumlah,
+       b.kode_kegiatan as kode_kegiatan,
+       b.uraian as uraian,
+       b.jumlah as jumlah,
        (select total(x.jumlah) from rapbs x
         where x.id_anggaran = :id_anggaran and x.soft_delete = 0 and x.kode_rekening = b.kode_rekening) as anggaran
 from belanja b

@@ -8,8 +8,8 @@ with terima as (
 )
 select (select count(*) from terima x where x.kunci <= t.kunci) as urut,
        strftime('%d-%m-%Y', t.tanggal) as tanggal,
-       t.no_bukti,
-       t.uraian,
-       t.jumlah
+       t.no_bukti as no_bukti,
+       t.uraian as uraian,
+       t.jumlah as jumlah
 from terima t
 order by t.kunci
