@@ -34,6 +34,8 @@ rentang as (
 select s.nama as nama_sekolah,
        s.npsn as npsn,
        ifnull(s.alamat, '') as alamat,
+       ltrim(ifnull(s.alamat, '') || ifnull(', ' || nullif(kec.nama, ''), '') || ifnull(', ' || nullif(kab.nama, ''), '')
+             || ifnull(', ' || nullif(prov.nama, ''), ''), ', ') as alamat_lengkap,
        ifnull(kec.nama, '') as kecamatan,
        ifnull(kab.nama, '') as kabupaten,
        ifnull(prov.nama, '') as provinsi,
