@@ -39,8 +39,14 @@ protected:
     {
         TolipTest::SetUp();
         dm.openCon1(makeSchoolYearFile(scratch(QStringLiteral("y")), 2023));
-        BudgetRow().id("REG").source(1).approve().active().submittedOn("2023-01-02").approvedOn("2023-01-05").insert(
-            db);
+        BudgetRow()
+            .id("REG")
+            .source(1)
+            .approve()
+            .active()
+            .submittedOn("2023-01-02")
+            .approvedOn("2023-01-05")
+            .insert(db);
         BudgetRow().id("LAIN").source(3).approve().submittedOn("2023-01-02").insert(db);
         item("I1", "REG", "Gbn2m3fYerFj3YDxT_Rntg", "5.1.02.01.01.0001", 1000000, "L1", 81);
         item("I2", "REG", "ZO_yaShR3uaRunAmvRNc9g", "5.2.02.05.01.0004", 2000000, "L2", 82);
@@ -54,8 +60,15 @@ protected:
         row("K-8", "REG", 8, 1704000, "2023-07-01", "Saldo Kas Bank Bulan Juni 2023");
         row("K-15b", "REG", 15, 250000, "2023-07-05", "Honor narasumber", "5.1.02.02.01.0003", "L3", "BNU02");
         row("K-L", "LAIN", 4, 70000, "2023-01-20", "Beli semen daerah", "5.1.02.01.01.0001", "L4", "BPU09");
-        LedgerRow().id("K-X").code(4).budget("REG").date("2023-01-16").amount(rp(999)).uraian("salah").deleted().insert(
-            db);
+        LedgerRow()
+            .id("K-X")
+            .code(4)
+            .budget("REG")
+            .date("2023-01-16")
+            .amount(rp(999))
+            .uraian("salah")
+            .deleted()
+            .insert(db);
         Statement nota(db, QStringLiteral("insert into kas_umum_nota (id_kas_nota, no_bukti, tanggal_nota, no_nota, "
                                           "nama_toko, total, kode_rekening, soft_delete) values ('N1', 'BPU01', "
                                           "'2023-01-15', 'NT-7', 'Toko Maju', 400000, '5.1.02.01.01.0001', 0)"));
@@ -163,8 +176,8 @@ TEST_F(CashReportsTest, EveryInstalledNameOfEveryYearRunsAndLaysOut)
         const char* command;
         int period;
     } commands[] = {
-        {"actPrintBHP", 81},       {"actPrintBHM", 82}, {"actPrintRincianObject", 81},
-        {"actPrintSPTJM", 1},      {"actPrintRealisasi", 2}, {"actPrintBKUK7a", 11},
+        {"actPrintBHP", 81},  {"actPrintBHM", 82},      {"actPrintRincianObject", 81},
+        {"actPrintSPTJM", 1}, {"actPrintRealisasi", 2}, {"actPrintBKUK7a", 11},
     };
     QStringList seen;
     for (int year = 2019; year <= 2026; ++year) {
@@ -178,7 +191,8 @@ TEST_F(CashReportsTest, EveryInstalledNameOfEveryYearRunsAndLaysOut)
             EXPECT_GE(r.report->layout().pageCount(), 1);
         }
     }
-    for (const QString& suffix : {QString(), QStringLiteral("-2020"), QStringLiteral("-2023"), QStringLiteral("-2026")}) {
+    for (const QString& suffix :
+         {QString(), QStringLiteral("-2020"), QStringLiteral("-2023"), QStringLiteral("-2026")}) {
         const ReportRunResult r = printByName(QStringLiteral("sptmh") + suffix);
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
         EXPECT_EQ(r.report->layout().pageCount(), 1);
@@ -271,6 +285,16 @@ TEST_F(CashReportsTest, RealisationSplitsThePlanIntoEarlierThisPeriodAndLeft)
     EXPECT_EQ(sum(rows, "sisa"), rp(3500000 - 1300000 - 250000));
     EXPECT_EQ(texts(rows, "kode_rekening"),
               QStringList({"5.1.02.01.01.0001", "5.2.02.05.01.0004", "5.1.02.02.01.0003"}));
+
+    // Before 2023 the dialog chooses no budget: every active budget counts, the inactive one does not.
+    PrintChoice none;
+    none.idPeriode = QStringLiteral("1");
+    const ReportRunResult all =
+        ReportRunner(db, installDir())
+            .run(printRequest(*printCommand(QStringLiteral("actPrintRealisasi"), 2022), none, 2022));
+    ASSERT_TRUE(all.ok()) << all.message.toStdString();
+    EXPECT_EQ(amount(cell(set(all, 3), 0, "anggaran")), rp(3500000));
+    EXPECT_EQ(sum(set(all, 2), "realisasi"), rp(1300000));
 
     // Account objects of January: the payment under its account with the account's plan.
     const ReportRunResult objects = print("actPrintRincianObject", 81);
