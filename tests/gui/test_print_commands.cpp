@@ -6,6 +6,7 @@
 #include "SchoolFixture.h"
 #include "TestFrame.h"
 #include "TestSupport.h"
+#include "cashbook/MonthBook.h"
 #include "core/AppFolders.h"
 #include "core/AppPaths.h"
 #include "db/TDM.h"
@@ -13,6 +14,7 @@
 #include "gui/cashbook/TFormDialogBKU.h"
 #include "gui/reports/PrintCommandRunner.h"
 #include "gui/reports/TfrmReport.h"
+#include "reports/PrintCommands.h"
 #include "reports/engine/ReportDocument.h"
 
 #include <QFile>
@@ -32,7 +34,8 @@ protected:
         frame.session.tahun_anggaran = QStringLiteral("2023");
         frame.session.sekolah_id = school.sekolahId;
         BudgetRow().source(1).active().submittedOn("2023-01-02").approve().approvedOn("2023-01-10").insert(dm.Con1);
-        LedgerMonthRow().period(81).opening(Money::fromRupiah(5000000), Money()).insert(dm.Con1);
+        MonthBook(dm.Con1, 2023, school.penggunaId)
+            .activate(FixtureBudgetId, 81, MonthBook::dialogAmounts(Money::fromRupiah(5000000), Money()));
         LedgerRow().code(3).date("2023-01-05").amount(Money::fromRupiah(1000000)).insert(dm.Con1);
     }
     void TearDown() override
@@ -81,7 +84,7 @@ TEST_F(PrintCommandTest, CashBookOfAnOpenMonthShowsWithDraftAcrossItsPages)
     EXPECT_EQ(title, QStringLiteral("Cetak Buku Kas Umum"));
     EXPECT_GE(pages, 1);
     EXPECT_EQ(text.count(QLatin1String("Draft")), pages) << "the watermark on every page";
-    EXPECT_TRUE(text.contains(QLatin1String("1.000.000")));
+    EXPECT_TRUE(text.contains(QLatin1String("1.000.000"))) << text.toStdString();
     EXPECT_TRUE(prompts.records().empty());
 }
 
@@ -101,4 +104,18 @@ TEST_F(PrintCommandTest, MissingTemplateIsToldWithoutAWindow)
     EXPECT_EQ(prompts.records()[0].caption, QStringLiteral("Error Print"));
     EXPECT_EQ(prompts.records()[0].text,
               QStringLiteral("File laporan atau query tidak ditemukan, silahkan hubungi Administrator ... !!!"));
+}
+
+// Every print command the year offers opens its report window with the dialog's first choices.
+TEST_F(PrintCommandTest, EveryCommandOfTheYearShowsItsReport)
+{
+    for (const PrintCommand& c : printCommands(2023)) {
+        shown = false;
+        prompts.clearRecords();
+        run(c.name);
+        EXPECT_TRUE(shown) << c.name.toStdString() << ": "
+                           << (prompts.records().empty() ? std::string() : prompts.records()[0].text.toStdString());
+        EXPECT_EQ(title, c.name == QLatin1String("actPrintBKU") ? QStringLiteral("Cetak Buku Kas Umum") : c.title)
+            << c.name.toStdString();
+    }
 }

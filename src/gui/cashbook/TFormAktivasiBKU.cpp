@@ -22,6 +22,8 @@
 #include "gui/cashbook/TFormDialogHapusBKU.h"
 #include "gui/cashbook/TFormDialogTanggal.h"
 #include "gui/cashbook/TFormDialogTutupBKU.h"
+#include "gui/reports/PrintCommandRunner.h"
+#include "reports/ReportRunner.h"
 #include "server/ConnectionProbe.h"
 
 #include <QApplication>
@@ -203,7 +205,7 @@ void TFormAktivasiBKU::buildUi()
     for (QPushButton* b : {m_transfer, m_tr1, m_tr2})
         connect(b, &QPushButton::clicked, this, [this] { guarded([this] { onReceipt(); }); });
     connect(m_sptmh, &QPushButton::clicked, this,
-            [this] { guarded([this] { notAvailable(QStringLiteral("Cetak SPTMH")); }); });
+            [this] { guarded([this] { printSptmh(); }); });
     body->addLayout(commands);
     body->addStretch();
     outer->addLayout(body, 1);
@@ -789,6 +791,22 @@ void TFormAktivasiBKU::monthClick(int idPeriode)
         else
             activateMonth(idPeriode);
     });
+}
+
+void TFormAktivasiBKU::printSptmh()
+{
+    const MonthBudget* budget = selectedBudget();
+    if (!budget)
+        return;
+    ReportRequest request;
+    request.baseName = QStringLiteral("sptmh");
+    request.title = QStringLiteral("Surat Pernytataan Telah Menerima Hibah (SPTMH)");
+    request.year = budgetYear();
+    for (ReportQuery& q : request.queries) {
+        q.params.push_back(ReportParam::named(QStringLiteral(":id_anggaran"), budget->idAnggaran));
+        q.skipMissing = true;
+    }
+    showReportRequest(frame(), this, request);
 }
 
 MonthServerContext TFormAktivasiBKU::serverContext()

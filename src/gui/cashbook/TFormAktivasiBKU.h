@@ -83,6 +83,7 @@ protected:
 
     // For those commands: the chosen budget, the buttons recomputed as after a budget change, the wait panel.
     const MonthBudget* selectedBudget() const;
+    void printSptmh();
     void budgetChanged(bool fromSelector);
     void showWait(const QString& text, bool cancellable = false);
     void setWaitText(const QString& text);

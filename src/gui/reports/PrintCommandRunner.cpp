@@ -160,3 +160,20 @@ void PrintCommandRunner::run(const QString& commandName)
     window.setBudgets(selector);
     showReport(window);
 }
+
+void showReportRequest(FrameServices& frame, QWidget* parent, const ReportRequest& request)
+{
+    Database& db = frame.dm().Con1;
+    const ReportRunner runner(db);
+    ReportPreview preview;
+    try {
+        preview = previewOf(runner.run(request), runner);
+    } catch (const TolipError& e) {
+        frame.prompter().messageBox(MessageKind::Error, ReportRunner::ErrorCaption, e.message());
+        return;
+    }
+    TfrmReport window(request.title, std::move(preview),
+                      [&runner, request](const QString&) { return previewOf(runner.run(request), runner); }, parent);
+    window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    window.exec();
+}

@@ -5,6 +5,7 @@
 #include <functional>
 
 class FrameServices;
+struct ReportRequest;
 class QDialog;
 class QWidget;
 class TfrmReport;
@@ -28,3 +29,8 @@ private:
     FrameServices& m_frame;
     QWidget* m_parent;
 };
+
+// Runs one report by its request and shows it in the report window (modal, maximised); a failure is told
+// under "Error Print" and shows no window. For the windows that print a report of their own (the months
+// window's "Cetak SPTMH").
+void showReportRequest(FrameServices& frame, QWidget* parent, const ReportRequest& request);
