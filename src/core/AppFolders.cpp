@@ -8,6 +8,20 @@
 
 namespace AppFolders {
 
+namespace {
+
+// Reports a newer installation brings reach a user folder made by an older one; the files already there (the
+// user's own, or newer ones downloaded from the server) are kept.
+void copyMissing(const QString& sourceFolder, const QString& mask, const QString& targetFolder)
+{
+    const QDir target(targetFolder);
+    for (const QFileInfo& fi : QDir(sourceFolder).entryInfoList({mask}, QDir::Files | QDir::NoDotAndDotDot))
+        if (!QFileInfo::exists(target.filePath(fi.fileName())))
+            FileUtils::copyFileReplace(fi.absoluteFilePath(), target.filePath(fi.fileName()));
+}
+
+} // namespace
+
 void prepareUserFolders()
 {
     const QString user = AppPaths::userFolder();
@@ -21,6 +35,8 @@ void prepareUserFolders()
     if (!QDir(query).exists()) {
         FileUtils::forceDirectories(query);
         FileUtils::copyFilesMatching(install + QStringLiteral("query"), QStringLiteral("*.sql"), query);
+    } else {
+        copyMissing(install + QStringLiteral("query"), QStringLiteral("*.sql"), query);
     }
     for (int i = 1; i <= 5; ++i) {
         const QString target = query + QStringLiteral("dash-q%1-2021.sql").arg(i);
@@ -33,6 +49,8 @@ void prepareUserFolders()
     if (!QDir(report).exists()) {
         FileUtils::forceDirectories(report);
         FileUtils::copyFilesMatching(install + QStringLiteral("report"), QStringLiteral("*.fr3"), report);
+    } else {
+        copyMissing(install + QStringLiteral("report"), QStringLiteral("*.fr3"), report);
     }
 }
 

@@ -159,9 +159,14 @@ TEST_F(FoldersTest, ExistingFoldersAreNotRefreshedFromTheInstallation)
     AppFolders::prepareUserFolders();
     writeTextFile(install + "query/dash-q1-2020.sql", "select 'new'");
     writeTextFile(home() + "query/mine.sql", "select 'mine'");
+    // A report that a newer installation brings reaches the existing folders; the files there stay as they are.
+    writeTextFile(install + "query/bhp-2023-q1.sql", "select 'bhp'");
+    writeTextFile(install + "report/bhp-2023.fr3", "<report/>");
     AppFolders::prepareUserFolders();
     EXPECT_EQ(readFileBytes(home() + "query/dash-q1-2020.sql"), QByteArray("select 1"));
     EXPECT_TRUE(QFileInfo::exists(home() + "query/mine.sql"));
+    EXPECT_EQ(readFileBytes(home() + "query/bhp-2023-q1.sql"), QByteArray("select 'bhp'"));
+    EXPECT_EQ(readFileBytes(home() + "report/bhp-2023.fr3"), QByteArray("<report/>"));
     // deleting the folder makes the next start copy again
     QDir(home() + "query").removeRecursively();
     AppFolders::prepareUserFolders();
