@@ -4,6 +4,7 @@
 #include "DbTestSupport.h"
 #include "GuiTestSupport.h"
 #include "SchoolFixture.h"
+#include "SyntheticSchool.h"
 #include "TestFrame.h"
 #include "TestSupport.h"
 #include "cashbook/MonthBook.h"
@@ -118,4 +119,59 @@ TEST_F(PrintCommandTest, EveryCommandOfTheYearShowsItsReport)
         EXPECT_EQ(title, c.name == QLatin1String("actPrintBKU") ? QStringLiteral("Cetak Buku Kas Umum") : c.title)
             << c.name.toStdString();
     }
+}
+
+// The print dialogs and the report window on a synthetic school, as the demo shows them.
+TEST_F(PrintCommandTest, Screenshots)
+{
+    const QString shots = qEnvironmentVariable("TOLIP_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "TOLIP_SCREENSHOT_DIR not set";
+    dm.Con1.close();
+    SyntheticSchoolOptions options;
+    options.items = 80;
+    options.ledgerRows = 600;
+    const SyntheticSchoolResult generated = generateSyntheticSchool(options, home());
+    dm.openCon1(generated.path);
+
+    const auto save = [&shots](QWidget& w, const QString& name) {
+        w.show();
+        waitUntil([] { return false; }, 300);
+        EXPECT_TRUE(w.grab().save(shots + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
+    };
+    const auto shoot = [&](const QString& command, const QString& dialogShot, const QString& windowShot,
+                           bool smallest = false) {
+        PrintCommandRunner runner(frame, nullptr);
+        runner.execDialog = [&](QDialog& d) {
+            if (auto* bku = dynamic_cast<TFormDialogBKU*>(&d)) {
+                for (const int tag : {1, 3})
+                    bku->setBoxChecked(tag, true);
+                bku->setDraft(true);
+                bku->chooseMonth(81);
+                bku->chooseReport(0);
+            }
+            if (!dialogShot.isEmpty())
+                save(d, dialogShot);
+            return true;
+        };
+        runner.showReport = [&](TfrmReport& w) {
+            w.resize(1366, 740);
+            save(w, windowShot);
+            if (smallest) {
+                w.resize(w.minimumSize());
+                w.setZoom(TfrmReport::Zoom::PageWidth);
+                save(w, windowShot + QStringLiteral("-smallest"));
+            }
+        };
+        runner.run(command);
+        EXPECT_TRUE(prompts.records().empty())
+            << command.toStdString() << ": " << prompts.records().front().text.toStdString();
+    };
+    shoot(QStringLiteral("actPrintBKU"), QString(), QStringLiteral("report-window-bku"), true);
+    shoot(QStringLiteral("actPrintAPBS"), QStringLiteral("report-dialog-duma"), QStringLiteral("report-window-duma"));
+    shoot(QStringLiteral("actPrintKKBulan"), QStringLiteral("report-dialog-month"), QStringLiteral("report-window-month"));
+    shoot(QStringLiteral("actPrintRKA"), QString(), QStringLiteral("report-window-rka"));
+    shoot(QStringLiteral("actPrintBHP"), QStringLiteral("report-dialog-period"), QStringLiteral("report-window-bhp"));
+    shoot(QStringLiteral("actPrintRealisasi"), QStringLiteral("report-dialog-realisasi"),
+          QStringLiteral("report-window-realisasi"));
 }

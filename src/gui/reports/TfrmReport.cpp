@@ -14,6 +14,7 @@
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -93,6 +94,7 @@ TfrmReport::TfrmReport(const QString& title, ReportPreview preview, Prepare prep
     m_scroll->setWidgetResizable(true);
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -296,11 +298,18 @@ QAction* TfrmReport::action(const QString& text) const
     return nullptr;
 }
 
-void TfrmReport::resizeEvent(QResizeEvent* event)
+bool TfrmReport::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    if (m_zoom != Zoom::Actual && pageCount() > 0)
-        showPage();
+    // The fitting zooms follow the page area's own size, which the layout sets after the window's.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoom != Zoom::Actual &&
+        pageCount() > 0) {
+        const QSize size = static_cast<QResizeEvent*>(event)->size();
+        if (size != m_fittedTo) {
+            m_fittedTo = size;
+            dialogGuard(ErrorCaption, [this] { showPage(); });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmReport::keyPressEvent(QKeyEvent* event)

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -73,7 +74,7 @@ public:
     std::function<bool(const QString& path)> openInEditor;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -90,6 +91,7 @@ private:
     Zoom m_zoom = Zoom::PageWidth;
     bool m_statusPrepare = false; // filling the selector: its change prepares nothing
     QImage m_shown;
+    QSize m_fittedTo; // the page area's size the shown page was fitted to
 
     QComboBox* m_budgets = nullptr;
     QLabel* m_budgetLabel = nullptr;
