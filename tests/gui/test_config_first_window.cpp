@@ -3,6 +3,7 @@
 #include "db/TDM.h"
 #include "gui/sync/TFormConfigFirst.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -124,3 +125,17 @@ TEST_F(ConfigFirstWindowTest, ANoTokenAnswerLeavesTheWindowOpenWithTheFailure)
 }
 
 } // namespace
+
+TEST_F(ConfigFirstWindowTest, Screenshots)
+{
+    const QString shots = qEnvironmentVariable("TOLIP_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "TOLIP_SCREENSHOT_DIR not set";
+    window->edNPSN->setText(QStringLiteral("20301234"));
+    window->edEmail->setText(QStringLiteral("bendahara@sdn1contoh.sch.id"));
+    window->edNama->setText(QStringLiteral("Siti Rahmawati"));
+    window->edTelp->setText(QStringLiteral("081234567890"));
+    typePasswords(QStringLiteral("rahasia"), QStringLiteral("rahasia"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(shots + QStringLiteral("/config-first.png")));
+}

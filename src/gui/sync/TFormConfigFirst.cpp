@@ -72,11 +72,15 @@ TFormConfigFirst::TFormConfigFirst(TDM& dm, ServerSettings server, DeploymentSet
     edRePassword = box(this, "edRePassword", 32);
     edNama = box(this, "edNama", 50);
     edTelp = box(this, "edTelp", 20);
+    // Room for a whole e-mail address and name without scrolling inside the box.
+    for (QLineEdit* edit : {edNPSN, edEmail, edPassword, edRePassword, edNama, edTelp})
+        edit->setMinimumWidth(280);
     for (QLineEdit* secret : {edPassword, edRePassword}) {
         secret->setEchoMode(QLineEdit::Password);
         secret->installEventFilter(this);
     }
     auto* form = new QFormLayout;
+    form->setVerticalSpacing(8);
     form->addRow(QStringLiteral("NPSN"), edNPSN);
     auto* emailLabel = new QLabel(QStringLiteral("Email<br><small>(untuk login)</small>"), this);
     form->addRow(emailLabel, edEmail);
@@ -96,6 +100,8 @@ TFormConfigFirst::TFormConfigFirst(TDM& dm, ServerSettings server, DeploymentSet
     btnRequest = new QPushButton(QStringLiteral("Registrasi"), this);
     btnRequest->setObjectName(QStringLiteral("btnRequest"));
     btnRequest->setEnabled(false);
+    btnRequest->setMinimumHeight(32);
+    outer->addSpacing(6);
     outer->addWidget(btnRequest);
 
     busyPanel = new QWidget(this);
