@@ -83,7 +83,9 @@ const char* usageText()
            "  tracker send               sends the queued activity events\n"
            "  reports update [--school [--npsn N]]  fetches changed report templates and query files\n"
            "  sync manual PACKAGE        runs the SQL scripts of a ZIP or 7-Zip package against the year file;\n"
-           "                             a line per script, then the result (JSON)\n";
+           "                             a line per script, then the result (JSON)\n"
+           "  sync full                  the full synchronisation with the server: a line per step with its\n"
+           "                             progress; exit 0 only when every step succeeded\n";
 }
 
 struct Options

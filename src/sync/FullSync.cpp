@@ -59,7 +59,8 @@ struct ReferenceTable
     const char* stepText;
 };
 const ReferenceTable References[] = {
-    {"ref_kode", "id_ref_kode", "/api/referensi/kode?last_update=", "Kegiatan", "Sinkron Referensi Kegiatan (kode) ...."},
+    {"ref_kode", "id_ref_kode", "/api/referensi/kode?last_update=", "Kegiatan",
+     "Sinkron Referensi Kegiatan (kode) ...."},
     {"ref_rekening", "kode_rekening", "/api/referensi/rekening?last_update=", "Rekening",
      "Sinkron Referensi Rekening ...."},
     {"ref_acuan_barang", "id_barang", "/api/referensi/barang?last_update=", "Barang",
@@ -126,7 +127,8 @@ ColumnKind kindOf(const QString& name, const QString& declared)
     if (t.startsWith(QLatin1String("real")) || t.startsWith(QLatin1String("float")) ||
         t.startsWith(QLatin1String("double")))
         return ColumnKind::Float;
-    static const QRegularExpression scaled(QStringLiteral("^(numeric|decimal)\\s*\\(\\s*\\d+\\s*,\\s*([1-9]\\d*)\\s*\\)"));
+    static const QRegularExpression scaled(
+        QStringLiteral("^(numeric|decimal)\\s*\\(\\s*\\d+\\s*,\\s*([1-9]\\d*)\\s*\\)"));
     if (scaled.match(t).hasMatch())
         return ColumnKind::Float;
     static const QRegularExpression size22(QStringLiteral("^(var)?char\\s*\\(\\s*22\\s*\\)"));
@@ -160,7 +162,8 @@ void bindValue(Statement& st, int index, const ColumnInfo& c, const json& v)
         st.bindNull(index);
         return;
     }
-    const QString text = v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
+    const QString text =
+        v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
     switch (c.kind) {
     case ColumnKind::AlwaysId:
         st.bind(index, GuidTextToId(text));
@@ -192,6 +195,13 @@ void bindValue(Statement& st, int index, const ColumnInfo& c, const json& v)
             st.bind(index, text);
         return;
     }
+}
+
+// The user's row identifier: the server answers it as a braced GUID, the file keeps 22 characters.
+QString localUserId(const QString& id)
+{
+    const QUuid guid(id);
+    return guid.isNull() ? id : GuidToId(guid);
 }
 
 } // namespace
@@ -344,7 +354,6 @@ FullSyncResult FullSync::run()
     Database& db = m_dm.Con1;
     Run run;
     run.base = m_context.server.APIUrl;
-    run.client.setCancelFlag(m_context.cancel);
 
     auto failEnd = [&](const QString& status, const QString& panel) {
         run.endStep();
@@ -375,7 +384,7 @@ FullSyncResult FullSync::run()
         token.message = QStringLiteral("the deployment settings cannot be read");
         token.failureText = QStringLiteral("Error Token Sync : ") + token.message;
     } else {
-        token = obtainToken(run.oauth, NoTokenRetry, m_context.cancel);
+        token = obtainToken(run.oauth, NoTokenRetry);
     }
     if (!token.ok) {
         if (cancelled())
@@ -392,6 +401,9 @@ FullSyncResult FullSync::run()
             m_observer.step(QStringLiteral("Sinkron Config ...."));
             m_observer.progress(0, 10);
             const HttpResponse config = run.get(QStringLiteral("/api/utils/config"));
+            // A "Batal" pressed while the window waited for the server takes effect after this first request;
+            // from here on it also cuts a running request short.
+            run.client.setCancelFlag(m_context.cancel);
             checkCancel();
             const QList<ApiAnswer::NameValue> values =
                 ApiAnswer::nameValueList(config.body, QStringLiteral("/api/utils/config"));
@@ -413,8 +425,8 @@ FullSyncResult FullSync::run()
             // 3. School
             run.startStep(QStringLiteral("school"));
             m_observer.step(QStringLiteral("Sinkron Sekolah ...."));
-            const json school = ApiAnswer::object(run.get(QStringLiteral("/api/sekolah")).body,
-                                                  QStringLiteral("/api/sekolah"));
+            const json school =
+                ApiAnswer::object(run.get(QStringLiteral("/api/sekolah")).body, QStringLiteral("/api/sekolah"));
             checkCancel();
             {
                 Transaction tx(db);
@@ -426,7 +438,8 @@ FullSyncResult FullSync::run()
                     found = st.step();
                 }
                 // The telephone travels only where the table has a column for it.
-                const bool withPhone = db.tableColumns(QStringLiteral("mst_sekolah")).contains(QLatin1String("telepon"));
+                const bool withPhone =
+                    db.tableColumns(QStringLiteral("mst_sekolah")).contains(QLatin1String("telepon"));
                 const QString phone = withPhone ? QStringLiteral(", telepon=:telepon") : QString();
                 const QString sql =
                     found ? QStringLiteral("update mst_sekolah set kode_wilayah=:kode_wilayah, nama=:nama, npsn=:npsn, "
@@ -474,6 +487,7 @@ FullSyncResult FullSync::run()
             run.startStep(QStringLiteral("report templates"));
             ReportTemplateUpdate update(run.client, run.base, m_context.dataFolder);
             update.setObserver(&m_observer);
+            run.client.setCancelFlag(m_context.cancel);
             update.setCancelFlag(m_context.cancel);
             if (update.run().cancelled)
                 throw CancelledRun{};
@@ -543,7 +557,8 @@ FullSyncResult FullSync::run()
                     checkCancel();
                     const QString text = answer.text().trimmed();
                     if (!ApiAnswer::isNull(text))
-                        result.penggunaId = QLatin1Char('{') + QString(text).remove(QLatin1Char('"')) + QLatin1Char('}');
+                        result.penggunaId =
+                            QLatin1Char('{') + QString(text).remove(QLatin1Char('"')) + QLatin1Char('}');
                 }
             }
 
@@ -575,19 +590,20 @@ FullSyncResult FullSync::run()
                     }
                     checkCancel();
                     if (budgets > 0) {
-                        Statement off(db, QStringLiteral("update anggaran set soft_delete=1 where id_ref_sumber_dana = :s"));
+                        Statement off(
+                            db, QStringLiteral("update anggaran set soft_delete=1 where id_ref_sumber_dana = :s"));
                         off.bind(":s", source);
                         off.execute();
                         QStringList newest;
                         {
-                            Statement st(db, QStringLiteral(
-                                                 "select a.id_anggaran from anggaran a join (select is_revisi, "
-                                                 "max(create_date) create_date from anggaran where "
-                                                 "id_ref_sumber_dana=:s group by is_revisi) x on a.is_revisi = "
-                                                 "x.is_revisi and a.create_date = x.create_date left join (select "
-                                                 "id_anggaran, count(1) cnt from rapbs where soft_delete=0 group by "
-                                                 "id_anggaran) r on r.id_anggaran = a.id_anggaran where "
-                                                 "a.id_ref_sumber_dana=:s"));
+                            Statement st(
+                                db, QStringLiteral("select a.id_anggaran from anggaran a join (select is_revisi, "
+                                                   "max(create_date) create_date from anggaran where "
+                                                   "id_ref_sumber_dana=:s group by is_revisi) x on a.is_revisi = "
+                                                   "x.is_revisi and a.create_date = x.create_date left join (select "
+                                                   "id_anggaran, count(1) cnt from rapbs where soft_delete=0 group by "
+                                                   "id_anggaran) r on r.id_anggaran = a.id_anggaran where "
+                                                   "a.id_ref_sumber_dana=:s"));
                             st.bind(":s", source);
                             while (st.step())
                                 newest << st.text(0);
@@ -601,25 +617,27 @@ FullSyncResult FullSync::run()
                             on.reset();
                         }
                     } else {
-                        Statement ins(db, QStringLiteral(
-                                              "insert into anggaran (id_anggaran, id_ref_sumber_dana, sekolah_id, "
-                                              "volume, harga_satuan, jumlah, sisa_anggaran, is_approve, is_revisi, "
-                                              "is_aktif, soft_delete, create_date, last_update, updater_id) values "
-                                              "(:id, :s, :sekolah, 1, :amount, :amount, 0, 0, 0, 1, 0, :now, :now, "
-                                              ":updater)"));
+                        Statement ins(
+                            db, QStringLiteral("insert into anggaran (id_anggaran, id_ref_sumber_dana, sekolah_id, "
+                                               "volume, harga_satuan, jumlah, sisa_anggaran, is_approve, is_revisi, "
+                                               "is_aktif, soft_delete, create_date, last_update, updater_id) values "
+                                               "(:id, :s, :sekolah, 1, :amount, :amount, 0, 0, 0, 1, 0, :now, :now, "
+                                               ":updater)"));
                         ins.bind(":id", UniqueId())
                             .bind(":s", source)
                             .bind(":sekolah", m_context.sekolahId)
                             .bind(":amount", amount)
                             .bind(":now", Clock::nowText())
-                            .bind(":updater", result.penggunaId);
+                            .bind(":updater", localUserId(result.penggunaId));
                         ins.execute();
                     }
                 } else {
                     m_dm.setConfig(ConfigKey::BosTambahan, QString());
-                    Statement st(db, QStringLiteral("select count(1) from anggaran where id_ref_sumber_dana in (11,12) "));
+                    Statement st(db,
+                                 QStringLiteral("select count(1) from anggaran where id_ref_sumber_dana in (11,12) "));
                     if (st.step() && st.integer(0) > 0)
-                        db.exec(QStringLiteral("update anggaran set soft_delete=1 where id_ref_sumber_dana in (11,12)"));
+                        db.exec(
+                            QStringLiteral("update anggaran set soft_delete=1 where id_ref_sumber_dana in (11,12)"));
                 }
                 checkCancel();
                 tx.commit();
@@ -648,7 +666,8 @@ FullSyncResult FullSync::run()
                 const QString since = MaxLastUpdate(db, table);
                 const HttpResponse answer = run.get(QLatin1String(ref.path) + since);
                 checkCancel();
-                const json rows = ApiAnswer::zippedArray(answer.body, QString::fromLatin1(ref.path).section(QLatin1Char('?'), 0, 0));
+                const json rows =
+                    ApiAnswer::zippedArray(answer.body, QString::fromLatin1(ref.path).section(QLatin1Char('?'), 0, 0));
                 if (!rows.empty())
                     loadReference(db, table, QLatin1String(ref.key), rows, &m_observer, m_context.cancel,
                                   QLatin1String(ref.label));
@@ -672,8 +691,8 @@ FullSyncResult FullSync::run()
             // 12. Staff
             run.startStep(QStringLiteral("ptk"));
             m_observer.step(QStringLiteral("Sinkron GTK ...."));
-            const json staff = ApiAnswer::array(run.get(QStringLiteral("/api/sekolah/ptk")).body,
-                                                QStringLiteral("/api/sekolah/ptk"));
+            const json staff =
+                ApiAnswer::array(run.get(QStringLiteral("/api/sekolah/ptk")).body, QStringLiteral("/api/sekolah/ptk"));
             checkCancel();
             {
                 // The list is replaced as a whole: a failure in the middle keeps the previous list.
@@ -681,12 +700,12 @@ FullSyncResult FullSync::run()
                 db.exec(QStringLiteral("delete from ptk"));
                 const int count = static_cast<int>(staff.size());
                 m_observer.progress(0, count);
-                Statement ins(db, QStringLiteral(
-                                      "insert into ptk (sekolah_id, ptk_id, tahun_ajaran_id, nama, jenis_kelamin, "
-                                      "masa_kerja_tahun, masa_kerja_bulan, jenis_ptk_tolip, nuptk, pernah_serfikasi, "
-                                      "is_cut_off, soft_delete, create_date, last_update) values (:sekolah, :ptk, "
-                                      ":tahun, :nama, :jk, :mkt, :mkb, :jenis, :nuptk, :serfikasi, :cut, :soft, "
-                                      ":create_date, :last_update)"));
+                Statement ins(
+                    db, QStringLiteral("insert into ptk (sekolah_id, ptk_id, tahun_ajaran_id, nama, jenis_kelamin, "
+                                       "masa_kerja_tahun, masa_kerja_bulan, jenis_ptk_tolip, nuptk, pernah_serfikasi, "
+                                       "is_cut_off, soft_delete, create_date, last_update) values (:sekolah, :ptk, "
+                                       ":tahun, :nama, :jk, :mkt, :mkb, :jenis, :nuptk, :serfikasi, :cut, :soft, "
+                                       ":create_date, :last_update)"));
                 int done = 0;
                 const QString noDate = QStringLiteral("1901-01-01 00:00:00");
                 for (const json& p : staff) {
@@ -826,7 +845,7 @@ void FullSync::applyTransfers(Database& db, const QByteArray& body, const QStrin
     checkCancel();
     db.exec(QStringLiteral("delete from salur"));
     const int done = ApiAnswer::text(root, "selesai_laporan_tahun_lalu") == QLatin1String("true") ? 1 : 0;
-    DUMAHelper helper(db, m_context.budgetYear, updaterId);
+    DUMAHelper helper(db, m_context.budgetYear, localUserId(updaterId));
 
     struct Row
     {
@@ -848,19 +867,20 @@ void FullSync::applyTransfers(Database& db, const QByteArray& body, const QStrin
             if (st.step())
                 rowid = st.integer(0);
         }
-        Statement st(db, rowid > 0
-                             ? QStringLiteral("update salur set sekolah_id=:sekolah, npsn=:npsn, tahun=:tahun, "
-                                              "tahap=:tahap, jenis=:jenis, id_ref_sumber_dana=1, nilai_salur_bersih=:nilai, "
-                                              "pengurang_denda_persen=:persen, pengurang_denda_total=:denda, "
-                                              "pengurang_silpa=:silpa, pengurang_carry_over=:carry, "
-                                              "tanggal_disetujui=:tanggal, tidak_terima_dana=:tidak, "
-                                              "selesai_laporan_tahun_lalu=:selesai where rowid=:rowid")
-                             : QStringLiteral("insert into salur (sekolah_id, npsn, tahun, tahap, jenis, id_ref_sumber_dana, "
-                                              "nilai_salur_bersih, pengurang_denda_persen, pengurang_denda_total, "
-                                              "pengurang_silpa, pengurang_carry_over, tanggal_disetujui, "
-                                              "tidak_terima_dana, selesai_laporan_tahun_lalu) values (:sekolah, :npsn, "
-                                              ":tahun, :tahap, :jenis, 1, :nilai, :persen, :denda, :silpa, :carry, "
-                                              ":tanggal, :tidak, :selesai)"));
+        Statement st(
+            db, rowid > 0
+                    ? QStringLiteral("update salur set sekolah_id=:sekolah, npsn=:npsn, tahun=:tahun, "
+                                     "tahap=:tahap, jenis=:jenis, id_ref_sumber_dana=1, nilai_salur_bersih=:nilai, "
+                                     "pengurang_denda_persen=:persen, pengurang_denda_total=:denda, "
+                                     "pengurang_silpa=:silpa, pengurang_carry_over=:carry, "
+                                     "tanggal_disetujui=:tanggal, tidak_terima_dana=:tidak, "
+                                     "selesai_laporan_tahun_lalu=:selesai where rowid=:rowid")
+                    : QStringLiteral("insert into salur (sekolah_id, npsn, tahun, tahap, jenis, id_ref_sumber_dana, "
+                                     "nilai_salur_bersih, pengurang_denda_persen, pengurang_denda_total, "
+                                     "pengurang_silpa, pengurang_carry_over, tanggal_disetujui, "
+                                     "tidak_terima_dana, selesai_laporan_tahun_lalu) values (:sekolah, :npsn, "
+                                     ":tahun, :tahap, :jenis, 1, :nilai, :persen, :denda, :silpa, :carry, "
+                                     ":tanggal, :tidak, :selesai)"));
         st.bind(":sekolah", m_context.sekolahId)
             .bind(":npsn", m_context.npsn)
             .bind(":tahun", m_context.budgetYear)
@@ -940,9 +960,10 @@ void FullSync::applyTransfers(Database& db, const QByteArray& body, const QStrin
             if (!hasBudget)
                 continue;
             // The receipt row of the tranche: its digit stands six characters before the end of uraian.
-            Statement st(db, QStringLiteral("select id_kas_umum, saldo, tanggal_transaksi, soft_delete from kas_umum "
-                                            "where id_anggaran=:id and id_ref_bku=2 and "
-                                            "substr(uraian,length(uraian)-5,1)=:tahap order by soft_delete, last_update"));
+            Statement st(db,
+                         QStringLiteral("select id_kas_umum, saldo, tanggal_transaksi, soft_delete from kas_umum "
+                                        "where id_anggaran=:id and id_ref_bku=2 and "
+                                        "substr(uraian,length(uraian)-5,1)=:tahap order by soft_delete, last_update"));
             st.bind(":id", budget.id_anggaran).bind(":tahap", QString::number(t.tahap));
             if (!st.step())
                 continue;
@@ -952,7 +973,10 @@ void FullSync::applyTransfers(Database& db, const QByteArray& body, const QStrin
             checkCancel();
             Statement upd(db, QStringLiteral("update kas_umum set saldo=:saldo, tanggal_transaksi=:tanggal, "
                                              "soft_delete=0, last_update=:now where id_kas_umum=:id"));
-            upd.bind(":saldo", t.total).bind(":tanggal", r.tanggal).bind(":now", Clock::nowText()).bind(":id", idKasUmum);
+            upd.bind(":saldo", t.total)
+                .bind(":tanggal", r.tanggal)
+                .bind(":now", Clock::nowText())
+                .bind(":id", idKasUmum);
             upd.execute();
             ++corrected;
         }

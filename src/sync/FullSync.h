@@ -45,9 +45,9 @@ struct FullSyncResult
 {
     enum class Outcome { Done, Failed, Cancelled };
     Outcome outcome = Outcome::Failed;
-    QString status; // the status-bar text of a failure
-    QString panel;  // the step panel's last text
-    QString notice; // the main window's notice; empty after a cancellation
+    QString status;     // the status-bar text of a failure
+    QString panel;      // the step panel's last text
+    QString notice;     // the main window's notice; empty after a cancellation
     QString penggunaId; // the user's id after the run (the server's braced GUID once it answered)
     int pagesPosted = 0;
     QList<FullSyncStepTime> steps;
