@@ -1,5 +1,6 @@
 // The full synchronisation window against tolip-devserver: it waits for the server, runs to OK with the
 // success notice, and "Batal" pressed while it still waits ends the run after its first request, quietly.
+#include "DbTestSupport.h"
 #include "GuiTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestFrame.h"
