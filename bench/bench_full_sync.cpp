@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -48,7 +49,9 @@ struct LoadFixture
     QString key;
     int rows = 100000;
     nlohmann::json json = nlohmann::json::array();
-    std::vector<std::vector<QVariant>> converted; // the same rows as the load binds them
+    // The same rows as the load binds them: UTF-8 texts, whole numbers (amounts already as Money), NULL.
+    using Value = std::variant<std::monostate, std::string, qint64, Money>;
+    std::vector<std::vector<Value>> converted;
 
     LoadFixture()
     {
@@ -59,8 +62,10 @@ struct LoadFixture
         for (int i = 0; i < rows; ++i) {
             const qint64 price = 1000 + (i * 7919) % 2000000;
             const std::string id = QStringLiteral("BRG-%1").arg(i, 8, 10, QLatin1Char('0')).toStdString();
-            const std::string account = QStringLiteral("5.1.02.01.01.%1").arg(i % 90 + 1, 4, 10, QLatin1Char('0')).toStdString();
-            const std::string name = QStringLiteral("Barang contoh nomor %1 untuk kegiatan sekolah").arg(i).toStdString();
+            const std::string account =
+                QStringLiteral("5.1.02.01.01.%1").arg(i % 90 + 1, 4, 10, QLatin1Char('0')).toStdString();
+            const std::string name =
+                QStringLiteral("Barang contoh nomor %1 untuk kegiatan sekolah").arg(i).toStdString();
             json.push_back({{"id_barang", id},
                             {"kode_rekening", account},
                             {"nama_barang", name},
@@ -73,11 +78,10 @@ struct LoadFixture
                             {"expired_date", nullptr},
                             {"kategori", "ATK"},
                             {"spesifikasi", "Spesifikasi standar"}});
-            converted.push_back({QString::fromStdString(id), QString::fromStdString(account),
-                                 QString::fromStdString(name), QStringLiteral("Buah"), price, price * 9 / 10,
-                                 price * 12 / 10, QStringLiteral("2022-01-10 00:00:00"),
-                                 QStringLiteral("2022-01-10 00:00:00"), QVariant(), QStringLiteral("ATK"),
-                                 QStringLiteral("Spesifikasi standar")});
+            converted.push_back({id, account, name, std::string("Buah"), Money::fromRupiah(price),
+                                 Money::fromRupiah(price * 9 / 10), Money::fromRupiah(price * 12 / 10),
+                                 std::string("2022-01-10 00:00:00"), std::string("2022-01-10 00:00:00"),
+                                 std::monostate{}, std::string("ATK"), std::string("Spesifikasi standar")});
         }
     }
     QString freshTarget(int n)
@@ -108,7 +112,8 @@ void BM_ReferenceLoadThroughTwinTable(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        const int loaded = FullSync::loadReference(db, QStringLiteral("ref_acuan_barang"), QStringLiteral("id_barang"), f.json);
+        const int loaded =
+            FullSync::loadReference(db, QStringLiteral("ref_acuan_barang"), QStringLiteral("id_barang"), f.json);
         twinMs.push_back(t.nsecsElapsed() / 1e6);
         state.PauseTiming();
         if (loaded != f.rows)
@@ -133,11 +138,22 @@ void BM_PlainBulkInsertAndMerge(benchmark::State& state)
         {
             BulkCache cache(db);
             Transaction tx(db);
-            db.exec(QStringLiteral("create table ref_acuan_barang_temp as select * from ref_acuan_barang where 0"));
-            Statement ins(db, QStringLiteral("insert into ref_acuan_barang_temp values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)"));
+            // The same table shape as the load's twin, so that only the conversions differ.
+            db.exec(FullSync::twinTableScripts(db, QStringLiteral("ref_acuan_barang")).first);
+            Statement ins(db, QStringLiteral(
+                                  "insert into ref_acuan_barang_temp values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)"));
             for (const auto& row : f.converted) {
-                for (int i = 0; i < static_cast<int>(row.size()); ++i)
-                    ins.bindVariant(i + 1, row[i]);
+                for (int i = 0; i < static_cast<int>(row.size()); ++i) {
+                    const LoadFixture::Value& v = row[static_cast<size_t>(i)];
+                    if (const auto* text = std::get_if<std::string>(&v))
+                        ins.bindUtf8(i + 1, *text);
+                    else if (const auto* number = std::get_if<qint64>(&v))
+                        ins.bind(i + 1, *number);
+                    else if (const auto* amount = std::get_if<Money>(&v))
+                        ins.bind(i + 1, *amount);
+                    else
+                        ins.bindNull(i + 1);
+                }
                 ins.execute();
                 ins.reset();
             }

@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <unordered_map>
 
 using nlohmann::json;
 
@@ -155,47 +156,75 @@ QList<ColumnInfo> columnsOf(Database& db, const QString& table)
     return columns;
 }
 
-// One JSON value into one parameter, converted as its column wants it.
-void bindValue(Statement& st, int index, const ColumnInfo& c, const json& v)
+// One JSON value into one parameter, converted as its column wants it. Date texts repeat across the rows of
+// a table, so each distinct one is read once per load.
+class ValueBinder
 {
-    if (v.is_null()) {
-        st.bindNull(index);
-        return;
-    }
-    const QString text =
-        v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
-    switch (c.kind) {
-    case ColumnKind::AlwaysId:
-        st.bind(index, GuidTextToId(text));
-        return;
-    case ColumnKind::Id22:
-        st.bind(index, text.size() == 36 ? GuidTextToId(text) : text);
-        return;
-    case ColumnKind::DateTime:
-        if (text.isEmpty())
+public:
+    void bind(Statement& st, int index, const ColumnInfo& c, const json& v)
+    {
+        if (v.is_null()) {
             st.bindNull(index);
-        else
-            st.bind(index, serverDateTime(text));
-        return;
-    case ColumnKind::Float: {
-        bool ok = false;
-        const double d = text.toDouble(&ok);
-        st.bind(index, ok ? d : 0.0);
-        return;
+            return;
+        }
+        switch (c.kind) {
+        case ColumnKind::AlwaysId:
+            st.bind(index, GuidTextToId(textOf(v)));
+            return;
+        case ColumnKind::Id22:
+            if (v.is_string() && v.get_ref<const std::string&>().size() != 36)
+                st.bindUtf8(index, v.get_ref<const std::string&>());
+            else
+                st.bind(index, v.is_string() ? GuidTextToId(textOf(v)) : textOf(v));
+            return;
+        case ColumnKind::DateTime: {
+            const std::string raw = v.is_string() ? v.get<std::string>() : v.dump();
+            if (raw.empty()) {
+                st.bindNull(index);
+                return;
+            }
+            auto it = m_dates.find(raw);
+            if (it == m_dates.end())
+                it = m_dates.emplace(raw, serverDateTime(QString::fromStdString(raw)).toStdString()).first;
+            st.bindUtf8(index, it->second);
+            return;
+        }
+        case ColumnKind::Float:
+            if (v.is_number()) {
+                st.bind(index, v.get<double>());
+            } else {
+                bool ok = false;
+                const double d = textOf(v).toDouble(&ok);
+                st.bind(index, ok ? d : 0.0);
+            }
+            return;
+        case ColumnKind::Currency:
+            if (v.is_number_integer())
+                st.bind(index, Money::fromRupiah(v.get<std::int64_t>()));
+            else
+                st.bind(index, Money::parse(textOf(v)).value_or(Money()));
+            return;
+        case ColumnKind::Text:
+            if (v.is_string())
+                st.bindUtf8(index, v.get_ref<const std::string&>());
+            else if (v.is_number_integer())
+                st.bind(index, v.get<qint64>());
+            else if (v.is_boolean())
+                st.bind(index, v.get<bool>() ? 1 : 0);
+            else
+                st.bindUtf8(index, v.dump());
+            return;
+        }
     }
-    case ColumnKind::Currency:
-        st.bind(index, Money::parse(text).value_or(Money()));
-        return;
-    case ColumnKind::Text:
-        if (v.is_number_integer())
-            st.bind(index, v.get<qint64>());
-        else if (v.is_boolean())
-            st.bind(index, v.get<bool>() ? 1 : 0);
-        else
-            st.bind(index, text);
-        return;
+
+private:
+    static QString textOf(const json& v)
+    {
+        return v.is_string() ? QString::fromStdString(v.get_ref<const std::string&>())
+                             : QString::fromStdString(v.dump());
     }
-}
+    std::unordered_map<std::string, std::string> m_dates;
+};
 
 // The user's row identifier: the server answers it as a braced GUID, the file keeps 22 characters.
 QString localUserId(const QString& id)
@@ -269,6 +298,7 @@ int FullSync::loadReference(Database& db, const QString& table, const QString& k
                              parameters.join(QLatin1Char(',')) + QLatin1Char(')'));
 
     const int count = rows.is_array() ? static_cast<int>(rows.size()) : 0;
+    ValueBinder binder;
     if (observer) {
         observer->step(QStringLiteral("Sinkron Referensi ") + label +
                        QStringLiteral(" <font size=\"8px\">[insert #1]</font>...."));
@@ -287,7 +317,7 @@ int FullSync::loadReference(Database& db, const QString& table, const QString& k
                     if (it == row.end())
                         insert.bindNull(i + 1);
                     else
-                        bindValue(insert, i + 1, c, *it);
+                        binder.bind(insert, i + 1, c, *it);
                 } catch (const std::exception&) {
                     // A value that cannot be converted leaves its parameter unset; the row still goes in.
                     insert.bindNull(i + 1);
