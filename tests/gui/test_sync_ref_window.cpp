@@ -137,3 +137,19 @@ TEST_F(SyncRefWindowTest, BatalWhileWaitingKeepsProbingAndEndsWithCancelOnceTheS
     EXPECT_TRUE(alerts().isEmpty()) << "a cancellation shows no notice";
     EXPECT_EQ(firstValue(dm.Con1, "select count(*) from ptk"), "0") << "nothing after the first request";
 }
+
+TEST_F(SyncRefWindowTest, TheCloseBoxDuringTheRunWaitsForTheRunToStop)
+{
+    TFormSyncRef form(frame);
+    bool openAfterClose = false;
+    whenReady(
+        form, [&] { return form.isSync(); },
+        [&] {
+            form.close();
+            openAfterClose = form.isVisible();
+        });
+    EXPECT_EQ(form.exec(), QDialog::Rejected);
+    EXPECT_TRUE(openAfterClose) << "the window stays until the run has stopped";
+    EXPECT_EQ(form.result().outcome, FullSyncResult::Outcome::Cancelled);
+    EXPECT_TRUE(alerts().isEmpty());
+}

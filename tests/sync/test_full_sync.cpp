@@ -541,3 +541,26 @@ TEST_F(FullSyncTest, TheReferenceLoadGoesInBatchesThroughTheTwinTable)
               (QStringList{"step: Sinkron Referensi Barang <font size=\"8px\">[insert #1]</font>....",
                            "step: Sinkron Referensi Barang <font size=\"8px\">[update to db #2]</font>...."}));
 }
+
+TEST_F(FullSyncTest, TheAccountTransfersOf2021AreTakenWhenTheyComeAndTheirFailureIsIgnored)
+{
+    dm.Con1.exec(QStringLiteral("delete from ref_rekening_transfer"));
+    FullSyncContext c = context();
+    c.activeYear = 2021;
+    // Stop after the references: the uploads do not matter here.
+    server().setFault(QStringLiteral("/api/sekolah/ptk"), 500, QStringLiteral(R"({"Message":"stop"})"));
+    server().setFault(QStringLiteral("/api/referensi/transfer"), 500, QStringLiteral(R"({"Message":"down"})"));
+    FullSyncResult r = FullSync(dm, c, recorder).run();
+    EXPECT_TRUE(r.status.contains("/api/sekolah/ptk"))
+        << "the run went on past the transfers: " << r.status.toStdString();
+    EXPECT_EQ(value("select count(*) from ref_rekening_transfer"), "0");
+
+    server().clearFaults();
+    server().setFault(QStringLiteral("/api/sekolah/ptk"), 500, QStringLiteral(R"({"Message":"stop"})"));
+    r = FullSync(dm, c, recorder).run();
+    EXPECT_TRUE(r.status.contains("/api/sekolah/ptk")) << r.status.toStdString();
+    EXPECT_NE(value("select count(*) from ref_rekening_transfer"), "0");
+    const QString once = value("select count(*) from ref_rekening_transfer");
+    FullSync(dm, c, recorder).run();
+    EXPECT_EQ(value("select count(*) from ref_rekening_transfer"), once) << "taken over, not appended";
+}
