@@ -92,7 +92,9 @@ const char* usageText()
            "  report NAME [--budget ID[,ID...]] [--month M] [--param K=V ...] --pdf FILE [--xlsx FILE] [--draft]\n"
            "                             a print command (actPrintBHP ...) or report file name, as PDF (JSON)\n"
            "  report bku --budgets ID,... --month M --kind umum|tunai|bank|pajak --pdf FILE [--xlsx FILE]\n"
-           "                             the cash-book print of a month\n";
+           "                             the cash-book print of a month\n"
+           "  sync full                  the full synchronisation with the server: a line per step with its\n"
+           "                             progress; exit 0 only when every step succeeded\n";
 }
 
 struct Options

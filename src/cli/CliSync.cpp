@@ -5,6 +5,10 @@
 #include "core/ProgressObserver.h"
 #include "budget/WorkPaperService.h"
 #include "sync/ApprovalStatus.h"
+#include "db/Statement.h"
+#include "server/PasswordReset.h"
+#include "server/ServerSettings.h"
+#include "sync/FullSync.h"
 #include "sync/ManualSync.h"
 
 #include <QDir>
@@ -37,8 +41,8 @@ ordered_json resultJson(const QString& package, const ManualSyncResult& r)
     return j;
 }
 
-// The status and step texts on standard error, as the window's status bar and step label show them.
-class StepLines : public ProgressObserver
+// sync status: the status and step texts on standard error, as the window's status bar and step label show them.
+class StatusLines : public ProgressObserver
 {
 public:
     void status(const QString& text) override
@@ -68,7 +72,7 @@ const char* outcomeText(ApprovalCheckResult::Outcome o)
 int syncStatus(CliContext& c)
 {
     c.openYear();
-    StepLines lines;
+    StatusLines lines;
     MonthServerContext context = monthServerContext(c, fileSession(c));
     context.tokenRetryDelayMs = 500;
     const ApprovalCheckResult r = ApprovalStatusCheck(c.dm.Con1, context, lines).run();
@@ -92,13 +96,84 @@ int syncStatus(CliContext& c)
     return 0;
 }
 
+// A line per step with the step's progress; status texts go to standard error.
+class StepLines : public ProgressObserver
+{
+public:
+    void status(const QString& text) override { CliContext::err() << text << Qt::endl; }
+    void step(const QString& text) override
+    {
+        flushProgress();
+        m_step = text;
+        CliContext::out() << text << Qt::endl;
+    }
+    void progress(qint64 done, qint64 total) override
+    {
+        m_done = done;
+        m_total = total;
+    }
+    void flushProgress()
+    {
+        if (m_total > 0)
+            CliContext::out() << QStringLiteral("  %1/%2").arg(m_done).arg(m_total) << Qt::endl;
+        m_total = 0;
+    }
+
+private:
+    QString m_step;
+    qint64 m_done = 0;
+    qint64 m_total = 0;
+};
+
+int syncFull(CliContext& c)
+{
+    c.openYear();
+    const WorkPaperSession session = fileSession(c);
+    FullSyncContext f;
+    f.server = serverSettings(c);
+    f.account = configuredSchoolAccount(c.dm, QString::number(c.year));
+    f.sekolahId = session.schoolId;
+    f.penggunaId = session.userId;
+    f.budgetYear = c.year;
+    f.activeYear = session.activeYear > 0 ? session.activeYear : c.year;
+    f.dataFolder = AppPaths::dataFolder();
+    if (!f.dataFolder.endsWith(QLatin1Char('/')))
+        f.dataFolder += QLatin1Char('/');
+    {
+        Statement user(c.dm.Con1, QStringLiteral("select email from pengguna where pengguna_id=?1"));
+        user.bind(1, session.userId);
+        if (user.step())
+            f.userName = user.text(0);
+        Statement school(c.dm.Con1, QStringLiteral("select npsn from mst_sekolah where sekolah_id=?1"));
+        school.bind(1, session.schoolId);
+        if (school.step())
+            f.npsn = school.text(0);
+    }
+    StepLines lines;
+    const FullSyncResult r = FullSync(c.dm, f, lines).run();
+    lines.flushProgress();
+    for (const FullSyncStepTime& s : r.steps)
+        CliContext::out() << QStringLiteral("step %1: %2 ms").arg(s.name).arg(s.ms) << '\n';
+    if (r.ok()) {
+        CliContext::out() << "Sync Data Berhasil" << '\n';
+        return 0;
+    }
+    if (r.outcome == FullSyncResult::Outcome::Cancelled)
+        CliContext::err() << "cancelled" << '\n';
+    else
+        CliContext::err() << r.status << '\n' << QString(r.panel).replace(QStringLiteral("<br/>"), QStringLiteral(" ")) << '\n';
+    return 1;
+}
+
 } // namespace
 
 int cmdSync(CliContext& c)
 {
-    const QString sub = c.arg(1, "sync command (manual, status)");
+    const QString sub = c.arg(1, "sync command (manual, full, status)");
     if (sub == QLatin1String("status"))
         return syncStatus(c);
+    if (sub == QLatin1String("full"))
+        return syncFull(c);
     if (sub != QLatin1String("manual"))
         throw UsageError{QStringLiteral("unknown sync command: %1").arg(sub)};
     const QString package = QFileInfo(c.arg(2, "PACKAGE")).absoluteFilePath();

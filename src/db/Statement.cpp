@@ -27,6 +27,12 @@ void Statement::check(int rc, const char* what) const
         m_db.raise(QStringLiteral("%1 failed in \"%2\"").arg(QLatin1String(what), m_sql.left(200)), rc);
 }
 
+Statement& Statement::bindUtf8(int index, std::string_view utf8)
+{
+    check(sqlite3_bind_text(m_stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT), "bind");
+    return *this;
+}
+
 Statement& Statement::bind(int index, const QString& value)
 {
     if (value.isNull()) // a null QString is an empty text, not SQL NULL

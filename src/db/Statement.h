@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <string_view>
 #include <QVariant>
 
 struct sqlite3_stmt;
@@ -21,6 +22,8 @@ public:
 
     Statement& bind(int index, const QString& value);
     Statement& bind(int index, const char* value) { return bind(index, QString::fromUtf8(value)); }
+    // Text that is already UTF-8 (bulk loads from JSON), without a round trip through QString.
+    Statement& bindUtf8(int index, std::string_view utf8);
     Statement& bind(int index, qint64 value);
     Statement& bind(int index, int value) { return bind(index, static_cast<qint64>(value)); }
     Statement& bind(int index, double value);

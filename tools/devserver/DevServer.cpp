@@ -60,6 +60,8 @@ DevServer::DevServer(Options options)
     // A dropped connection (fault injection) or a client that goes away must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     m_http->set_payload_max_length(m_options.maxBody);
+    // Headers and body go out as separate writes: without this, each answer waits for the client's delayed ACK.
+    m_http->set_tcp_nodelay(true);
     m_http->new_task_queue = [] { return new httplib::ThreadPool(WorkerThreads); };
     // cpp-httplib's default adds SO_REUSEPORT, with which a second server would share a busy port silently.
     m_http->set_socket_options([](int socket) {

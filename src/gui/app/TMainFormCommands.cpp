@@ -18,6 +18,7 @@
 #include "gui/reports/PrintCommandRunner.h"
 #include "gui/sync/TFormSyncCekStatus.h"
 #include "gui/sync/TFormSyncManual.h"
+#include "gui/sync/TFormSyncRef.h"
 #include "server/DUMAApi.h"
 #include "server/TrackerSender.h"
 #include "server/UpdateCheck.h"
@@ -72,6 +73,14 @@ void TMainForm::registerCommands()
         if (package.isEmpty())
             return;
         TFormSyncManual form(*this, package, this);
+        form.exec();
+    });
+    add("actSyncRef", [this] {
+        // These windows hold data the synchronisation rewrites.
+        for (const char* form : {"FormPenjab", "Formaktivasikertaskerja", "FormBelanja", "FormBelanja2021",
+                                 "FormAktivasiBKU", "FormBKU", "FormBKUSisa"})
+            CloseForm(QString::fromLatin1(form));
+        TFormSyncRef form(*this, TTypeSync::tsAll, this);
         form.exec();
     });
     // Submission and status check rewrite the plan: its windows close first.

@@ -1,0 +1,218 @@
+#include "gui/sync/TFormSyncRef.h"
+
+#include "core/AppPaths.h"
+#include "db/TDM.h"
+#include "db/TLoginInfo.h"
+#include "gui/BusyRunner.h"
+#include "gui/ConnectionLine.h"
+#include "gui/FrameProgress.h"
+#include "gui/FrameServices.h"
+#include "gui/UiCall.h"
+#include "gui/app/Prompter.h"
+#include "server/ServerConnectionCheck.h"
+#include "server/ServerSettings.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Status texts to the frame, step texts to arInfo, progress to progBar as parts done of the step's total.
+class SyncRefProgress : public FrameProgress
+{
+public:
+    SyncRefProgress(QWidget* context, FrameServices& frame, QLabel* info, QProgressBar* bar,
+                    const std::atomic_bool& cancel)
+        : FrameProgress(context, frame,
+                        [label = QPointer<QLabel>(info)](const QString& text) {
+                            if (label)
+                                label->setText(QStringLiteral("<font size=\"5\">") + text + QStringLiteral("</font>"));
+                        }),
+          m_bar(bar), m_cancel(cancel)
+    {
+    }
+    void progress(qint64 done, qint64 total) override
+    {
+        FrameProgress::progress(done, total);
+        if (QProgressBar* bar = m_bar.data()) {
+            const int max = static_cast<int>(std::min<qint64>(total, std::numeric_limits<int>::max()));
+            const int value = static_cast<int>(std::min<qint64>(done, max));
+            runOnUi(bar, [bar, max, value] {
+                bar->setRange(0, std::max(0, max));
+                bar->setValue(value);
+            });
+        }
+    }
+    bool cancelRequested() const override { return m_cancel.load() || FrameProgress::cancelRequested(); }
+
+private:
+    QPointer<QProgressBar> m_bar;
+    const std::atomic_bool& m_cancel;
+};
+
+} // namespace
+
+TFormSyncRef::TFormSyncRef(FrameServices& frame, TTypeSync type, QWidget* parent)
+    : QDialog(parent), typeSync(type), m_frame(frame), m_server(frame.server())
+{
+    setObjectName(QStringLiteral("FormSyncRef"));
+    setWindowTitle(QStringLiteral("Sinkronisasi"));
+    setModal(true);
+    const TLoginInfo& session = frame.loginInfo();
+    getUsername = session.Username.isEmpty() ? session.email : session.Username;
+    getNPSN = session.NPSN;
+    getSekolahID = session.sekolah_id;
+    getPenggunaID = session.pengguna_id;
+    buildUi();
+    m_timerForm.setInterval(500);
+    connect(&m_timerForm, &QTimer::timeout, this, &TFormSyncRef::timerFormTick);
+    m_timerCon.setInterval(1000);
+    connect(&m_timerCon, &QTimer::timeout, this, &TFormSyncRef::timerConTick);
+}
+
+TFormSyncRef::~TFormSyncRef() = default;
+
+void TFormSyncRef::buildUi()
+{
+    auto* outer = new QVBoxLayout(this);
+    m_awProg = new QProgressBar(this);
+    m_awProg->setObjectName(QStringLiteral("awProg"));
+    m_awProg->setRange(0, 0);
+    m_awProg->setTextVisible(false);
+    m_arInfo = new QLabel(this);
+    m_arInfo->setObjectName(QStringLiteral("arInfo"));
+    m_arInfo->setTextFormat(Qt::RichText);
+    m_arInfo->setWordWrap(true);
+    m_arInfo->setAlignment(Qt::AlignCenter);
+    m_arInfo->setMinimumHeight(60);
+    m_progBar = new QProgressBar(this);
+    m_progBar->setObjectName(QStringLiteral("progBar"));
+    m_progBar->setRange(0, 1);
+    m_progBar->setValue(0);
+    m_connection = new ConnectionLine(this);
+    m_connection->label()->setObjectName(QStringLiteral("lInfoCon"));
+    m_connection->label()->setText(QStringLiteral("Tidak ada koneksi internet"));
+    outer->addWidget(m_awProg);
+    outer->addWidget(m_arInfo);
+    outer->addWidget(m_progBar);
+
+    auto* foot = new QHBoxLayout;
+    foot->addWidget(m_connection, 1);
+    m_batal = new QPushButton(QStringLiteral("Batal"), this);
+    m_batal->setObjectName(QStringLiteral("btnBatal"));
+    m_batal->setAutoDefault(false);
+    connect(m_batal, &QPushButton::clicked, this, &TFormSyncRef::batalClick);
+    foot->addWidget(m_batal);
+    outer->addLayout(foot);
+    setMinimumWidth(480);
+}
+
+void TFormSyncRef::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_started && !m_timerForm.isActive() && !m_timerCon.isActive())
+        m_timerForm.start();
+}
+
+void TFormSyncRef::timerFormTick()
+{
+    // The first tick only lets the window paint; the second hands over to the probe.
+    if (++m_tickTime < 2)
+        return;
+    m_timerForm.stop();
+    m_timerCon.start();
+}
+
+void TFormSyncRef::timerConTick()
+{
+    try {
+        if (m_isCheckCon.load() || m_started)
+            return;
+        const ServerConnectionCheck::Result probe = ServerConnectionCheck(m_isCheckCon).check(m_server);
+        if (probe.text.isEmpty())
+            return;
+        m_connection->setConnected(probe.connected);
+        m_connection->label()->setText(probe.text);
+        if (!probe.connected)
+            return;
+        m_timerCon.stop();
+        runSync();
+    } catch (const std::exception& e) {
+        m_frame.updateStatusBar(QStringLiteral("Error Sync : ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        m_frame.updateStatusBar(QStringLiteral("Error Sync : kesalahan tidak dikenal"));
+    }
+}
+
+void TFormSyncRef::batalClick()
+{
+    // The run stops at its next safe point and closes the window itself; while the window still waits for
+    // the server, the run starts once it answers and then ends at once.
+    m_isTerminate = true;
+    m_batal->setEnabled(false);
+}
+
+void TFormSyncRef::reject()
+{
+    if (m_isSync) {
+        batalClick();
+        return;
+    }
+    m_timerForm.stop();
+    m_timerCon.stop();
+    QDialog::reject();
+}
+
+void TFormSyncRef::runSync()
+{
+    m_started = true;
+    m_isSync = true;
+    const TLoginInfo& session = m_frame.loginInfo();
+    FullSyncContext c;
+    c.server = m_server;
+    c.account = m_frame.schoolAccount();
+    c.userName = getUsername;
+    c.npsn = getNPSN;
+    c.sekolahId = getSekolahID;
+    c.penggunaId = getPenggunaID;
+    c.budgetYear = session.tahun_anggaran.toInt();
+    c.activeYear = session.tahun_aktif.toInt();
+    c.loggedIn = session.Login;
+    c.dataFolder = AppPaths::dataFolder();
+    if (!c.dataFolder.endsWith(QLatin1Char('/')))
+        c.dataFolder += QLatin1Char('/');
+    c.typeSync = typeSync;
+    c.cancel = &m_isTerminate;
+    TDM& dm = m_frame.dm();
+    SyncRefProgress relay(this, m_frame, m_arInfo, m_progBar, m_isTerminate);
+    m_awProg->show();
+    try {
+        m_frame.busy().run([&] { m_result = FullSync(dm, c, relay).run(); }, this);
+    } catch (const std::exception& e) {
+        m_result = FullSyncResult{};
+        m_result.status = QStringLiteral("Error Sync : ") + QString::fromUtf8(e.what());
+        m_result.notice = FullSyncErrorNotice;
+    }
+    m_isSync = false;
+    // The texts the run queued arrive before the outcome.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_awProg->hide();
+    getPenggunaID = m_result.penggunaId.isEmpty() ? getPenggunaID : m_result.penggunaId;
+    m_frame.setProgress(0);
+    if (m_result.outcome == FullSyncResult::Outcome::Cancelled) {
+        QDialog::reject();
+        return;
+    }
+    if (!m_result.status.isEmpty())
+        m_frame.updateStatusBar(m_result.status);
+    m_frame.prompter().alertMessage(m_result.notice);
+    if (m_result.ok())
+        accept();
+    else
+        QDialog::reject();
+}
