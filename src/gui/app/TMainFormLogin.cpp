@@ -1,7 +1,6 @@
 // The main window's start, the login panel, login and logout, the year switch and the forgotten-password
 // requests. The work is the session service's; this file asks the questions and shows the outcomes.
 #include "gui/app/TMainForm.h"
-#include "gui/sync/TFormConfigFirst.h"
 
 #include "core/AppPaths.h"
 #include "core/DeploymentSettings.h"
@@ -13,9 +12,11 @@
 #include "gui/app/LoginPanel.h"
 #include "gui/app/Prompter.h"
 #include "gui/app/Ribbon.h"
+#include "gui/sync/TFormConfigFirst.h"
 #include "server/DUMAApi.h"
 #include "server/PasswordReset.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -287,7 +288,9 @@ void TMainForm::configFirstClick()
     } catch (const std::exception& e) {
         updateStatusBar(QStringLiteral("Error Sync : ") + QString::fromUtf8(e.what()));
     }
-    // The full synchronisation starts here once it exists.
+    // The new installation brings the school's data down and its own up, as "Sinkron" does.
+    if (QAction* sync = action(QStringLiteral("actSyncRef")))
+        sync->trigger();
 }
 
 void TMainForm::showSessionInStatusBar(const LoginResult& result)
