@@ -320,9 +320,12 @@ QString FirstConfiguration::saveUser(HttpClient& client, const FirstConfiguratio
     role.bind(3, ids.value(QStringLiteral("instansi_pengguna_id"))).bind(4, now).bind(5, updater).execute();
 
     const QString sekolahId = ids.value(QStringLiteral("sekolah_id"));
+    // The registration made the typed password the school accounts' password too: the server operations that
+    // run without a login (tolip-cli, the tracker) take it from the (encrypted) year file, as after a manual setup.
     const QList<QPair<QString, QString>> config = {{ConfigKey::SchoolId, sekolahId},
                                                    {ConfigKey::Active, QStringLiteral("1")},
-                                                   {ConfigKey::FirstYear, QString::number(result.getTahunMin)}};
+                                                   {ConfigKey::FirstYear, QString::number(result.getTahunMin)},
+                                                   {ConfigKey::SchoolAccountPassword, input.password}};
     for (const auto& [name, value] : config) {
         QString cause;
         if (!m_dm.setConfig(name, value, &cause))

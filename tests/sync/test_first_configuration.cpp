@@ -108,6 +108,8 @@ TEST_F(FirstConfigurationTest, ARegistrationWritesTheUserTheSchoolAndTheConfigur
     EXPECT_EQ(AppConfig(dm).schoolId(), sekolahId);
     EXPECT_TRUE(AppConfig(dm).active());
     EXPECT_EQ(readConfig(dm.Con1, ConfigKey::FirstYear), QStringLiteral("2021"));
+    // The school accounts now open with the typed password: the operations without a login find it in the file.
+    EXPECT_EQ(AppConfig(dm).schoolAccountPassword(), QStringLiteral("rahasia123"));
 
     EXPECT_EQ(one("select npsn || '|' || nama || '|' || kode_wilayah || '|' || telepon || '|' || kepsek || '|' || "
                   "jumlah_siswa from mst_sekolah where sekolah_id = '" +
