@@ -111,8 +111,8 @@ TEST_F(CliReportTest, MissingTemplateIsTheRunnersMessage)
 {
     int status = 0;
     QByteArray errors;
-    // A year whose data folder has no such report: the user folder's report/ is filled from the installation.
-    runCli({"report", "actPrintBHP", "--budget", Reg, "--month", "3", "--pdf", scratch("out") + "x.pdf"}, &status,
+    // A report name that neither the installation nor the data folder holds.
+    runCli({"report", "laporan-tidak-ada-2023", "--budget", Reg, "--pdf", scratch("out") + "x.pdf"}, &status,
            &errors);
     EXPECT_EQ(status, 1);
     // (Qt may warn on standard error before it.)
