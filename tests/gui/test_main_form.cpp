@@ -30,6 +30,7 @@
 #include "gui/cashbook/TFormInputSPJNota.h"
 #include "gui/cashbook/TFormInputSPJPopup1.h"
 #include "gui/dashboard/TFormDashboardNew.h"
+#include "gui/sync/TFormConfigFirst.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,6 +49,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QProgressBar>
+#include <QTimer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -1242,3 +1244,60 @@ TEST_F(MainFormTest, SecondStartFromTheSamePathEndsAndACopyRunsOnItsOwn)
 }
 
 } // namespace
+
+// A new installation, as scripts/run.sh starts it: no year file set up, the first configuration registers the
+// demo school against tolip-devserver, then the program logs the user in and synchronises with the server.
+TEST_F(MainFormTest, NewInstallationRegistersLogsInAndSynchronises)
+{
+    DevServerProcess server;
+    ASSERT_EQ(server.start(true), QString());
+    start(server.url());
+    ASSERT_FALSE(form->LoginInfo().Login);
+
+    QStringList seen;
+    QElapsedTimer clock;
+    clock.start();
+    std::function<void()> answer = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (clock.hasExpired(60000)) {
+            // Something waits for ever: close what is open so that the test ends and says so.
+            if (modal)
+                modal->close();
+            seen << QStringLiteral("timeout");
+            return;
+        }
+        if (auto* config = dynamic_cast<TFormConfigFirst*>(modal); config && !seen.contains("config")) {
+            if (!config->btnRequest->isEnabled()) { // the connection line has not answered yet
+                QTimer::singleShot(50, answer);
+                return;
+            }
+            seen << QStringLiteral("config");
+            config->edNPSN->setText(QStringLiteral("20301234"));
+            config->edEmail->setText(QStringLiteral("baru@sdn1contoh.sch.id"));
+            config->edPassword->setText(QStringLiteral("rahasia-baru"));
+            config->edRePassword->setText(QStringLiteral("rahasia-baru"));
+            config->edNama->setText(QStringLiteral("Bendahara Baru"));
+            config->edTelp->setText(QStringLiteral("081234567890"));
+            config->btnRequest->click();
+        } else if (modal && modal->objectName() == QLatin1String("FormSyncRef") && !seen.contains("sync")) {
+            seen << QStringLiteral("sync");
+        }
+        if (!seen.contains("sync"))
+            QTimer::singleShot(50, answer);
+    };
+    QTimer::singleShot(50, answer);
+    form->action(QStringLiteral("UtilityConfigFirst"))->trigger();
+
+    EXPECT_EQ(seen, QStringList({"config", "sync"}));
+    ASSERT_TRUE(form->LoginInfo().Login);
+    EXPECT_EQ(form->LoginInfo().Username, QStringLiteral("baru@sdn1contoh.sch.id"));
+    // The server now knows the user, and the synchronisation brought the school's reference rows down.
+    QString schools;
+    server.admin({QStringLiteral("schools")}, &schools);
+    EXPECT_TRUE(schools.contains(QLatin1String("baru@sdn1contoh.sch.id"))) << schools.toStdString();
+    EXPECT_GT(queryText(yearFile(2023), QStringLiteral("select count(*) from ref_kode")).toInt(), 0);
+    bool synced = false;
+    for (const PromptRecord& r : prompts.records())
+        synced = synced || r.text.contains(QLatin1String("Berhasil"));
+    EXPECT_TRUE(synced) << "the synchronisation's notice";
+}
