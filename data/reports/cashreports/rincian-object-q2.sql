@@ -1,33 +1,6 @@
 -- Spending per account object: every spending row of the budget in the period, grouped by its account in the
 -- print, with the account's plan for the whole year.
-with th as (
-    select cast(ifnull((select varValue from app_config where varName = 'tahun_anggaran'),
-                       strftime('%Y', 'now')) as integer) as tahun,
-           cast(:id_periode as integer) as pid
-),
-per as (
-    select tahun, pid,
-           case when pid between 81 and 92 then pid - 80
-                when pid in (1, 2) then (pid - 1) * 6 + 1
-                when pid in (3, 4) then (pid - 1) * 3 + 1
-                when pid = 11 then 1
-                when pid = 12 then case when tahun = 2023 then 7 else 4 end
-                when pid = 13 then 9
-                else 1 end as awal,
-           case when pid between 81 and 92 then pid - 80
-                when pid in (1, 2) then pid * 6
-                when pid in (3, 4) then pid * 3
-                when pid = 11 then case when tahun = 2023 then 6 else 3 end
-                when pid = 12 then case when tahun = 2023 then 12 else 8 end
-                else 12 end as akhir
-    from th
-),
-rentang as (
-    select tahun, pid, awal, akhir,
-           printf('%04d-%02d-01', tahun, awal) as mulai,
-           date(printf('%04d-%02d-01', tahun, akhir), '+1 month', '-1 day') as selesai
-    from per
-),
+@PERIOD_RANGE@,
 belanja as (
     select k.id_kas_umum, date(k.tanggal_transaksi) as tanggal, ifnull(k.no_bukti, '') as no_bukti,
            coalesce(k.kode_rekening, p.kode_rekening) as kode_rekening,
