@@ -54,7 +54,8 @@ QString insertKasUmum(Database& db, const KasUmumRow& row, const QString& update
             "insert into kas_umum (rowid, id_kas_umum, id_kas_nota, id_rapbs_periode, kode_rekening, id_ref_bku, "
             "id_anggaran, parent_id_kas_umum, tanggal_transaksi, no_bukti, uraian, saldo, status_bku, volume, "
             "is_ppn, is_pph_21, is_pph_22, is_pph_23, is_pph_4, is_sspd, is_lock, soft_delete, create_date, "
-            "last_update, updater_id) values ((select ifnull(max(rowid), 0) from kas_umum) + :step, :id, :nota, :rp, :rek, :code, :anggaran, :parent, :date, "
+            "last_update, updater_id) values ((select ifnull(max(rowid), 0) from kas_umum) + :step, :id, :nota, :rp, "
+            ":rek, :code, :anggaran, :parent, :date, "
             ":bukti, :uraian, :saldo, :status, :volume") +
         flags + QStringLiteral(", 0, 0, :now, :now, :updater)"));
     const auto textOrNull = [](const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); };
@@ -238,7 +239,8 @@ void dbReSortBKU(Database& db, const QString& idAnggaran, const QDate& start, co
     for (const PlacedRow& r : rows)
         if (cut < r.key)
             moving.push_back(r);
-    std::stable_sort(moving.begin(), moving.end(), [](const PlacedRow& a, const PlacedRow& b) { return a.key < b.key; });
+    std::stable_sort(moving.begin(), moving.end(),
+                     [](const PlacedRow& a, const PlacedRow& b) { return a.key < b.key; });
     qint64 next = 0;
     {
         Statement st(db, QStringLiteral("select ifnull(max(rowid), 0) from kas_umum"));

@@ -33,3 +33,28 @@ private:
     std::function<void(const QString&)> m_onStep;
     std::atomic_bool m_cancel{false};
 };
+
+class QLabel;
+class QProgressBar;
+class QWidget;
+
+// A window's own step label and progress bar besides the frame's status bar, and the window's cancel flag
+// ("Batal") asked together with the frame's. The bar shows a percentage, or the parts done of the total.
+class WindowProgress : public FrameProgress
+{
+public:
+    enum class Bar { Percent, Parts };
+
+    // format turns a step text into the label's text (larger type, say); the text as it is when empty.
+    WindowProgress(QWidget* context, FrameServices& frame, QLabel* step, QProgressBar* bar,
+                   const std::atomic_bool& cancel, Bar mode = Bar::Percent,
+                   std::function<QString(const QString&)> format = {});
+
+    void progress(qint64 done, qint64 total) override;
+    bool cancelRequested() const override { return m_cancel.load() || FrameProgress::cancelRequested(); }
+
+private:
+    QPointer<QProgressBar> m_bar;
+    const std::atomic_bool& m_cancel;
+    Bar m_mode;
+};

@@ -85,8 +85,8 @@ int ApprovalStatusCheck::carryCashBookOver(Database& db)
         Transaction t(db);
         // A row's plan line becomes the line of the new budget that revises it; a line without one is dropped.
         // Only the new budget's lines count, so that a line revised twice follows the revision being applied.
-        Statement move(db, QStringLiteral(
-                               "update kas_umum set id_anggaran = :new, id_rapbs_periode = (select "
+        Statement move(
+            db, QStringLiteral("update kas_umum set id_anggaran = :new, id_rapbs_periode = (select "
                                "rp2.id_rapbs_periode from rapbs_periode rp2 join rapbs r2 on r2.id_rapbs = "
                                "rp2.id_rapbs where rp2.updater_id = kas_umum.id_rapbs_periode and rp2.soft_delete = 0 "
                                "and r2.id_anggaran = :new order by rp2.id_rapbs_periode limit 1) "

@@ -150,15 +150,19 @@ TEST_F(LedgerWriteTest, ManyBackDatedEntriesKeepTheMonthInDateOrder)
     for (int day = 1; day <= 20; ++day)
         for (int n = 0; n < 2; ++n)
             LedgerRow()
-                .id(QStringLiteral("D%1n%2").arg(day, 2, 10, QLatin1Char('0')).arg(n).leftJustified(22, QLatin1Char('A')))
+                .id(QStringLiteral("D%1n%2")
+                        .arg(day, 2, 10, QLatin1Char('0'))
+                        .arg(n)
+                        .leftJustified(22, QLatin1Char('A')))
                 .code(4)
                 .date(QDate(2023, 3, day).toString(Qt::ISODate))
-                .created(QDateTime(QDate(2023, 3, day), QTime(8 + n, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                .created(
+                    QDateTime(QDate(2023, 3, day), QTime(8 + n, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                 .insert(db);
     const QString budget = QString::fromLatin1(FixtureBudgetId);
     // Most entries go to the 5th (the room there runs out), the others to days spread over the month.
     const int days[] = {5, 5, 5, 12, 5, 5, 1, 5, 5, 5, 19, 5, 5, 5, 5, 5, 7, 5, 5, 5, 5, 5, 5, 5, 3,
-                        5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+                        5, 5, 5, 5,  5, 5, 5, 5, 5, 5, 5,  5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
     int written = 0;
     for (const int day : days) {
         Clock::setFixed(QDateTime(QDate(2023, 3, 21), QTime(7, 0)).addSecs(60 * written));

@@ -169,7 +169,8 @@ TEST_F(PrintCommandTest, Screenshots)
     };
     shoot(QStringLiteral("actPrintBKU"), QString(), QStringLiteral("report-window-bku"), true);
     shoot(QStringLiteral("actPrintAPBS"), QStringLiteral("report-dialog-duma"), QStringLiteral("report-window-duma"));
-    shoot(QStringLiteral("actPrintKKBulan"), QStringLiteral("report-dialog-month"), QStringLiteral("report-window-month"));
+    shoot(QStringLiteral("actPrintKKBulan"), QStringLiteral("report-dialog-month"),
+          QStringLiteral("report-window-month"));
     shoot(QStringLiteral("actPrintRKA"), QString(), QStringLiteral("report-window-rka"));
     shoot(QStringLiteral("actPrintBHP"), QStringLiteral("report-dialog-period"), QStringLiteral("report-window-bhp"));
     shoot(QStringLiteral("actPrintRealisasi"), QStringLiteral("report-dialog-realisasi"),

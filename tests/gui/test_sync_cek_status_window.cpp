@@ -82,7 +82,8 @@ TEST_F(CekStatusWindowTest, DecisionIsToldAndTheWindowCloses)
     window.show();
     ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }, 15000));
     EXPECT_EQ(window.result(), QDialog::Accepted);
-    EXPECT_EQ(alerts(), QStringList{QStringLiteral("<b>Info Get Status Pengesahan</b><br>BOS Daerah <b>Disetujui</b>")});
+    EXPECT_EQ(alerts(),
+              QStringList{QStringLiteral("<b>Info Get Status Pengesahan</b><br>BOS Daerah <b>Disetujui</b>")});
     EXPECT_EQ(window.connectionLine()->label()->text(), QStringLiteral("Terhubung dengan server"));
     EXPECT_EQ(firstValue(dm.Con1, "select is_approve from anggaran where id_anggaran='" + budget + "'"),
               QStringLiteral("1"));
@@ -93,13 +94,13 @@ TEST_F(CekStatusWindowTest, ServerThatDoesNotAnswerLeavesTheWindowOpen)
     ASSERT_EQ(server().admin({"fault", "set", "/api/utils/infoconnection", "--status", "500"}), 0);
     TFormSyncCekStatus window(frame, nullptr, 20);
     window.show();
-    ASSERT_TRUE(waitUntil([&] {
-        return window.connectionLine()->label()->text() == QLatin1String("Tidak terhubung dengan server");
-    }, 15000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return window.connectionLine()->label()->text() == QLatin1String("Tidak terhubung dengan server"); },
+        15000));
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(alerts().isEmpty());
-    EXPECT_EQ(firstValue(dm.Con1, "select ifnull(tanggal_pengesahan, 'null') from anggaran where id_anggaran='" +
-                                      budget + "'"),
+    EXPECT_EQ(firstValue(dm.Con1,
+                         "select ifnull(tanggal_pengesahan, 'null') from anggaran where id_anggaran='" + budget + "'"),
               QStringLiteral("null"));
     window.reject();
     EXPECT_FALSE(window.isVisible());
@@ -121,9 +122,9 @@ TEST_F(CekStatusWindowTest, Screenshots)
     ASSERT_EQ(server().admin({"fault", "set", "/api/utils/infoconnection", "--status", "500"}), 0);
     TFormSyncCekStatus offline(frame, nullptr, 20);
     offline.show();
-    ASSERT_TRUE(waitUntil([&] {
-        return offline.connectionLine()->label()->text() == QLatin1String("Tidak terhubung dengan server");
-    }, 15000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return offline.connectionLine()->label()->text() == QLatin1String("Tidak terhubung dengan server"); },
+        15000));
     EXPECT_TRUE(offline.grab().save(shots + "/cek-status-offline.png"));
     offline.reject();
 }

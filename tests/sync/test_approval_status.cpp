@@ -124,7 +124,8 @@ TEST_F(ApprovalStatusTest, ApprovedRevisionTakesOverTheCashBookOfTheBudgetItRevi
     BudgetRow().id(old).source(1).active().submittedOn("2022-12-20").approve().approvedOn("2023-01-05").insert(dm.Con1);
     submitted(revision, 1, 1, old);
     // One plan line revised by the new budget, one dropped from it.
-    const QString item = UniqueId(), kept = UniqueId(), dropped = UniqueId(), newItem = UniqueId(), newLine = UniqueId();
+    const QString item = UniqueId(), kept = UniqueId(), dropped = UniqueId(), newItem = UniqueId(),
+                  newLine = UniqueId();
     ItemRow().id(item).budget(old).insert(dm.Con1);
     ItemMonthRow().id(kept).item(item).period(82).insert(dm.Con1);
     ItemMonthRow().id(dropped).item(item).period(83).insert(dm.Con1);
@@ -145,11 +146,13 @@ TEST_F(ApprovalStatusTest, ApprovedRevisionTakesOverTheCashBookOfTheBudgetItRevi
     EXPECT_EQ(r.notice, QStringLiteral("<b>Info Get Status Pengesahan</b><br>BOS Pusat <b>Disetujui</b>"))
         << "the budget decided before is not taken again";
     EXPECT_EQ(one("select is_approve || '|' || ifnull(alasan_penolakan, '') || '|' || tanggal_pengajuan || '|' || "
-                  "tanggal_pengesahan from anggaran where id_anggaran='" + revision + "'"),
+                  "tanggal_pengesahan from anggaran where id_anggaran='" +
+                  revision + "'"),
               QStringLiteral("1||2023-02-01 09:00:00|2023-02-10 10:30:00"));
     EXPECT_EQ(r.carriedOver, 1);
     EXPECT_EQ(one("select group_concat(id_kas_umum || ':' || ifnull(id_rapbs_periode, '-'), ' ') from (select * "
-                  "from kas_umum where id_anggaran='" + revision + "' order by id_kas_umum)"),
+                  "from kas_umum where id_anggaran='" +
+                  revision + "' order by id_kas_umum)"),
               QStringLiteral("DroppedLineAAAAAAAAAAA:- KeptLineAAAAAAAAAAAAAA:") + newLine);
     EXPECT_EQ(one("select count(*) from aktivasi_bku where id_anggaran='" + revision + "'"), QStringLiteral("1"));
 
@@ -217,8 +220,8 @@ TEST_F(ApprovalStatusTest, FailuresEndWithTheirTextsAndWriteNothing)
         EXPECT_EQ(r.outcome, ApprovalCheckResult::Outcome::Failed) << c.fault.join(' ').toStdString();
         EXPECT_TRUE(r.status.startsWith(QLatin1String(c.statusStart))) << r.status.toStdString();
         EXPECT_EQ(r.step, QStringLiteral("Sync Gagal....."));
-        EXPECT_EQ(r.notice, c.notice ? QStringLiteral("<b>Info Get Status Pengesahan</b><br>Gagal pengambilan data")
-                                     : QString());
+        EXPECT_EQ(r.notice,
+                  c.notice ? QStringLiteral("<b>Info Get Status Pengesahan</b><br>Gagal pengambilan data") : QString());
         EXPECT_EQ(one("select ifnull(tanggal_pengesahan, 'null') from anggaran where id_anggaran='" + waiting + "'"),
                   QStringLiteral("null"));
     }

@@ -154,9 +154,9 @@ void PrintCommandRunner::run(const QString& commandName)
         return;
     }
     const QString title = first.report->title;
-    TfrmReport window(title, std::move(preview),
-                      [runFor, &runner](const QString& budget) { return previewOf(runFor(budget), runner); },
-                      m_parent);
+    TfrmReport window(
+        title, std::move(preview),
+        [runFor, &runner](const QString& budget) { return previewOf(runFor(budget), runner); }, m_parent);
     window.setBudgets(selector);
     showReport(window);
 }
@@ -172,8 +172,9 @@ void showReportRequest(FrameServices& frame, QWidget* parent, const ReportReques
         frame.prompter().messageBox(MessageKind::Error, ReportRunner::ErrorCaption, e.message());
         return;
     }
-    TfrmReport window(request.title, std::move(preview),
-                      [&runner, request](const QString&) { return previewOf(runner.run(request), runner); }, parent);
+    TfrmReport window(
+        request.title, std::move(preview),
+        [&runner, request](const QString&) { return previewOf(runner.run(request), runner); }, parent);
     window.setWindowState(window.windowState() | Qt::WindowMaximized);
     window.exec();
 }

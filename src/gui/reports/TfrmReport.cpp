@@ -14,10 +14,10 @@
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QResizeEvent>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -49,9 +49,8 @@ TfrmReport::TfrmReport(const QString& title, ReportPreview preview, Prepare prep
     toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const auto add = [this, toolbar](const QString& text, const std::function<void()>& run) {
         QAction* a = toolbar->addAction(text);
-        connect(a, &QAction::triggered, this, [text, run] {
-            dialogGuard(QString(text).remove(QLatin1Char('&')), run);
-        });
+        connect(a, &QAction::triggered, this,
+                [text, run] { dialogGuard(QString(text).remove(QLatin1Char('&')), run); });
         m_actions << a;
         return a;
     };
@@ -283,8 +282,8 @@ void TfrmReport::exportXlsx()
 void TfrmReport::editDesign()
 {
     if (m_preview.templatePath.isEmpty() || !QFileInfo::exists(m_preview.templatePath))
-        throw TolipError(QStringLiteral("File laporan tidak ditemukan: %1")
-                             .arg(QDir::toNativeSeparators(m_preview.templatePath)));
+        throw TolipError(
+            QStringLiteral("File laporan tidak ditemukan: %1").arg(QDir::toNativeSeparators(m_preview.templatePath)));
     if (!openInEditor(m_preview.templatePath))
         throw TolipError(QStringLiteral("File laporan tidak dapat dibuka: %1")
                              .arg(QDir::toNativeSeparators(m_preview.templatePath)));

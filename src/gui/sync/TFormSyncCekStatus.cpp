@@ -17,39 +17,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// The frame's status bar, the window's step label and its progress bar of three parts.
-class CheckProgress : public FrameProgress
-{
-public:
-    CheckProgress(QWidget* context, FrameServices& frame, QLabel* step, QProgressBar* bar,
-                  const std::atomic_bool& cancel)
-        : FrameProgress(context, frame,
-                        [label = QPointer<QLabel>(step)](const QString& text) {
-                            if (label)
-                                label->setText(text);
-                        }),
-          m_bar(bar), m_cancel(cancel)
-    {
-    }
-    void progress(qint64 done, qint64 total) override
-    {
-        if (QProgressBar* bar = m_bar.data())
-            runOnUi(bar, [bar, done, total] {
-                bar->setMaximum(static_cast<int>(total));
-                bar->setValue(static_cast<int>(done));
-            });
-    }
-    bool cancelRequested() const override { return m_cancel.load() || FrameProgress::cancelRequested(); }
-
-private:
-    QPointer<QProgressBar> m_bar;
-    const std::atomic_bool& m_cancel;
-};
-
-} // namespace
-
 TFormSyncCekStatus::TFormSyncCekStatus(FrameServices& frame, QWidget* parent, int tickMs)
     : QDialog(parent), m_frame(frame)
 {
@@ -116,7 +83,7 @@ void TFormSyncCekStatus::runCheck()
     context.tokenRetryDelayMs = 500;
     context.cancel = &m_cancel;
     Database& db = m_frame.dm().Con1;
-    CheckProgress relay(this, m_frame, m_step, m_progress, m_cancel);
+    WindowProgress relay(this, m_frame, m_step, m_progress, m_cancel, WindowProgress::Bar::Parts);
 
     ServerConnectionCheck::Result probe;
     ApprovalCheckResult result;

@@ -18,38 +18,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// The frame's status bar, and the dialog's own step label and progress bar.
-class DialogProgress : public FrameProgress
-{
-public:
-    DialogProgress(QWidget* context, FrameServices& frame, QLabel* step, QProgressBar* bar,
-                   const std::atomic_bool& cancel)
-        : FrameProgress(context, frame,
-                        [label = QPointer<QLabel>(step)](const QString& text) {
-                            if (label)
-                                label->setText(text);
-                        }),
-          m_bar(bar), m_cancel(cancel)
-    {
-    }
-    void progress(qint64 done, qint64 total) override
-    {
-        FrameProgress::progress(done, total);
-        const int value = percent(done, total);
-        if (QProgressBar* bar = m_bar.data())
-            runOnUi(bar, [bar, value] { bar->setValue(value); });
-    }
-    bool cancelRequested() const override { return m_cancel.load() || FrameProgress::cancelRequested(); }
-
-private:
-    QPointer<QProgressBar> m_bar;
-    const std::atomic_bool& m_cancel;
-};
-
-} // namespace
-
 TFormSyncManual::TFormSyncManual(FrameServices& frame, QString fileName, QWidget* parent)
     : QDialog(parent), m_frame(frame), m_fileName(std::move(fileName))
 {
@@ -125,7 +93,7 @@ void TFormSyncManual::runPackage()
         session.TempLoc.isEmpty() ? AppPaths::userFolder() + QStringLiteral("query/") : session.TempLoc;
     const QString logFolder = AppPaths::dataFolder();
     Database& db = m_frame.dm().Con1;
-    DialogProgress relay(this, m_frame, m_step, m_progress, m_cancel);
+    WindowProgress relay(this, m_frame, m_step, m_progress, m_cancel);
     QString failure;
     m_running = true;
     try {

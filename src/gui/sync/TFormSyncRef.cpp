@@ -20,43 +20,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// Status texts to the frame, step texts to arInfo, progress to progBar as parts done of the step's total.
-class SyncRefProgress : public FrameProgress
-{
-public:
-    SyncRefProgress(QWidget* context, FrameServices& frame, QLabel* info, QProgressBar* bar,
-                    const std::atomic_bool& cancel)
-        : FrameProgress(context, frame,
-                        [label = QPointer<QLabel>(info)](const QString& text) {
-                            if (label)
-                                label->setText(QStringLiteral("<font size=\"5\">") + text + QStringLiteral("</font>"));
-                        }),
-          m_bar(bar), m_cancel(cancel)
-    {
-    }
-    void progress(qint64 done, qint64 total) override
-    {
-        FrameProgress::progress(done, total);
-        if (QProgressBar* bar = m_bar.data()) {
-            const int max = static_cast<int>(std::min<qint64>(total, std::numeric_limits<int>::max()));
-            const int value = static_cast<int>(std::min<qint64>(done, max));
-            runOnUi(bar, [bar, max, value] {
-                bar->setRange(0, std::max(0, max));
-                bar->setValue(value);
-            });
-        }
-    }
-    bool cancelRequested() const override { return m_cancel.load() || FrameProgress::cancelRequested(); }
-
-private:
-    QPointer<QProgressBar> m_bar;
-    const std::atomic_bool& m_cancel;
-};
-
-} // namespace
-
 TFormSyncRef::TFormSyncRef(FrameServices& frame, TTypeSync type, QWidget* parent)
     : QDialog(parent), typeSync(type), m_frame(frame), m_server(frame.server())
 {
@@ -189,7 +152,9 @@ void TFormSyncRef::runSync()
     c.typeSync = typeSync;
     c.cancel = &m_isTerminate;
     TDM& dm = m_frame.dm();
-    SyncRefProgress relay(this, m_frame, m_arInfo, m_progBar, m_isTerminate);
+    WindowProgress relay(
+        this, m_frame, m_arInfo, m_progBar, m_isTerminate, WindowProgress::Bar::Parts,
+        [](const QString& text) { return QStringLiteral("<font size=\"5\">") + text + QStringLiteral("</font>"); });
     m_awProg->show();
     try {
         m_frame.busy().run([&] { m_result = FullSync(dm, c, relay).run(); }, this);
