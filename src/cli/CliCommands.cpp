@@ -88,6 +88,7 @@ const char* usageText()
            "                             a line per script, then the result (JSON)\n"
            "  sync status                the approval status check: the server's decisions on the submitted\n"
            "                             budgets written into the year file (JSON)\n"
+           "  sync submit --budget ID    sends the budget for approval after the local checks (JSON)\n"
            "  report list                every print command: dialog, report name, title, parameters (JSON)\n"
            "  report NAME [--budget ID[,ID...]] [--month M] [--param K=V ...] --pdf FILE [--xlsx FILE] [--draft]\n"
            "                             a print command (actPrintBHP ...) or report file name, as PDF (JSON)\n"

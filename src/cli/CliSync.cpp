@@ -1,15 +1,16 @@
 // sync manual: a manual synchronisation package run against the year file without a window.
 #include "cli/CliContext.h"
 
+#include "budget/WorkPaperService.h"
 #include "core/AppPaths.h"
 #include "core/ProgressObserver.h"
-#include "budget/WorkPaperService.h"
-#include "sync/ApprovalStatus.h"
 #include "db/Statement.h"
 #include "server/PasswordReset.h"
 #include "server/ServerSettings.h"
+#include "sync/ApprovalStatus.h"
 #include "sync/FullSync.h"
 #include "sync/ManualSync.h"
+#include "sync/Submission.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -161,15 +162,68 @@ int syncFull(CliContext& c)
     if (r.outcome == FullSyncResult::Outcome::Cancelled)
         CliContext::err() << "cancelled" << '\n';
     else
-        CliContext::err() << r.status << '\n' << QString(r.panel).replace(QStringLiteral("<br/>"), QStringLiteral(" ")) << '\n';
+        CliContext::err() << r.status << '\n'
+                          << QString(r.panel).replace(QStringLiteral("<br/>"), QStringLiteral(" ")) << '\n';
     return 1;
+}
+
+// sync submit: the submission of one budget for approval without its window. The command itself stands for the
+// user's agreement to the declaration, and a missing NIP of the persons in charge is accepted, as "OK" does.
+int syncSubmit(CliContext& c)
+{
+    const QString budget = c.option("budget");
+    if (budget.isEmpty())
+        throw UsageError{QStringLiteral("sync submit needs --budget ID")};
+    c.openYear();
+    const WorkPaperSession session = fileSession(c);
+    StatusLines lines;
+    MonthServerContext context = monthServerContext(c, fileSession(c));
+    context.tokenRetryDelayMs = 500;
+    Submission submission(c.dm, context, lines, session.activeYear > 0 ? session.activeYear : c.year);
+    bool offered = false;
+    for (const SubmissionBudget& b : Submission::budgets(c.dm.Con1, c.year))
+        offered = offered || b.idAnggaran == budget;
+    if (!offered) {
+        CliContext::err() << QStringLiteral("budget %1 cannot be submitted (not the newest active unsubmitted "
+                                            "revision of its fund source)")
+                                 .arg(budget)
+                          << '\n';
+        return 1;
+    }
+    const SubmissionRefreshResult refresh = submission.refreshReferences();
+    const SubmissionCheckResult checked = submission.check(budget, [](const SubmissionMessage&) { return true; });
+    ordered_json j;
+    j["id_anggaran"] = utf8(budget);
+    j["referencesRefreshed"] = refresh.ok;
+    if (!checked.passed) {
+        j["outcome"] = "refused";
+        j["caption"] = utf8(checked.message.caption);
+        j["title"] = utf8(checked.message.title);
+        j["message"] = utf8(checked.message.text);
+        CliContext::out() << QString::fromStdString(j.dump(2)) << '\n';
+        CliContext::err() << checked.message.title << ": " << checked.message.text << '\n';
+        return 1;
+    }
+    const SubmissionResult r = submission.upload(budget);
+    const char* outcomes[] = {"done", "failed", "error", "cancelled"};
+    j["outcome"] = outcomes[static_cast<int>(r.outcome)];
+    j["pages"] = r.pagesPosted;
+    j["notice"] = utf8(r.notice);
+    CliContext::out() << QString::fromStdString(j.dump(2)) << '\n';
+    if (!r.ok()) {
+        CliContext::err() << r.status << '\n';
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
 
 int cmdSync(CliContext& c)
 {
-    const QString sub = c.arg(1, "sync command (manual, full, status)");
+    const QString sub = c.arg(1, "sync command (manual, full, status, submit)");
+    if (sub == QLatin1String("submit"))
+        return syncSubmit(c);
     if (sub == QLatin1String("status"))
         return syncStatus(c);
     if (sub == QLatin1String("full"))

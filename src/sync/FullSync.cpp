@@ -277,7 +277,8 @@ QPair<QString, QString> FullSync::twinTableScripts(Database& db, const QString& 
 }
 
 int FullSync::loadReference(Database& db, const QString& table, const QString& key, const json& rows,
-                            ProgressObserver* observer, const std::atomic_bool* cancel, const QString& label)
+                            ProgressObserver* observer, const std::atomic_bool* cancel, const QString& label,
+                            bool expireMissing)
 {
     const auto [createScript, dropScript] = twinTableScripts(db, table);
     const QString twin = table + QStringLiteral("_temp");
@@ -337,14 +338,97 @@ int FullSync::loadReference(Database& db, const QString& table, const QString& k
         // A table without a key (the 2021 account transfers) is taken over as the server sends it.
         db.exec(QStringLiteral("delete from ") + table);
     } else {
-        db.exec(QStringLiteral("update ") + table + QStringLiteral(" set expired_date='1901-01-01 00:00:00' where ") +
-                key + QStringLiteral(" not in (select ") + key + QStringLiteral(" from ") + twin + QLatin1Char(')'));
+        if (expireMissing)
+            db.exec(QStringLiteral("update ") + table +
+                    QStringLiteral(" set expired_date='1901-01-01 00:00:00' where ") + key +
+                    QStringLiteral(" not in (select ") + key + QStringLiteral(" from ") + twin + QLatin1Char(')'));
     }
     db.exec(QStringLiteral("insert or replace into ") + table + QLatin1Char('(') + list + QStringLiteral(") select ") +
             list + QStringLiteral(" from ") + twin);
     db.exec(dropScript);
     tx.commit();
     return count;
+}
+
+namespace {
+HttpResponse getChecked(HttpClient& client, const QString& base, const QString& path)
+{
+    HttpResponse answer = client.get(base + path);
+    ApiAnswer::requireSuccessStatus(answer, path.section(QLatin1Char('?'), 0, 0));
+    return answer;
+}
+} // namespace
+
+int FullSync::refreshReference(Database& db, HttpClient& client, const QString& base, const QString& table,
+                               bool expireMissing, ProgressObserver* observer, const std::atomic_bool* cancel)
+{
+    const ReferenceTable* ref = nullptr;
+    for (const ReferenceTable& r : References)
+        if (table == QLatin1String(r.table))
+            ref = &r;
+    if (!ref)
+        throw TolipError(QStringLiteral("no reference table %1").arg(table));
+    client.reopen();
+    const QString since = MaxLastUpdate(db, table);
+    const HttpResponse answer = getChecked(client, base, QLatin1String(ref->path) + since);
+    if ((cancel && cancel->load()) || (observer && observer->cancelRequested()))
+        throw CancelledRun{};
+    const json rows =
+        ApiAnswer::zippedArray(answer.body, QString::fromLatin1(ref->path).section(QLatin1Char('?'), 0, 0));
+    if (rows.empty())
+        return 0;
+    return loadReference(db, table, QLatin1String(ref->key), rows, observer, cancel, QLatin1String(ref->label),
+                         expireMissing);
+}
+
+int FullSync::replaceStaff(Database& db, HttpClient& client, const QString& base, ProgressObserver* observer,
+                           const std::atomic_bool* cancel)
+{
+    const json staff = ApiAnswer::array(getChecked(client, base, QStringLiteral("/api/sekolah/ptk")).body,
+                                        QStringLiteral("/api/sekolah/ptk"));
+    if ((cancel && cancel->load()) || (observer && observer->cancelRequested()))
+        throw CancelledRun{};
+    {
+        // The list is replaced as a whole: a failure in the middle keeps the previous list.
+        Transaction tx(db);
+        db.exec(QStringLiteral("delete from ptk"));
+        const int count = static_cast<int>(staff.size());
+        if (observer)
+            observer->progress(0, count);
+        Statement ins(db,
+                      QStringLiteral("insert into ptk (sekolah_id, ptk_id, tahun_ajaran_id, nama, jenis_kelamin, "
+                                     "masa_kerja_tahun, masa_kerja_bulan, jenis_ptk_tolip, nuptk, pernah_serfikasi, "
+                                     "is_cut_off, soft_delete, create_date, last_update) values (:sekolah, :ptk, "
+                                     ":tahun, :nama, :jk, :mkt, :mkb, :jenis, :nuptk, :serfikasi, :cut, :soft, "
+                                     ":create_date, :last_update)"));
+        int done = 0;
+        const QString noDate = QStringLiteral("1901-01-01 00:00:00");
+        for (const json& p : staff) {
+            if ((cancel && cancel->load()) || (observer && observer->cancelRequested()))
+                throw CancelledRun{};
+            ins.bind(":sekolah", GuidTextToId(ApiAnswer::text(p, "sekolah_id")))
+                .bind(":ptk", GuidTextToId(ApiAnswer::text(p, "ptk_id")))
+                .bind(":tahun", dateOrDefault(ApiAnswer::text(p, "tahun_ajaran_id"), QStringLiteral("2020")))
+                .bind(":nama", ApiAnswer::text(p, "nama"))
+                .bind(":jk", ApiAnswer::text(p, "jenis_kelamin"))
+                .bind(":mkt", ApiAnswer::text(p, "masa_kerja_tahun"))
+                .bind(":mkb", ApiAnswer::text(p, "masa_kerja_bulan"))
+                .bind(":jenis", ApiAnswer::text(p, "jenis_ptk_tolip"))
+                .bind(":nuptk", ApiAnswer::text(p, "nuptk"))
+                .bind(":serfikasi", ApiAnswer::text(p, "pernah_serfikasi"))
+                .bind(":cut", ApiAnswer::text(p, "is_cut_off"))
+                .bind(":soft", ApiAnswer::text(p, "soft_delete"))
+                .bind(":create_date", serverDateTime(dateOrDefault(ApiAnswer::text(p, "create_date"), noDate)))
+                .bind(":last_update", serverDateTime(dateOrDefault(ApiAnswer::text(p, "last_update"), noDate)));
+            ins.execute();
+            ins.reset();
+            if (observer)
+                observer->progress(++done, count);
+        }
+        tx.commit();
+    }
+
+    return static_cast<int>(staff.size());
 }
 
 // The state of one run: the client, the token and the step clock.
@@ -691,16 +775,8 @@ FullSyncResult FullSync::run()
             for (const ReferenceTable& ref : References) {
                 run.startStep(QLatin1String(ref.table));
                 m_observer.step(QLatin1String(ref.stepText));
-                run.client.reopen();
-                const QString table = QLatin1String(ref.table);
-                const QString since = MaxLastUpdate(db, table);
-                const HttpResponse answer = run.get(QLatin1String(ref.path) + since);
-                checkCancel();
-                const json rows =
-                    ApiAnswer::zippedArray(answer.body, QString::fromLatin1(ref.path).section(QLatin1Char('?'), 0, 0));
-                if (!rows.empty())
-                    loadReference(db, table, QLatin1String(ref.key), rows, &m_observer, m_context.cancel,
-                                  QLatin1String(ref.label));
+                refreshReference(db, run.client, run.base, QLatin1String(ref.table), true, &m_observer,
+                                 m_context.cancel);
             }
             if (m_context.activeYear == 2021) {
                 // The 2021 account transfers are a convenience: the run goes on without them.
@@ -721,45 +797,7 @@ FullSyncResult FullSync::run()
             // 12. Staff
             run.startStep(QStringLiteral("ptk"));
             m_observer.step(QStringLiteral("Sinkron GTK ...."));
-            const json staff =
-                ApiAnswer::array(run.get(QStringLiteral("/api/sekolah/ptk")).body, QStringLiteral("/api/sekolah/ptk"));
-            checkCancel();
-            {
-                // The list is replaced as a whole: a failure in the middle keeps the previous list.
-                Transaction tx(db);
-                db.exec(QStringLiteral("delete from ptk"));
-                const int count = static_cast<int>(staff.size());
-                m_observer.progress(0, count);
-                Statement ins(
-                    db, QStringLiteral("insert into ptk (sekolah_id, ptk_id, tahun_ajaran_id, nama, jenis_kelamin, "
-                                       "masa_kerja_tahun, masa_kerja_bulan, jenis_ptk_tolip, nuptk, pernah_serfikasi, "
-                                       "is_cut_off, soft_delete, create_date, last_update) values (:sekolah, :ptk, "
-                                       ":tahun, :nama, :jk, :mkt, :mkb, :jenis, :nuptk, :serfikasi, :cut, :soft, "
-                                       ":create_date, :last_update)"));
-                int done = 0;
-                const QString noDate = QStringLiteral("1901-01-01 00:00:00");
-                for (const json& p : staff) {
-                    checkCancel();
-                    ins.bind(":sekolah", GuidTextToId(ApiAnswer::text(p, "sekolah_id")))
-                        .bind(":ptk", GuidTextToId(ApiAnswer::text(p, "ptk_id")))
-                        .bind(":tahun", dateOrDefault(ApiAnswer::text(p, "tahun_ajaran_id"), QStringLiteral("2020")))
-                        .bind(":nama", ApiAnswer::text(p, "nama"))
-                        .bind(":jk", ApiAnswer::text(p, "jenis_kelamin"))
-                        .bind(":mkt", ApiAnswer::text(p, "masa_kerja_tahun"))
-                        .bind(":mkb", ApiAnswer::text(p, "masa_kerja_bulan"))
-                        .bind(":jenis", ApiAnswer::text(p, "jenis_ptk_tolip"))
-                        .bind(":nuptk", ApiAnswer::text(p, "nuptk"))
-                        .bind(":serfikasi", ApiAnswer::text(p, "pernah_serfikasi"))
-                        .bind(":cut", ApiAnswer::text(p, "is_cut_off"))
-                        .bind(":soft", ApiAnswer::text(p, "soft_delete"))
-                        .bind(":create_date", serverDateTime(dateOrDefault(ApiAnswer::text(p, "create_date"), noDate)))
-                        .bind(":last_update", serverDateTime(dateOrDefault(ApiAnswer::text(p, "last_update"), noDate)));
-                    ins.execute();
-                    ins.reset();
-                    m_observer.progress(++done, count);
-                }
-                tx.commit();
-            }
+            replaceStaff(db, run.client, run.base, &m_observer, m_context.cancel);
 
             // 13. Upload session
             run.startStep(QStringLiteral("init"));

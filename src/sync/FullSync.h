@@ -75,7 +75,14 @@ public:
     static constexpr int BatchRows = 1000;
     static int loadReference(Database& db, const QString& table, const QString& key, const nlohmann::json& rows,
                              ProgressObserver* observer = nullptr, const std::atomic_bool* cancel = nullptr,
-                             const QString& label = QString());
+                             const QString& label = QString(), bool expireMissing = true);
+    // One reference table of our list (ref_kode, ref_rekening, ref_acuan_barang) brought up to date from its
+    // newest last_update; the submission refreshes them the same way. Returns the rows loaded.
+    static int refreshReference(Database& db, HttpClient& client, const QString& base, const QString& table,
+                                bool expireMissing, ProgressObserver* observer, const std::atomic_bool* cancel);
+    // The staff list (ptk) replaced as a whole by the server's; a failure keeps the previous list.
+    static int replaceStaff(Database& db, HttpClient& client, const QString& base, ProgressObserver* observer,
+                            const std::atomic_bool* cancel);
     // The "CREATE TABLE [t_temp] ..." and "DROP TABLE t_temp" texts of a table (QGetTable).
     static QPair<QString, QString> twinTableScripts(Database& db, const QString& table);
 

@@ -17,6 +17,7 @@
 #include "gui/app/UpdateWizard.h"
 #include "gui/reports/PrintCommandRunner.h"
 #include "gui/sync/TFormSyncCekStatus.h"
+#include "gui/sync/TFormSyncPengesahan.h"
 #include "gui/sync/TFormSyncManual.h"
 #include "gui/sync/TFormSyncRef.h"
 #include "server/DUMAApi.h"
@@ -90,7 +91,10 @@ void TMainForm::registerCommands()
     };
     add("actPengesahan", [this, closePlanWindows] {
         closePlanWindows();
-        notAvailableYet(*ActionMain::entry(QStringLiteral("actPengesahan")));
+        TFormSyncPengesahan form(*this, this);
+        form.exec();
+        // A submitted budget leaves the list; the command turns off when none remains.
+        CommitCon();
     });
     add("actCekStatus", [this, closePlanWindows] {
         closePlanWindows();
