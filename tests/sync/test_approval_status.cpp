@@ -25,13 +25,20 @@ struct Recorder : ProgressObserver
 // What the server reports of a budget.
 struct ServerBudget
 {
+    ServerBudget(QString id, int source, int revisi, QVariant approve = 1, QVariant reason = QVariant(),
+                 QVariant submitted = QStringLiteral("2023-02-01 09:00:00"),
+                 QVariant decided = QStringLiteral("2023-02-10T10:30:00"))
+        : id(std::move(id)), source(source), revisi(revisi), approve(std::move(approve)), reason(std::move(reason)),
+          submitted(std::move(submitted)), decided(std::move(decided))
+    {
+    }
     QString id;
-    int source = 1;
-    int revisi = 0;
-    QVariant approve = 1;
+    int source;
+    int revisi;
+    QVariant approve;
     QVariant reason;
-    QVariant submitted = QStringLiteral("2023-02-01 09:00:00");
-    QVariant decided = QStringLiteral("2023-02-10T10:30:00");
+    QVariant submitted;
+    QVariant decided;
 };
 
 class ApprovalStatusTest : public ServerTest
@@ -45,7 +52,8 @@ protected:
             server().adminWithInput({"user", "add", "--npsn", school.npsn, "--email", school.email, "--name",
                                      "Bendahara", "--id", IdToGuidText(school.penggunaId), "--password-stdin"},
                                     SchoolPassword.toUtf8() + '\n');
-        ASSERT_EQ(added, 0);
+        // Another test of this program may have added the user to the shared server already (exit 2).
+        ASSERT_TRUE(added == 0 || added == 2) << added;
         dm.openCon1(makeSchoolYearFile(home(), 2023, school));
         ASSERT_TRUE(dm.setConfig(ConfigKey::SchoolAccountPassword, SchoolPassword));
         serverDb.open(server().dataFolder() + QStringLiteral("/devserver.db"), QString(), true);

@@ -280,9 +280,11 @@ TEST_F(FullSyncTest, ASchoolIsSynchronisedBothWaysAndTheServerHoldsWhatTheFileHo
     const FullSyncResult again = sync();
     ASSERT_TRUE(again.ok()) << again.status.toStdString();
     const auto after = snapshot();
-    for (const QString& t : SyncedTables)
-        if (t != QLatin1String("salur")) // replaced as a whole; compared by content below
+    for (const QString& t : SyncedTables) {
+        if (t != QLatin1String("salur")) { // replaced as a whole; compared by content below
             EXPECT_EQ(after[t], before[t]) << t.toStdString();
+        }
+    }
 }
 
 TEST_F(FullSyncTest, AFaultOnAnyStepEndsWithItsTextsAndLeavesTheLocalDataAsItWas)
@@ -340,9 +342,11 @@ TEST_F(FullSyncTest, AFaultOnAnyStepEndsWithItsTextsAndLeavesTheLocalDataAsItWas
         EXPECT_EQ(recorder.texts.last(), "step: Sync Data Error ....");
         EXPECT_TRUE(recorder.texts.contains(QStringLiteral("status: ") + r.status));
         const auto after = snapshot();
-        for (const QString& t : SyncedTables)
-            if (t != QLatin1String("salur"))
+        for (const QString& t : SyncedTables) {
+            if (t != QLatin1String("salur")) {
                 EXPECT_EQ(after[t], before[t]) << t.toStdString();
+            }
+        }
     }
     Q_UNUSED(error);
 }

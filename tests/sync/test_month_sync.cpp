@@ -42,7 +42,8 @@ protected:
             server().adminWithInput({"user", "add", "--npsn", school.npsn, "--email", school.email, "--name",
                                      "Bendahara", "--id", IdToGuidText(school.penggunaId), "--password-stdin"},
                                     SchoolPassword.toUtf8() + '\n');
-        ASSERT_EQ(added, 0);
+        // Another test of this program may have added the user to the shared server already (exit 2).
+        ASSERT_TRUE(added == 0 || added == 2) << added;
         dm.openCon1(makeSchoolYearFile(home(), 2023, school));
         ASSERT_TRUE(dm.setConfig(ConfigKey::SchoolAccountPassword, SchoolPassword));
         // Each test sends its own budget, so that what the shared server holds from another test does not count.
