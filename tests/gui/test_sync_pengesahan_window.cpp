@@ -169,3 +169,20 @@ TEST(AgreementDialog, SendIsEnabledOnlyWhileTheBoxIsTicked)
     dialog.sendButton()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
+
+TEST_F(PengesahanWindowTest, Screenshots)
+{
+    const QString shots = qEnvironmentVariable("TOLIP_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "TOLIP_SCREENSHOT_DIR not set";
+    TFormSyncPengesahan window(frame, nullptr, 60000);
+    ready(window);
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(window.grab().save(shots + QStringLiteral("/pengesahan.png")));
+    window.reject();
+    TFormagreementpengesahan agreement;
+    agreement.agreeBox()->setChecked(true);
+    agreement.show();
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(agreement.grab().save(shots + QStringLiteral("/pengesahan-agreement.png")));
+}
