@@ -314,6 +314,7 @@ TEST_F(SubmissionTest, AFaultOnAnUploadStepResetsTheBudget)
     } cases[] = {
         {"/api/sync/init", 200, "", "Init Res = null"},
         {"/api/anggaran", 200, "0", "Post Anggaran Result = 0"},
+        {"/api/rapbs", 200, "0", "Post Rapbs Result = 0"},
         {"/api/rapbs/periode", 200, "0", "Post Rapbs Periode Result = 0"},
         {"/api/sync/singlefinalrapbs", 200, "0", "Final Rapbs Single Result = 0"},
         {"/api/sync/singlefinalbku", 200, "2", "Final BKU Single Result = 2"},
