@@ -294,6 +294,10 @@ int FullSync::loadReference(Database& db, const QString& table, const QString& k
         names << c.name;
         parameters << QLatin1Char(':') + c.name;
     }
+    // Every name pasted into the statements below is ours: the table passed the list of reference tables above,
+    // the columns are the file's own, and the key must be one of them. The downloaded values are all bound.
+    if (!key.isEmpty() && !names.contains(key))
+        throw TolipError(QStringLiteral("%1 has no key column %2").arg(table, key));
     const QString list = names.join(QLatin1Char(','));
     Statement insert(db, QStringLiteral("INSERT INTO ") + twin + QStringLiteral(" VALUES (") +
                              parameters.join(QLatin1Char(',')) + QLatin1Char(')'));

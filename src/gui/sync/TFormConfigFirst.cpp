@@ -1,5 +1,7 @@
 #include "gui/sync/TFormConfigFirst.h"
 
+#include "gui/app/Prompter.h"
+
 #include "core/ProgressObserver.h"
 #include "gui/ConnectionLine.h"
 #include "gui/UiCall.h"
@@ -10,7 +12,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -132,8 +133,12 @@ TFormConfigFirst::TFormConfigFirst(TDM& dm, ServerSettings server, DeploymentSet
 
     timerCheckCon.setInterval(5000);
     connect(&timerCheckCon, &QTimer::timeout, this, [this] {
-        if (m_probe)
-            m_probe->threadAPICon();
+        // A probe that cannot start leaves the connection line as it is; the next tick tries again.
+        try {
+            if (m_probe)
+                m_probe->threadAPICon();
+        } catch (...) {
+        }
     });
     setProbing(true);
 }
@@ -254,12 +259,9 @@ void TFormConfigFirst::btnRequestClick()
         return;
     }
     if (!m_result.errorCaption.isEmpty()) {
-        if (m_errorBox) {
+        if (m_errorBox)
             m_errorBox(m_result.errorCaption, m_result.errorText);
-        } else {
-            QMessageBox box(QMessageBox::Critical, m_result.errorCaption, m_result.errorText, QMessageBox::Ok, this);
-            box.setWindowFlag(Qt::WindowStaysOnTopHint);
-            box.exec();
-        }
+        else
+            prompter().messageBox(MessageKind::Error, m_result.errorCaption, m_result.errorText);
     }
 }
