@@ -49,11 +49,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QProgressBar>
-#include <QTimer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -1255,11 +1255,12 @@ TEST_F(MainFormTest, NewInstallationRegistersLogsInAndSynchronises)
     ASSERT_FALSE(form->LoginInfo().Login);
 
     QStringList seen;
-    QElapsedTimer clock;
-    clock.start();
+    // Not a measure: a guard that ends the test instead of leaving a dialog open for ever.
+    QElapsedTimer watchdog;
+    watchdog.start();
     std::function<void()> answer = [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (clock.hasExpired(60000)) {
+        if (watchdog.hasExpired(60000)) {
             // Something waits for ever: close what is open so that the test ends and says so.
             if (modal)
                 modal->close();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "DevServerProcess.h"
+#include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "core/DeploymentSettings.h"
+#include "core/Ids.h"
 #include "server/ServerSettings.h"
 
 #include <QString>
@@ -17,6 +19,14 @@ protected:
         server().clearFaults();
     }
     static DevServerProcess& server() { return devServer(); }
+    // The school's user on the shared server with the id of the local file; its password also opens the school's
+    // accounts. Another suite of the same program may have added it already: then the exit status is 2.
+    static int addSchoolUser(const SchoolFixture& school, const QString& password)
+    {
+        return server().adminWithInput({"user", "add", "--npsn", school.npsn, "--email", school.email, "--name",
+                                        "Bendahara", "--id", IdToGuidText(school.penggunaId), "--password-stdin"},
+                                       password.toUtf8() + '\n');
+    }
     static const DeploymentSettings& deployment()
     {
         static const DeploymentSettings d =

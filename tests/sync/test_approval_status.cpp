@@ -3,6 +3,7 @@
 #include "Builders.h"
 #include "DbTestSupport.h"
 #include "SchoolFixture.h"
+#include "SyncTestSupport.h"
 #include "core/Ids.h"
 #include "core/ProgressObserver.h"
 #include "db/AppConfig.h"
@@ -48,10 +49,7 @@ protected:
     {
         ServerTest::SetUp();
         school.yearText = QStringLiteral("2023");
-        static const int added =
-            server().adminWithInput({"user", "add", "--npsn", school.npsn, "--email", school.email, "--name",
-                                     "Bendahara", "--id", IdToGuidText(school.penggunaId), "--password-stdin"},
-                                    SchoolPassword.toUtf8() + '\n');
+        static const int added = addSchoolUser(school, SchoolPassword);
         // Another test of this program may have added the user to the shared server already (exit 2).
         ASSERT_TRUE(added == 0 || added == 2) << added;
         dm.openCon1(makeSchoolYearFile(home(), 2023, school));
@@ -83,15 +81,8 @@ protected:
     }
     ApprovalCheckResult check()
     {
-        MonthServerContext c;
-        c.server = settings();
-        c.account.configuredNpsn = school.npsn;
-        c.account.activeYear = school.yearText;
-        c.account.configuredPassword = SchoolPassword;
-        c.budgetYear = 2023;
-        c.tokenRetryDelayMs = 0;
         recorder.texts.clear();
-        return ApprovalStatusCheck(dm.Con1, c, recorder).run();
+        return ApprovalStatusCheck(dm.Con1, schoolServerContext(school, SchoolPassword, settings()), recorder).run();
     }
     QString one(const QString& sql) { return firstValue(dm.Con1, sql); }
 

@@ -55,10 +55,7 @@ protected:
         ServerTest::SetUp();
         school.yearText = QStringLiteral("2023");
         // Another suite of this program may have registered the same user on the shared server already.
-        static const int added =
-            server().adminWithInput({"user", "add", "--npsn", school.npsn, "--email", school.email, "--name",
-                                     "Bendahara", "--id", IdToGuidText(school.penggunaId), "--password-stdin"},
-                                    SchoolPassword.toUtf8() + '\n');
+        static const int added = addSchoolUser(school, SchoolPassword);
         Q_UNUSED(added);
         serverDb.open(server().dataFolder() + QStringLiteral("/devserver.db"), QString(), true);
         // The file belongs to the server's school: the server refuses rows of another one.

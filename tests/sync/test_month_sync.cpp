@@ -3,6 +3,7 @@
 #include "Builders.h"
 #include "DbTestSupport.h"
 #include "SchoolFixture.h"
+#include "SyncTestSupport.h"
 #include "cashbook/MonthActivation.h"
 #include "cashbook/MonthBook.h"
 #include "cashbook/MonthDeletion.h"
@@ -38,10 +39,7 @@ protected:
     {
         ServerTest::SetUp();
         school.yearText = QStringLiteral("2023");
-        static const int added =
-            server().adminWithInput({"user", "add", "--npsn", school.npsn, "--email", school.email, "--name",
-                                     "Bendahara", "--id", IdToGuidText(school.penggunaId), "--password-stdin"},
-                                    SchoolPassword.toUtf8() + '\n');
+        static const int added = addSchoolUser(school, SchoolPassword);
         // Another test of this program may have added the user to the shared server already (exit 2).
         ASSERT_TRUE(added == 0 || added == 2) << added;
         dm.openCon1(makeSchoolYearFile(home(), 2023, school));
@@ -51,20 +49,7 @@ protected:
         BudgetRow().id(budget).source(1).total(Money::fromRupiah(100000000)).approve().active().insert(dm.Con1);
     }
 
-    MonthServerContext context()
-    {
-        MonthServerContext c;
-        c.server = settings();
-        c.account.configuredNpsn = school.npsn;
-        c.account.activeYear = school.yearText;
-        c.account.configuredPassword = SchoolPassword;
-        c.userName = school.email;
-        c.penggunaId = school.penggunaId;
-        c.sekolahId = school.sekolahId;
-        c.budgetYear = 2023;
-        c.tokenRetryDelayMs = 0;
-        return c;
-    }
+    MonthServerContext context() { return schoolServerContext(school, SchoolPassword, settings()); }
     MonthSendResult send(int period)
     {
         recorder.texts.clear();
@@ -74,8 +59,7 @@ protected:
     void closeMonth(int period, int rows = 3)
     {
         MonthBook book(dm.Con1, 2023, school.penggunaId);
-        book.activate(budget, period,
-                      period == 81 ? OpeningAmounts{} : book.planActivation(budget, period).amounts);
+        book.activate(budget, period, period == 81 ? OpeningAmounts{} : book.planActivation(budget, period).amounts);
         for (int i = 0; i < rows; ++i)
             LedgerRow()
                 .id(UniqueId())
@@ -224,9 +208,8 @@ TEST_F(MonthSyncTest, ADeletionRequestFreezesTheSourceUntilTheOfficeDecides)
 {
     closeMonth(81);
     closeMonth(82);
-    MonthBook(dm.Con1, 2023, school.penggunaId).activate(budget, 83, MonthBook(dm.Con1, 2023, school.penggunaId)
-                                                                         .planActivation(budget, 83)
-                                                                         .amounts);
+    MonthBook(dm.Con1, 2023, school.penggunaId)
+        .activate(budget, 83, MonthBook(dm.Con1, 2023, school.penggunaId).planActivation(budget, 83).amounts);
     MonthDeletion deletion(dm.Con1, 2023, school.penggunaId);
     auto frozen = [&] { return readMonthButtons(dm.Con1, 2023, budget).frozen; };
     auto request = [&](const QList<int>& months) {
@@ -331,7 +314,8 @@ TEST_F(MonthSyncTest, DirectDeletionFollowsTheServersAnswer)
     EXPECT_EQ(firstValue(dm.Con1, QStringLiteral("select count(*) from kas_umum where id_ref_bku in (6,7) and "
                                                  "id_anggaran='%1'")
                                       .arg(budget)),
-              QStringLiteral("2")) << "only February's interest rows went";
+              QStringLiteral("2"))
+        << "only February's interest rows went";
 
     MonthBook(dm.Con1, 2023, school.penggunaId).close(budget, 82, {}, {});
     server().setFault("/api/bku/delete", 200, "1", 1);

@@ -1,9 +1,9 @@
+#include "core/ProgressObserver.h"
 #include "core/TolipError.h"
 #include "server/DUMAApi.h"
 #include "server/HttpClient.h"
 #include "server/OAuthClient.h"
 #include "sync/ReportTemplateUpdate.h"
-#include "core/ProgressObserver.h"
 #include "test_http_devserver.h"
 
 #include <QCryptographicHash>

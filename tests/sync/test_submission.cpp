@@ -4,6 +4,7 @@
 #include "Builders.h"
 #include "DbTestSupport.h"
 #include "SchoolFixture.h"
+#include "SyncTestSupport.h"
 #include "core/Ids.h"
 #include "core/ProgressObserver.h"
 #include "db/AppConfig.h"
@@ -35,10 +36,7 @@ protected:
     {
         ServerTest::SetUp();
         school.yearText = QStringLiteral("2023");
-        static const int added =
-            server().adminWithInput({"user", "add", "--npsn", school.npsn, "--email", school.email, "--name",
-                                     "Bendahara", "--id", IdToGuidText(school.penggunaId), "--password-stdin"},
-                                    SchoolPassword.toUtf8() + '\n');
+        static const int added = addSchoolUser(school, SchoolPassword);
         Q_UNUSED(added);
         serverDb.open(server().dataFolder() + QStringLiteral("/devserver.db"), QString(), true);
         // The file belongs to the server's school: the server refuses rows of another one.
@@ -101,20 +99,7 @@ public:
         ItemMonthRow().id(UniqueId()).item(id).period(81).volume(1).total(Money::fromRupiah(amount)).insert(dm.Con1);
         return id;
     }
-    MonthServerContext context()
-    {
-        MonthServerContext c;
-        c.server = settings();
-        c.account.configuredNpsn = school.npsn;
-        c.account.activeYear = school.yearText;
-        c.account.configuredPassword = SchoolPassword;
-        c.userName = school.email;
-        c.penggunaId = school.penggunaId;
-        c.sekolahId = school.sekolahId;
-        c.budgetYear = 2023;
-        c.tokenRetryDelayMs = 0;
-        return c;
-    }
+    MonthServerContext context() { return schoolServerContext(school, SchoolPassword, settings()); }
     SubmissionCheckResult check(const QString& id, bool answer = true)
     {
         asked.clear();
