@@ -8,8 +8,8 @@
 #                                 8 characters twice, a name and a phone number, then "Registrasi". The program
 #                                 registers the demo school SD Negeri 1 Contoh, logs in, opens the dashboard and
 #                                 runs the full synchronisation.
-#   bash scripts/run.sh --ready   the ready-made demo instead: a configured 2023 year file of the demo school with
-#                                 its plans and cash book (.demo-home/, kept between runs); log in with
+#   bash scripts/run.sh --ready   the ready-made demo instead: a configured year file of the demo school for the
+#                                 current year with its plans and cash book (.demo-home/, kept between runs); log in with
 #                                 bendahara@sdn1contoh.sch.id / tolip-demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +25,8 @@ fi
 bash scripts/build.sh
 BUILD_DIR=${TOLIP_BUILD_DIR:-build}
 BIN="$PWD/$BUILD_DIR/bin"
-YEAR=2023
+# The program starts in the current budget year; the ready-made demo is a file of that year.
+YEAR=$(date +%Y)
 EMAIL=bendahara@sdn1contoh.sch.id
 PASSWORD=tolip-demo
 if [ "$MODE" = fresh ]; then

@@ -113,7 +113,7 @@ int parseYear(const QString& text)
         throw UsageError{QStringLiteral("tahun anggaran %1 tidak didukung (%2 sampai %3)")
                              .arg(text)
                              .arg(AppPaths::FirstYear)
-                             .arg(AppPaths::LastYear)};
+                             .arg(AppPaths::lastYear())};
     return year;
 }
 

@@ -1,11 +1,15 @@
 #include "core/AppPaths.h"
 
 #include "core/Clock.h"
+#include "core/DeploymentSettings.h"
 #include "core/IniFile.h"
+#include "core/TolipError.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace {
 QString withSlash(QString path)
@@ -66,25 +70,37 @@ QString yearFilePath(int year)
     return dataFolder() + yearFileName(year);
 }
 
+int lastYear()
+{
+    int last = Clock::today().year() + 1;
+    int cap = 0;
+    try {
+        cap = DeploymentSettings::current().lastYear;
+    } catch (const TolipError&) {
+        // No settings file (a bare test folder): the clock alone decides.
+    }
+    if (cap >= FirstYear && cap < last)
+        last = cap;
+    return std::max(last, FirstYear);
+}
+
 QStringList arrFile()
 {
     QStringList files;
-    for (int y = FirstYear; y <= LastYear; ++y)
+    const int last = lastYear();
+    for (int y = FirstYear; y <= last; ++y)
         files << yearFileName(y);
     return files;
 }
 
 bool isSupportedYear(int year)
 {
-    return year >= FirstYear && year <= LastYear;
+    return year >= FirstYear && year <= lastYear();
 }
 
 int initialBudgetYear()
 {
-    const QDateTime now = Clock::now();
-    if (now > QDateTime(QDate(2023, 1, 1), QTime(0, 0)))
-        return 2023;
-    return now.date().year();
+    return std::min(Clock::today().year(), lastYear());
 }
 
 } // namespace AppPaths

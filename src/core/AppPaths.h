@@ -14,7 +14,9 @@
 namespace AppPaths {
 
 constexpr int FirstYear = 2018;
-constexpr int LastYear = 2023;
+// The last supported budget year: next year by the clock, so that a school can prepare its coming year;
+// deployment.ini [years] last_year may set an earlier one.
+int lastYear();
 
 QString userFolder();
 QString installFolder();
@@ -24,10 +26,10 @@ QString configIniPath();
 // "DUMAClient" + year + ".db"
 QString yearFileName(int year);
 QString yearFilePath(int year);
-// The file names of every supported year, oldest first.
+// The file names of every supported year (FirstYear to lastYear()), oldest first.
 QStringList arrFile();
 bool isSupportedYear(int year);
-// The budget year the program starts with: 2023 once that year has begun, before it the current year.
+// The budget year the program starts with: the current year, at most the last supported one.
 int initialBudgetYear();
 
 } // namespace AppPaths

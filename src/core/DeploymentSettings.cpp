@@ -33,6 +33,14 @@ DeploymentSettings DeploymentSettings::load(const QString& path)
     s.trackerStagingUrl = v("tracker", "staging_url");
     s.trackerAccessProduction = v("tracker", "access_production");
     s.trackerAccessStaging = v("tracker", "access_staging");
+    const QString lastYear = v("years", "last_year").trimmed();
+    if (!lastYear.isEmpty()) {
+        bool ok = false;
+        s.lastYear = lastYear.toInt(&ok);
+        if (!ok || s.lastYear < 2018)
+            throw TolipError(QStringLiteral("deployment settings %1: last_year \"%2\" is not a budget year")
+                                 .arg(path, lastYear));
+    }
     return s;
 }
 

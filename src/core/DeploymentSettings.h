@@ -25,6 +25,9 @@ struct DeploymentSettings
     QString trackerAccessProduction;
     QString trackerAccessStaging;
 
+    // [years] last_year: the last budget year this installation offers; 0 leaves it to the clock.
+    int lastYear = 0;
+
     static QString fileName() { return QStringLiteral("deployment.ini"); }
     // Reads the file; throws TolipError when it is missing or has no database key.
     static DeploymentSettings load(const QString& path);

@@ -149,7 +149,7 @@ bool YearDatabase::PrepareYearDatabase(int year)
     const QString temp = makeFromTemplate(target);
     try {
         m_dm.openCon1(temp);
-        // The source is the newest older file that opens: 2022 down to 2018.
+        // The source is the newest other file that opens: the year before the last supported one down to 2018.
         const QStringList files = AppPaths::arrFile();
         m_fileDBBefore.clear();
         for (int i = files.size() - 2; i >= 0; --i) {

@@ -26,8 +26,8 @@ constexpr MonthSpan Quarters[] = {
     {1, "Triwulan 1", 81, 83}, {2, "Triwulan 2", 84, 86}, {3, "Triwulan 3", 87, 89}, {4, "Triwulan 4", 90, 92}};
 constexpr MonthSpan HalfYears[] = {{1, "Semester 1", 81, 86}, {2, "Semester 2", 87, 92}};
 constexpr MonthSpan Tranches[] = {{11, "Tahap 1", 81, 83}, {12, "Tahap 2", 84, 88}, {13, "Tahap 3", 89, 92}};
-// 2023 paid the regular fund in two tranches.
-constexpr MonthSpan Tranches2023[] = {{11, "Tahap 1", 81, 86}, {12, "Tahap 2", 87, 92}};
+// From 2023 the regular fund is paid in two tranches.
+constexpr MonthSpan TranchesFrom2023[] = {{11, "Tahap 1", 81, 86}, {12, "Tahap 2", 87, 92}};
 
 const char* const MonthNames[] = {"Januari", "Februari", "Maret",     "April",   "Mei",      "Juni",
                                   "Juli",    "Agustus",  "September", "Oktober", "November", "Desember"};
@@ -283,8 +283,8 @@ QList<PrintPeriod> PrintDialogLists::realisasiPeriods(const QString& idAnggaran,
         spans = {std::begin(Quarters), std::end(Quarters)};
         break;
     case PeriodKind::Tranche:
-        if (m_year == 2023)
-            spans = {std::begin(Tranches2023), std::end(Tranches2023)};
+        if (m_year >= 2023)
+            spans = {std::begin(TranchesFrom2023), std::end(TranchesFrom2023)};
         else
             spans = {std::begin(Tranches), std::end(Tranches)};
         break;

@@ -83,6 +83,24 @@ QString ReportRunner::queryPath(const QString& baseName, int query) const
     return m_folder + QStringLiteral("query/") + baseName + QStringLiteral("-q%1.sql").arg(query);
 }
 
+QString ReportRunner::resolveBaseName(const QString& baseName) const
+{
+    if (QFileInfo::exists(templatePath(baseName)))
+        return baseName;
+    // "bku-2027" without its own files: the newest earlier year's "bku-2026", ... A year's reports are written
+    // when its rules change, so a later year prints with the last ones written.
+    static const QRegularExpression yearSuffix(QStringLiteral(R"(\A(.+-)(\d{4})\z)"));
+    const QRegularExpressionMatch m = yearSuffix.match(baseName);
+    if (!m.hasMatch())
+        return baseName;
+    for (int year = m.captured(2).toInt() - 1; year >= AppPaths::FirstYear; --year) {
+        const QString candidate = m.captured(1) + QString::number(year);
+        if (QFileInfo::exists(templatePath(candidate)))
+            return candidate;
+    }
+    return baseName;
+}
+
 ReportDataSet ReportRunner::readDataSet(Database& db, const QString& name, const QString& sql, const ReportQuery& query,
                                         const QString& nameForErrors)
 {
@@ -151,20 +169,21 @@ ReportRunResult ReportRunner::run(const ReportRequest& request) const
 {
     ReportRunResult result;
     result.caption = ErrorCaption;
-    const QString path = templatePath(request.baseName);
+    const QString baseName = resolveBaseName(request.baseName);
+    const QString path = templatePath(baseName);
     if (!QFileInfo::exists(path)) {
         result.message = MissingFileMessage;
         return result;
     }
     try {
         PreparedReport prepared;
-        prepared.baseName = request.baseName;
+        prepared.baseName = baseName;
         prepared.title = request.title;
         prepared.watermark = request.watermark ? QStringLiteral("Draft") : QString();
         prepared.report = ReportTemplate::load(path);
         prepared.data.setVariable(QStringLiteral("tahun"), static_cast<std::int64_t>(request.year));
         for (int q = 1; q <= 3; ++q) {
-            const QString file = queryPath(request.baseName, q);
+            const QString file = queryPath(baseName, q);
             QFile f(file);
             if (!f.open(QIODevice::ReadOnly))
                 throw TolipError(QStringLiteral("File query %1 tidak ditemukan").arg(QFileInfo(file).fileName()));

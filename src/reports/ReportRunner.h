@@ -49,7 +49,7 @@ struct ReportRequest
 // A report ready for the preview window: template and data, laid out on demand.
 struct PreparedReport
 {
-    QString baseName;
+    QString baseName; // the files used: the request's, or an earlier year's (ReportRunner::resolveBaseName)
     QString title;
     QString watermark; // "Draft" or empty
     ReportTemplate report;
@@ -87,6 +87,9 @@ public:
     static QString failureText(const QString& error);
 
     QString templatePath(const QString& baseName) const;
+    // The base name whose files a request uses: its own, or for a name ending in a year ("sptjm-2027") that has
+    // no template, the same name with the newest earlier year that has one.
+    QString resolveBaseName(const QString& baseName) const;
     QString queryPath(const QString& baseName, int query) const; // query 1..3
 
     // Reads a query's rows into a data set. The SQL must only read; throws TolipError otherwise.

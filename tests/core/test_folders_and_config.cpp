@@ -112,18 +112,23 @@ TEST_F(ConfigIniTest, DebugTrueMovesTheDataFolderBesideTheExecutable)
     EXPECT_EQ(AppPaths::yearFilePath(2023), home() + "DUMAClient2023.db");
 }
 
-TEST_F(ConfigIniTest, InitialYearIs2023FromThatYearOn)
+TEST_F(ConfigIniTest, SupportedYearsRunToNextYearByTheClock)
 {
-    const struct { const char* now; int year; } cases[] = {
-        {"2021-06-01 08:00:00", 2021}, {"2023-01-01 00:00:00", 2023}, {"2023-01-01 00:00:01", 2023},
-        {"2026-12-13 09:00:00", 2023}, {"2022-12-31 23:59:59", 2022},
+    const struct { const char* now; int start; int last; } cases[] = {
+        {"2021-06-01 08:00:00", 2021, 2022}, {"2023-01-01 00:00:00", 2023, 2024},
+        {"2022-12-31 23:59:59", 2022, 2023}, {"2026-12-14 09:00:00", 2026, 2027},
+        {"2027-01-01 00:00:00", 2027, 2028},
     };
     for (const auto& c : cases) {
         Clock::setFixed(QDateTime::fromString(QString::fromLatin1(c.now), "yyyy-MM-dd hh:mm:ss"));
-        EXPECT_EQ(AppPaths::initialBudgetYear(), c.year) << c.now;
+        EXPECT_EQ(AppPaths::initialBudgetYear(), c.start) << c.now;
+        EXPECT_EQ(AppPaths::lastYear(), c.last) << c.now;
+        EXPECT_EQ(AppPaths::arrFile().first(), QStringLiteral("DUMAClient2018.db"));
+        EXPECT_EQ(AppPaths::arrFile().last(), AppPaths::yearFileName(c.last)) << c.now;
+        EXPECT_TRUE(AppPaths::isSupportedYear(c.last));
+        EXPECT_FALSE(AppPaths::isSupportedYear(c.last + 1));
     }
-    EXPECT_EQ(AppPaths::arrFile().first(), QStringLiteral("DUMAClient2018.db"));
-    EXPECT_EQ(AppPaths::arrFile().last(), QStringLiteral("DUMAClient2023.db"));
+    EXPECT_FALSE(AppPaths::isSupportedYear(2017));
 }
 
 class FoldersTest : public TolipTest
@@ -203,8 +208,27 @@ TEST_F(FoldersTest, DeploymentSettingsComeFromTheInstallation)
     const DeploymentSettings s = DeploymentSettings::load(install + "deployment.ini");
     EXPECT_EQ(s.dbKey, QStringLiteral("Telagasri7"));
     EXPECT_EQ(s.serverDevelopmentUrls, QStringList({"http://127.0.0.1:56869", "http://x:1"}));
+    EXPECT_EQ(s.lastYear, 0);
     // the shipped file holds the documented key
     EXPECT_EQ(dbKey(), QStringLiteral("Telagasri7"));
+    writeTextFile(install + "deployment.ini", "[database]\nkey=k\n[years]\nlast_year=20x5\n");
+    EXPECT_THROW(DeploymentSettings::load(install + "deployment.ini"), TolipError);
+}
+
+TEST_F(FoldersTest, AnInstallationMayOfferFewerYearsThanTheClock)
+{
+    Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    // Only lowers: a last year after next year by the clock is not offered before its time.
+    const struct { const char* setting; int last; int start; } cases[] = {
+        {"2024", 2024, 2024}, {"2030", 2027, 2026}, {"2026", 2026, 2026},
+    };
+    for (const auto& c : cases) {
+        const QString folder = scratch(QStringLiteral("install-%1").arg(QLatin1String(c.setting)));
+        writeTextFile(folder + "/deployment.ini", QByteArray("[database]\nkey=k\n[years]\nlast_year=") + c.setting);
+        qputenv("TOLIP_INSTALL_DIR", folder.toUtf8());
+        EXPECT_EQ(AppPaths::lastYear(), c.last) << c.setting;
+        EXPECT_EQ(AppPaths::initialBudgetYear(), c.start) << c.setting;
+    }
 }
 
 } // namespace

@@ -818,11 +818,40 @@ TEST_F(MainFormTest, YearListStartsAtTheConfiguredFirstYear)
     execOn(yearFile(2023), QStringLiteral("update app_config set varvalue='2020' where varname='tahun_min'"));
     start();
     QComboBox* years = ctl<QComboBox>("RzComboBox1");
-    ASSERT_EQ(years->count(), 4);
+    ASSERT_EQ(years->count(), 5); // 2020 to next year by the clock
     EXPECT_EQ(years->itemText(0), QStringLiteral("Tahun 2020"));
     EXPECT_EQ(years->itemData(0).toInt(), 2020);
+    EXPECT_EQ(years->itemText(4), QStringLiteral("Tahun 2024"));
     EXPECT_EQ(years->currentText(), QStringLiteral("Tahun 2023"));
     EXPECT_EQ(form->lastSelectTahun(), 3);
+}
+
+TEST_F(MainFormTest, TodaysYearStartsAndNextYearIsMadeFromIt)
+{
+    Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
+    makeYearFile(2026);
+    start();
+    EXPECT_EQ(form->tahunAktif(), QStringLiteral("2026"));
+    EXPECT_EQ(form->DBLocation(), yearFile(2026));
+    QComboBox* years = ctl<QComboBox>("RzComboBox1");
+    EXPECT_EQ(years->itemText(0), QStringLiteral("Tahun 2018"));
+    EXPECT_EQ(years->itemText(years->count() - 1), QStringLiteral("Tahun 2027"));
+    EXPECT_EQ(years->currentText(), QStringLiteral("Tahun 2026"));
+
+    // 2027 has no file yet: confirmed, it is made from the template and the 2026 file's school.
+    const int index = years->findData(2027);
+    prompts.setNextAnswers({true});
+    years->setCurrentIndex(index);
+    form->SwitchBudgetYear(index);
+    ASSERT_TRUE(QFile::exists(yearFile(2027)));
+    EXPECT_EQ(prompts.records().front().title, QStringLiteral("Membuat Database 2027"));
+    EXPECT_EQ(form->tahunAktif(), QStringLiteral("2027"));
+    EXPECT_EQ(form->DBLocation(), yearFile(2027));
+    EXPECT_EQ(dm->getNPSN(), school.npsn);
+    EXPECT_EQ(dm->getConfig(QStringLiteral("tahun_anggaran")), QStringLiteral("2027"));
+    EXPECT_EQ(dm->getConfig(QStringLiteral("tahun_aktif")), QStringLiteral("2027"));
+    login();
+    EXPECT_EQ(form->LoginInfo().tahun_anggaran, QStringLiteral("2027"));
 }
 
 TEST_F(MainFormTest, YearSwitchToAnExistingFileOnlyReopensTheConnection)

@@ -91,6 +91,40 @@ TEST_F(ReportRunnerTest, MissingSecondQueryNamesTheFileAndGivesNoReport)
               QStringLiteral("File query kecil-q2.sql tidak ditemukan\n\nSilahkan hubungi Administrator ... !!!"));
 }
 
+TEST_F(ReportRunnerTest, AYearWithoutItsOwnFilesPrintsWithTheNewestEarlierYears)
+{
+    // 2024 and 2026 have files, 2025 and 2027 do not; an unrelated stem never stands in.
+    for (const char* year : {"2024", "2026"}) {
+        const QString base = QStringLiteral("kecil-%1").arg(QLatin1String(year));
+        put(QStringLiteral("report/%1.fr3").arg(base), SmallTemplate);
+        put(QStringLiteral("query/%1-q1.sql").arg(base), QByteArray("select '") + year + "' as nama");
+        put(QStringLiteral("query/%1-q2.sql").arg(base), "select 1000 as jumlah");
+        put(QStringLiteral("query/%1-q3.sql").arg(base), "select 1 as x");
+    }
+    put(QStringLiteral("report/lain-2023.fr3"), SmallTemplate);
+    const struct { const char* asked; const char* used; } cases[] = {
+        {"kecil-2027", "kecil-2026"}, {"kecil-2026", "kecil-2026"}, {"kecil-2025", "kecil-2024"},
+        {"kecil-2024", "kecil-2024"}, {"kecil-2023", nullptr}, {"lain-2024", "lain-2023"}, {"kecil", nullptr},
+    };
+    for (const auto& c : cases) {
+        ReportRequest r = request();
+        r.baseName = QLatin1String(c.asked);
+        const ReportRunner runner(dm.Con1, folder);
+        EXPECT_EQ(runner.resolveBaseName(r.baseName), QLatin1String(c.used ? c.used : c.asked)) << c.asked;
+        if (QLatin1String(c.asked).startsWith(QLatin1String("lain")))
+            continue;
+        const ReportRunResult result = runner.run(r);
+        ASSERT_EQ(result.ok(), c.used != nullptr) << c.asked;
+        if (!result.ok()) {
+            EXPECT_EQ(result.message, ReportRunner::MissingFileMessage);
+            continue;
+        }
+        EXPECT_EQ(result.report->baseName, QLatin1String(c.used));
+        EXPECT_EQ(std::get<QString>(result.report->data.dataSet(QStringLiteral("frxDsReport1"))->rows.at(0).at(0)),
+                  QLatin1String(c.used).right(4));
+    }
+}
+
 TEST_F(ReportRunnerTest, ParametersByNameAndPosition)
 {
     const struct

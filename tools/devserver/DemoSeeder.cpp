@@ -3,13 +3,16 @@
 #include "DevStore.h"
 #include "ReportFiles.h"
 #include "ServerIds.h"
+#include "core/AppPaths.h"
 #include "core/TolipError.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
+#include <map>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -62,6 +65,52 @@ void seedConfig(DevStore& store, const SeedJson& config, const QString& npsn)
     }
 }
 
+// The first year the demo schools carry; the last is next year by the clock, as for the program.
+constexpr int FirstDemoYear = 2019;
+
+// Moves every "yyyy-..." date text of a seed value into another year.
+void moveDates(SeedJson& value, int year)
+{
+    static const QRegularExpression date(QStringLiteral(R"(\A\d{4}-\d{2}-\d{2})"));
+    if (value.is_object() || value.is_array()) {
+        for (SeedJson& child : value)
+            moveDates(child, year);
+    } else if (value.is_string()) {
+        const QString text = QString::fromStdString(value.get<std::string>());
+        if (date.match(text).hasMatch()) {
+            QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+            d = QDate(year, d.month(), std::min(d.day(), QDate(year, d.month(), 1).daysInMonth()));
+            value = (d.toString(Qt::ISODate) + text.mid(10)).toStdString();
+        }
+    }
+}
+
+// The budget years of a school: those the seed names, and every other year from 2019 to next year made from
+// the seed's newest year before it (or its oldest one), with the dates of its transfers moved into that year.
+std::map<int, SeedJson> schoolYears(const SeedJson& s)
+{
+    std::map<int, SeedJson> years;
+    for (const SeedJson& y : s.at("years"))
+        years[y.at("tahun").get<int>()] = y;
+    if (years.empty())
+        return years;
+    const std::map<int, SeedJson> listed = years;
+    const int last = AppPaths::lastYear();
+    for (int year = FirstDemoYear; year <= last; ++year) {
+        if (listed.count(year))
+            continue;
+        auto from = listed.upper_bound(year);
+        if (from != listed.begin())
+            --from;
+        SeedJson y = from->second;
+        y["tahun"] = year;
+        if (y.contains("salur"))
+            moveDates(y["salur"], year);
+        years[year] = std::move(y);
+    }
+    return years;
+}
+
 void seedSchool(DevStore& store, const SeedJson& s)
 {
     Database& db = store.db();
@@ -94,8 +143,7 @@ void seedSchool(DevStore& store, const SeedJson& s)
                                      "masa_kerja_tahun, masa_kerja_bulan, nuptk, jenis_ptk_tolip, pernah_serfikasi, "
                                      "is_cut_off, soft_delete, create_date, last_update) "
                                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const SeedJson& y : s.at("years")) {
-        const int tahun = y.at("tahun").get<int>();
+    for (const auto& [tahun, y] : schoolYears(s)) {
         year.bind(1, npsn).bind(2, tahun).bind(3, y.value("jumlah_siswa", 0)).execute();
         for (const SeedJson& p : y.value("pagu", SeedJson::array())) {
             pagu.bind(1, npsn).bind(2, tahun).bind(3, p.at("id_sumber_dana").get<int>());

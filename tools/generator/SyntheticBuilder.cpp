@@ -126,6 +126,8 @@ School SyntheticBuilder::build()
         chainBalances(b);
     }
     makeFirstVersion();
+    if (m_year <= 2020)
+        foldIntoQuarters();
     for (Budget& b : m_school.budgets) {
         if (b.source == 1)
             continue;
@@ -993,6 +995,46 @@ void SyntheticBuilder::addSlack(int budget, Money amount)
         it.planned[Months] = true;
         b.jumlah += it.price * units;
         amount -= it.price * units;
+    }
+}
+
+void SyntheticBuilder::foldIntoQuarters()
+{
+    // Each quarter keeps one period row, under the id of its first month that had one; its volume is the three
+    // months' sum and it stays in the quarter's first month, which the writer turns into id_periode 1 .. 4.
+    QHash<QString, QString> quarterOf;
+    for (Item& it : m_school.items) {
+        for (int first = 1; first <= Months; first += 3) {
+            QString id;
+            int vol = 0;
+            for (int m = first; m < first + 3; ++m) {
+                if (id.isEmpty())
+                    id = it.periodeId[m];
+                vol += it.vol[m];
+            }
+            for (int m = first; m < first + 3; ++m) {
+                if (!it.periodeId[m].isEmpty())
+                    quarterOf.insert(it.periodeId[m], id);
+                it.vol[m] = m == first ? vol : 0;
+                it.planned[m] = m == first && vol > 0;
+                it.periodeId[m] = m == first && vol > 0 ? id : QString();
+            }
+            if (vol > 0 && id.isEmpty())
+                it.periodeId[first] = newId();
+        }
+    }
+    for (Item& it : m_school.items) {
+        for (int first = 1; first <= Months; first += 3) {
+            QString updater;
+            for (int m = first; m < first + 3 && updater.isEmpty(); ++m)
+                updater = quarterOf.value(it.periodeUpdaterId[m], it.periodeUpdaterId[m]);
+            for (int m = first; m < first + 3; ++m)
+                it.periodeUpdaterId[m] = m == first && it.vol[first] > 0 ? updater : QString();
+        }
+    }
+    for (LedgerRow& r : m_school.rows) {
+        if (!r.periodeId.isEmpty())
+            r.periodeId = quarterOf.value(r.periodeId, r.periodeId);
     }
 }
 

@@ -77,6 +77,8 @@ private:
     void addSlack(int budget, Money amount);
     void chainBalances(int budget);
     void makeFirstVersion();
+    // Budget years up to 2020 plan by quarter.
+    void foldIntoQuarters();
     void numberVouchers();
     void sortLedger();
 

@@ -196,7 +196,9 @@ void writePlan(Database& db, const School& s)
         for (int m = 1; m <= Months; ++m) {
             if (it.vol[m] <= 0)
                 continue;
-            periode.bind(1, it.periodeId[m]).bind(2, it.idRapbs).bind(3, 80 + m).bind(4, it.vol[m]);
+            // Up to 2020 the plan's periods are the quarters 1 .. 4 (the builder keeps each in its first month).
+            const int idPeriode = s.year <= 2020 ? (m - 1) / 3 + 1 : 80 + m;
+            periode.bind(1, it.periodeId[m]).bind(2, it.idRapbs).bind(3, idPeriode).bind(4, it.vol[m]);
             periode.bind(5, it.satuan).bind(6, it.price).bind(7, it.price * it.vol[m]).bind(8, created);
             bindOptional(periode, 9, it.periodeUpdaterId[m]);
             periode.execute();

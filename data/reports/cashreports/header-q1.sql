@@ -2,7 +2,7 @@
 -- period with its first and last day, and the persons in charge on the period's last day (the newest period of
 -- persons in charge when none covers it).
 -- The dialogs hand one id for every kind of period: months 81-92, half-years 1-2 (quarters 3-4 only through the
--- quarter list), tranches 11-13 (2023 has two, of six months each). No id (the grant statement) is the whole year.
+-- quarter list), tranches 11-13 (from 2023 two, of six months each). No id (the grant statement) is the whole year.
 @PERIOD_RANGE@
 select s.nama as nama_sekolah,
        s.npsn as npsn,

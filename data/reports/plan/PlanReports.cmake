@@ -55,7 +55,7 @@ function(tolip_plan_table rows size)
     set(TABLE_SIZE ${size} PARENT_SCOPE)
 endfunction()
 
-# The time columns of a sheet: quarters, months, three tranches or the two of 2023.
+# The time columns of a sheet: quarters, months, three tranches or the two from 2023 on.
 set(TOLIP_PLAN_QUARTERS "Triwulan I|triwulan1|26|m" "Triwulan II|triwulan2|26|m" "Triwulan III|triwulan3|26|m"
     "Triwulan IV|triwulan4|26|m")
 set(TOLIP_PLAN_MONTHS "Jan|b1|15|m" "Feb|b2|15|m" "Mar|b3|15|m" "Apr|b4|15|m" "Mei|b5|15|m" "Jun|b6|15|m"
@@ -125,11 +125,11 @@ function(tolip_plan_report name kind duma shape spread year title subtitle)
         set(TANGGAL "(select max(tanggal_pengajuan) from dipilih)")
         set(TANGGAL_NOTE "the submission day, else the budget's last change")
     endif()
-    if(year EQUAL 2023)
+    if(year GREATER_EQUAL 2023)
         set(TAHAP1 "b1 + b2 + b3 + b4 + b5 + b6")
         set(TAHAP2 "b7 + b8 + b9 + b10 + b11 + b12")
         set(TAHAP3 "0")
-        set(TAHAP_NOTE "two in 2023: January to June, July to December")
+        set(TAHAP_NOTE "two from 2023: January to June, July to December")
         set(tranches ${TOLIP_PLAN_TRANCHES_2023})
     else()
         set(TAHAP1 "b1 + b2 + b3")

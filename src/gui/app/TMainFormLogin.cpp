@@ -172,7 +172,8 @@ void TMainForm::InitLoginPanel()
     if (state.configured) {
         const int firstYear = state.firstYear > 0 ? state.firstYear : AppPaths::FirstYear;
         QList<int> years;
-        for (int year = AppPaths::FirstYear; year <= AppPaths::LastYear; ++year) {
+        const int lastYear = AppPaths::lastYear();
+        for (int year = AppPaths::FirstYear; year <= lastYear; ++year) {
             if (year >= firstYear)
                 years.append(year);
         }
