@@ -89,7 +89,9 @@ QString Item::uraian() const
 {
     QStringList parts;
     for (int m = 1; m <= Months; ++m) {
-        if (vol[m] > 0)
+        if (vol[m] > 0 && quarterly)
+            parts << QStringLiteral("Tr%1: %2").arg((m - 1) / 3 + 1).arg(vol[m]);
+        else if (vol[m] > 0)
             parts << QStringLiteral("B%1: %2").arg(m).arg(vol[m]);
     }
     return parts.isEmpty() ? uraianText : uraianText + QStringLiteral(" [") + parts.join(QStringLiteral(", ")) + u']';
@@ -1004,6 +1006,7 @@ void SyntheticBuilder::foldIntoQuarters()
     // months' sum and it stays in the quarter's first month, which the writer turns into id_periode 1 .. 4.
     QHash<QString, QString> quarterOf;
     for (Item& it : m_school.items) {
+        it.quarterly = true;
         for (int first = 1; first <= Months; first += 3) {
             QString id;
             int vol = 0;

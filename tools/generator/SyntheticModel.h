@@ -125,10 +125,12 @@ struct Item
     std::array<int, Months + 1> vol{};
     std::array<QString, Months + 1> periodeId{};
     std::array<QString, Months + 1> periodeUpdaterId{};
+    bool quarterly = false; // planned by quarter: each quarter's volume sits in its first month
+
 
     int volume() const;
     Money jumlah() const;
-    QString uraian() const; // text + " [B1: 10, B7: 5]"
+    QString uraian() const; // text + " [B1: 10, B7: 5]" (by quarter " [Tr1: 10, Tr3: 5]")
 };
 
 enum class Receipts { None, TwoTranches, ThreeTranches, Quarterly, Single };
