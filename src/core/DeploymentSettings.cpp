@@ -38,8 +38,8 @@ DeploymentSettings DeploymentSettings::load(const QString& path)
         bool ok = false;
         s.lastYear = lastYear.toInt(&ok);
         if (!ok || s.lastYear < 2018)
-            throw TolipError(QStringLiteral("deployment settings %1: last_year \"%2\" is not a budget year")
-                                 .arg(path, lastYear));
+            throw TolipError(
+                QStringLiteral("deployment settings %1: last_year \"%2\" is not a budget year").arg(path, lastYear));
     }
     return s;
 }

@@ -13,7 +13,8 @@
 namespace {
 
 class ConfigIniTest : public TolipTest
-{};
+{
+};
 
 TEST_F(ConfigIniTest, ReadsAndWritesLikeTheProfileFunctions)
 {
@@ -114,10 +115,14 @@ TEST_F(ConfigIniTest, DebugTrueMovesTheDataFolderBesideTheExecutable)
 
 TEST_F(ConfigIniTest, SupportedYearsRunToNextYearByTheClock)
 {
-    const struct { const char* now; int start; int last; } cases[] = {
-        {"2021-06-01 08:00:00", 2021, 2022}, {"2023-01-01 00:00:00", 2023, 2024},
-        {"2022-12-31 23:59:59", 2022, 2023}, {"2026-12-14 09:00:00", 2026, 2027},
-        {"2027-01-01 00:00:00", 2027, 2028},
+    const struct
+    {
+        const char* now;
+        int start;
+        int last;
+    } cases[] = {
+        {"2021-06-01 08:00:00", 2021, 2022}, {"2023-01-01 00:00:00", 2023, 2024}, {"2022-12-31 23:59:59", 2022, 2023},
+        {"2026-12-14 09:00:00", 2026, 2027}, {"2027-01-01 00:00:00", 2027, 2028},
     };
     for (const auto& c : cases) {
         Clock::setFixed(QDateTime::fromString(QString::fromLatin1(c.now), "yyyy-MM-dd hh:mm:ss"));
@@ -153,7 +158,7 @@ TEST_F(FoldersTest, FirstStartFillsQueryAndReportFromTheInstallation)
     AppFolders::prepareUserFolders();
     EXPECT_TRUE(QDir(home() + "download").exists());
     EXPECT_EQ(getConfigIni("config", "debug"), QStringLiteral("false"));
-    EXPECT_EQ(readFileBytes(home() + "query/dash-q1-2021.sql"), QByteArray("select 1")); // taken from 2020
+    EXPECT_EQ(readFileBytes(home() + "query/dash-q1-2021.sql"), QByteArray("select 1"));    // taken from 2020
     EXPECT_EQ(readFileBytes(home() + "query/dash-q2-2021.sql"), QByteArray("select 2021")); // kept
     EXPECT_FALSE(QFileInfo::exists(home() + "query/readme.txt"));
     EXPECT_TRUE(QFileInfo::exists(home() + "report/bku.fr3"));
@@ -219,8 +224,15 @@ TEST_F(FoldersTest, AnInstallationMayOfferFewerYearsThanTheClock)
 {
     Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
     // Only lowers: a last year after next year by the clock is not offered before its time.
-    const struct { const char* setting; int last; int start; } cases[] = {
-        {"2024", 2024, 2024}, {"2030", 2027, 2026}, {"2026", 2026, 2026},
+    const struct
+    {
+        const char* setting;
+        int last;
+        int start;
+    } cases[] = {
+        {"2024", 2024, 2024},
+        {"2030", 2027, 2026},
+        {"2026", 2026, 2026},
     };
     for (const auto& c : cases) {
         const QString folder = scratch(QStringLiteral("install-%1").arg(QLatin1String(c.setting)));

@@ -1,6 +1,7 @@
 // The answer forms of the endpoints that hand data to the program.
 #include "DevserverHarness.h"
 #include "ServerIds.h"
+#include "core/AppPaths.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -66,9 +67,13 @@ TEST_F(DevserverAnswers, ConfigurationIsANameValueListWithSchoolOverrides)
 TEST_F(DevserverAnswers, SchoolYearsRegionsAndStaff)
 {
     const QString reg = registrationToken();
-    EXPECT_EQ(parseJson(get(QStringLiteral("/api/utils/listtahun?npsn=20301234"), reg)),
-              Json::parse("[2021,2022,2023]"));
-    EXPECT_EQ(parseJson(get(QStringLiteral("/api/utils/listtahun?npsn=20504321"), reg)), Json::parse("[2022,2023]"));
+    // Both schools carry every year from 2019 to next year, whatever years the seed names.
+    Json years = Json::array();
+    for (int year = 2019; year <= AppPaths::lastYear(); ++year)
+        years.push_back(year);
+    EXPECT_GE(years.back().get<int>(), 2027);
+    EXPECT_EQ(parseJson(get(QStringLiteral("/api/utils/listtahun?npsn=20301234"), reg)), years);
+    EXPECT_EQ(parseJson(get(QStringLiteral("/api/utils/listtahun?npsn=20504321"), reg)), years);
     EXPECT_EQ(parseJson(get(QStringLiteral("/api/utils/listtahun?npsn=99999999"), reg)), Json::array());
 
     const Json sd = parseJson(get(QStringLiteral("/api/sekolah"), m_school));
@@ -82,7 +87,7 @@ TEST_F(DevserverAnswers, SchoolYearsRegionsAndStaff)
         EXPECT_TRUE(sd[key].is_string()) << key;
     const Json smp = parseJson(get(QStringLiteral("/api/sekolah/param?npsn=20504321&tahun=2023"), reg));
     EXPECT_EQ(smp.value("bentuk_pendidikan_id", 0), 6);
-    EXPECT_EQ(get(QStringLiteral("/api/sekolah/param?npsn=20504321&tahun=2021"), reg).text(), QStringLiteral("null"));
+    EXPECT_EQ(get(QStringLiteral("/api/sekolah/param?npsn=20504321&tahun=2018"), reg).text(), QStringLiteral("null"));
 
     const Json regions = parseJson(get(QStringLiteral("/api/referensi/wilayahsekolah"), m_school));
     ASSERT_EQ(regions.size(), 3u);
@@ -157,6 +162,14 @@ TEST_F(DevserverAnswers, TransfersAsOneObjectOrAnEmptyBody)
     EXPECT_EQ(second.value("tahap", ""), "2");
     EXPECT_EQ(second["pengurang"]["denda"].value("persen", 0), 2);
     EXPECT_EQ(second["pengurang"]["denda"].value("total", 0), 2160000);
+
+    // A year the seed does not name has the transfers of its newest earlier year, moved into it.
+    const Json later =
+        parseJson(get(QStringLiteral("/api/bku/salur"), token(QStringLiteral("203012342026"), schoolPassword())));
+    EXPECT_EQ(later["silpa"].value("tanggal", ""), "2026-01-16");
+    ASSERT_EQ(later["penerimaan"].size(), 2u);
+    EXPECT_EQ(later["penerimaan"][0].value("tanggal", ""), "2026-02-14");
+    EXPECT_EQ(later["penerimaan"][1].value("total", 0), 105840000);
 
     registerSchool(QLatin1String(SmpNpsn), 2023, QStringLiteral("tu@smp.example.invalid"));
     const HttpReply none =

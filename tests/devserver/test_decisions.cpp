@@ -1,6 +1,7 @@
 // The district office's decisions, taken with "tolip-devserver admin" while the server runs, as the program
 // reads them back.
 #include "DevserverHarness.h"
+#include "core/AppPaths.h"
 #include "PlanRows.h"
 #include "core/Ids.h"
 
@@ -79,11 +80,15 @@ TEST_F(DevserverDecisions, SecondRegistrationIsBlockedWhileTheSchoolHasAnActiveU
                   .status,
               200);
     const AdminRun schools = admin({"schools"});
-    EXPECT_TRUE(schools.out.contains(QStringLiteral("203012342021 203012342022 203012342023 (password set")));
+    QStringList accounts;
+    for (int year = 2019; year <= AppPaths::lastYear(); ++year)
+        accounts << QStringLiteral("20301234%1").arg(year);
+    EXPECT_TRUE(schools.out.contains(accounts.join(QLatin1Char(' ')) + QStringLiteral(" (password set")))
+        << schools.out.toStdString();
     EXPECT_TRUE(schools.out.contains(QStringLiteral("dua@example.invalid (active)")));
 
     const QList<std::pair<const char*, QString>> refused = {{"unknown school", QStringLiteral("npsn=99999999")},
-                                                            {"year the school lacks", QStringLiteral("tahun=2019")}};
+                                                            {"year the school lacks", QStringLiteral("tahun=2018")}};
     for (const auto& [name, change] : refused) {
         auto fields = registration(QStringLiteral("tiga@example.invalid"));
         for (auto& f : fields) {

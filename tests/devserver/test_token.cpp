@@ -80,7 +80,7 @@ TEST_F(DevserverToken, RefusesWithTheOAuthErrorOfEachFault)
          400,
          "invalid_grant"},
         {"school account, year the school lacks",
-         passwordGrant(QStringLiteral("203012342019"), schoolPassword()),
+         passwordGrant(QStringLiteral("203012342018"), schoolPassword()),
          form,
          {},
          400,

@@ -44,7 +44,8 @@ const QSet<QString>& planCommands()
 }
 
 // Two budgets of a school: a regular one (pagu 700,000) with goods in January, March and July and equipment in
-// April and December, and a regional one with services in March and September; a deleted item must stay out.
+// April and December, and a regional one with services in March and September; a deleted item must stay out. Up to
+// 2020 the plan is by quarter: the same amounts in the periods 1 .. 4 of their months' quarters.
 class PlanPrintTest : public TolipTest
 {
 protected:
@@ -70,10 +71,15 @@ protected:
             .submittedOn(y + "-01-11")
             .approvedOn(y + "-01-21")
             .insert(db);
-        insertPlanItem(db, "I1", "REG", "A1", "5.1.02.99.01", {{81, rp(100000)}, {83, rp(50000)}, {87, rp(25000)}},
-                       "001");
-        insertPlanItem(db, "I2", "REG", "A3", "5.2.02.99.01", {{84, rp(300000)}, {92, rp(200000)}}, "002");
-        insertPlanItem(db, "I3", "DAERAH", "AT", "5.1.02.99.03", {{83, rp(70000)}, {89, rp(30000)}});
+        const auto p = [year](int month) { return year <= 2020 ? (month - 81) / 3 + 1 : month; };
+        if (year <= 2020) {
+            insertPlanItem(db, "I1", "REG", "A1", "5.1.02.99.01", {{p(81), rp(150000)}, {p(87), rp(25000)}}, "001");
+        } else {
+            insertPlanItem(db, "I1", "REG", "A1", "5.1.02.99.01", {{81, rp(100000)}, {83, rp(50000)}, {87, rp(25000)}},
+                           "001");
+        }
+        insertPlanItem(db, "I2", "REG", "A3", "5.2.02.99.01", {{p(84), rp(300000)}, {p(92), rp(200000)}}, "002");
+        insertPlanItem(db, "I3", "DAERAH", "AT", "5.1.02.99.03", {{p(83), rp(70000)}, {p(89), rp(30000)}});
         ItemRow().id("IX").budget("REG").activity("A1").account("5.1.02.99.01").total(rp(999)).deleted().insert(db);
     }
 
@@ -117,21 +123,23 @@ protected:
     Database& db = dm.Con1;
 };
 
-// Every plan sheet of every year: installed under the table's name, readable, run and laid out on the fixture.
+// Every plan sheet of every year: installed under the table's name (a year without its own files uses the
+// newest earlier year's), readable, run and laid out on the fixture.
 TEST_F(PlanPrintTest, EverySheetOfEveryYearIsInstalledAndPrints)
 {
     const QString dir = installDir();
     int checked = 0;
-    for (int year = 2019; year <= 2026; ++year) {
+    for (int year = 2019; year <= 2027; ++year) {
         open(year);
         for (const PrintCommand& c : printCommands(year)) {
             if (!planCommands().contains(c.name))
                 continue;
             SCOPED_TRACE((c.name + QLatin1Char(' ') + c.baseName).toStdString());
             ++checked;
-            EXPECT_TRUE(QFileInfo::exists(dir + "report/" + c.baseName + ".fr3"));
+            const QString baseName = ReportRunner(db, dir).resolveBaseName(c.baseName);
+            EXPECT_TRUE(QFileInfo::exists(dir + "report/" + baseName + ".fr3"));
             for (int q = 1; q <= 3; ++q)
-                EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("query/%1-q%2.sql").arg(c.baseName).arg(q)));
+                EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("query/%1-q%2.sql").arg(baseName).arg(q)));
             const ReportRunResult r = run(c, year);
             ASSERT_TRUE(r.ok()) << r.message.toStdString();
             const bool rka = c.params == PrintParamRule::Rka;
@@ -141,6 +149,7 @@ TEST_F(PlanPrintTest, EverySheetOfEveryYearIsInstalledAndPrints)
             // Whatever a sheet spreads over time adds up to its amounts (a month sheet has one month's only).
             if (c.params != PrintParamRule::BudgetMonth) {
                 const Money total = sum(rows, "jumlah");
+                EXPECT_GT(total, Money());
                 EXPECT_EQ(sum(rows, "triwulan1") + sum(rows, "triwulan2") + sum(rows, "triwulan3") +
                               sum(rows, "triwulan4"),
                           total);
@@ -156,7 +165,7 @@ TEST_F(PlanPrintTest, EverySheetOfEveryYearIsInstalledAndPrints)
     }
     // 2019: 2 details, 3 + 3 unit sheets, 4 quarter/tranche sheets; 2020 adds the two tranche unit sheets;
     // later years the two month sheets.
-    EXPECT_EQ(checked, 12 + 14 + 6 * 16);
+    EXPECT_EQ(checked, 12 + 14 + 7 * 16);
 }
 
 TEST_F(PlanPrintTest, DetailsAddUpToThePlanPerFundSourceAndMonth)
@@ -200,7 +209,10 @@ TEST_F(PlanPrintTest, TranchesFollowTheYearAndUnitSheetsSplitByBlock)
     {
         int year;
         qint64 tahap1, tahap2, tahap3;
-    } years[] = {{2022, 150000, 325000, 200000}, {2023, 450000, 225000, 0}};
+    } years[] = {{2026, 450000, 225000, 0},
+                 {2027, 450000, 225000, 0},
+                 {2022, 150000, 325000, 200000},
+                 {2023, 450000, 225000, 0}}; // the last stays open for the unit sheets below
     for (const auto& y : years) {
         SCOPED_TRACE(y.year);
         open(y.year);

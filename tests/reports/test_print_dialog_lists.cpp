@@ -302,8 +302,9 @@ TEST_F(PrintDialogListsTest, RealisationHalfYearsFollowTheHighestMonthOfTheCurre
         // the budget is not used
         const QList<PrintPeriod> periods = PrintDialogLists(dm.Con1).bkuPeriods(15, QString(), false);
         EXPECT_EQ(describe(periods), QString::fromLatin1(c.periods));
-        if (!periods.isEmpty())
+        if (!periods.isEmpty()) {
             EXPECT_EQ(periods.first().periode, QStringLiteral("Semester 1"));
+        }
     }
 }
 
@@ -325,6 +326,7 @@ TEST_F(PrintDialogListsTest, RealisasiPeriodsByKind)
         {2022, PeriodKind::Tranche, true, "11F 12D 13D", "2022-01-01..2022-03-31"},
         {2022, PeriodKind::Tranche, false, "11F", "2022-01-01..2022-03-31"},
         {2023, PeriodKind::Tranche, true, "11F 12D", "2023-01-01..2023-06-30"},
+        {2026, PeriodKind::Tranche, true, "11F 12D", "2026-01-01..2026-06-30"}, // the years after keep two
         {2022, PeriodKind::Month, true, "81F 82F 83F 84F 85F 86F 87F 88D 89D", "2022-01-01..2022-01-31"},
         {2022, PeriodKind::Month, false, "81F 82F 83F 84F 85F 86F 87F", "2022-01-01..2022-01-31"},
         {2022, 7, true, "1F 2D", "2022-01-01..2022-06-30"}, // an unknown kind counts as half-years

@@ -102,9 +102,14 @@ TEST_F(ReportRunnerTest, AYearWithoutItsOwnFilesPrintsWithTheNewestEarlierYears)
         put(QStringLiteral("query/%1-q3.sql").arg(base), "select 1 as x");
     }
     put(QStringLiteral("report/lain-2023.fr3"), SmallTemplate);
-    const struct { const char* asked; const char* used; } cases[] = {
+    const struct
+    {
+        const char* asked;
+        const char* used;
+    } cases[] = {
         {"kecil-2027", "kecil-2026"}, {"kecil-2026", "kecil-2026"}, {"kecil-2025", "kecil-2024"},
-        {"kecil-2024", "kecil-2024"}, {"kecil-2023", nullptr}, {"lain-2024", "lain-2023"}, {"kecil", nullptr},
+        {"kecil-2024", "kecil-2024"}, {"kecil-2023", nullptr},      {"lain-2024", "lain-2023"},
+        {"kecil", nullptr},
     };
     for (const auto& c : cases) {
         ReportRequest r = request();

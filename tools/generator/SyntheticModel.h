@@ -127,7 +127,6 @@ struct Item
     std::array<QString, Months + 1> periodeUpdaterId{};
     bool quarterly = false; // planned by quarter: each quarter's volume sits in its first month
 
-
     int volume() const;
     Money jumlah() const;
     QString uraian() const; // text + " [B1: 10, B7: 5]" (by quarter " [Tr1: 10, Tr3: 5]")
