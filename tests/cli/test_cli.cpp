@@ -2,6 +2,7 @@
 // exit status.
 #include "SchoolFixture.h"
 #include "TestSupport.h"
+#include "core/AppPaths.h"
 #include "core/Ids.h"
 #include "db/Database.h"
 #include "db/Statement.h"
@@ -87,9 +88,10 @@ TEST_F(CliTest, YearInitMakesOpensAndReportsTheFile)
     EXPECT_EQ(cli({"year", "init", "2023"}).status, 0);
     EXPECT_EQ(cli({"--year", "2023", "config", "get", "active"}).out, QStringLiteral("1\n"));
 
-    const CliRun unsupported = cli({"year", "init", "2024"});
+    const QString afterLast = QString::number(AppPaths::lastYear() + 1);
+    const CliRun unsupported = cli({"year", "init", afterLast});
     EXPECT_NE(unsupported.status, 0);
-    EXPECT_TRUE(unsupported.err.contains("2024")) << unsupported.err.toStdString();
+    EXPECT_TRUE(unsupported.err.contains(afterLast)) << unsupported.err.toStdString();
 }
 
 TEST_F(CliTest, YearInitWithoutTemplateEndsWithTheInstallMessage)

@@ -24,14 +24,15 @@ protected:
     static void TearDownTestSuite() { s_server.reset(); }
 
     // tolip-cli register with the password on standard input.
-    QByteArray registerWith(const QByteArray& password, int* status, QByteArray* errors, int year = 2023)
+    QByteArray registerWith(const QByteArray& password, int* status, QByteArray* errors, int year = 2023,
+                            const QString& dataDir = QString())
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TOLIP_INSTALL_DIR", installDir());
         p.setProcessEnvironment(env);
         p.start(installDir() + "tolip-cli",
-                {"--data-dir", home(), "--year", QString::number(year), "--server", s_server->url(), "register",
+                {"--data-dir", dataDir.isEmpty() ? home() : dataDir, "--year", QString::number(year), "--server", s_server->url(), "register",
                  "--npsn", "20504321", "--email", "operator@example.invalid", "--name", "Operator Sekolah", "--phone",
                  "08123"});
         p.write(password + "\n");
@@ -62,7 +63,7 @@ TEST_F(CliRegisterTest, RegistersOnceAndRefusesASecondUser)
     const QJsonObject result = QJsonDocument::fromJson(lines.last()).object()["result"].toObject();
     EXPECT_TRUE(result["ok"].toBool());
     EXPECT_EQ(result["tahunSelect"].toInt(), 2023);
-    EXPECT_EQ(result["getTahunMin"].toInt(), 2022);
+    EXPECT_EQ(result["getTahunMin"].toInt(), 2019); // the demo school's first year
     {
         TDM dm;
         dm.openCon1(home() + "DUMAClient2023.db");
@@ -76,7 +77,7 @@ TEST_F(CliRegisterTest, RegistersOnceAndRefusesASecondUser)
     EXPECT_TRUE(errors.contains("already set up")) << errors.constData();
 
     // Another machine's new file: the server knows the school's active user.
-    registerWith("sandi-rahasia", &status, &errors, 2022);
+    registerWith("sandi-rahasia", &status, &errors, 2022, scratch("other-machine"));
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(errors.contains("Pengguna Error: Sudah terdapat pengguna lain")) << errors.constData();
     EXPECT_TRUE(errors.contains("terdapat pengguna aktif")) << errors.constData();

@@ -96,7 +96,7 @@ TEST_F(FirstConfigurationTest, ARegistrationWritesTheUserTheSchoolAndTheConfigur
     const auto result = run(input("bendahara.satu@example.invalid"), 2022);
     ASSERT_TRUE(result.ok) << result.statusText.toStdString();
     EXPECT_EQ(result.tahunSelect, 2022);
-    EXPECT_EQ(result.getTahunMin, 2021);
+    EXPECT_EQ(result.getTahunMin, 2019);
     EXPECT_FALSE(result.yearFileReplaced);
     EXPECT_EQ(recorder.events,
               QStringList({"status Init API", "step Init Registrasi .....", "step Proses Registrasi ....",
@@ -107,7 +107,7 @@ TEST_F(FirstConfigurationTest, ARegistrationWritesTheUserTheSchoolAndTheConfigur
     EXPECT_EQ(result.sekolahId, sekolahId);
     EXPECT_EQ(AppConfig(dm).schoolId(), sekolahId);
     EXPECT_TRUE(AppConfig(dm).active());
-    EXPECT_EQ(readConfig(dm.Con1, ConfigKey::FirstYear), QStringLiteral("2021"));
+    EXPECT_EQ(readConfig(dm.Con1, ConfigKey::FirstYear), QStringLiteral("2019")); // the demo school's first year
     // The school accounts now open with the typed password: the operations without a login find it in the file.
     EXPECT_EQ(AppConfig(dm).schoolAccountPassword(), QStringLiteral("rahasia123"));
 
@@ -157,25 +157,26 @@ TEST_F(FirstConfigurationTest, AnotherActiveUserStopsBeforeAnythingIsRegistered)
 
 TEST_F(FirstConfigurationTest, AnActiveYearBeforeTheSchoolsFirstYearMakesTheFileOfThatYear)
 {
-    openFreshYear(2020);
-    const QString file2020 = AppPaths::dataFolder() + AppPaths::yearFileName(2020);
-    const auto result = run(input("bendahara.dua@example.invalid"), 2020);
+    // The demo school's years begin in 2019.
+    openFreshYear(2018);
+    const QString file2018 = AppPaths::dataFolder() + AppPaths::yearFileName(2018);
+    const auto result = run(input("bendahara.dua@example.invalid"), 2018);
     ASSERT_TRUE(result.ok) << result.statusText.toStdString();
-    EXPECT_EQ(result.getTahunMin, 2021);
-    EXPECT_EQ(result.tahunSelect, 2021);
+    EXPECT_EQ(result.getTahunMin, 2019);
+    EXPECT_EQ(result.tahunSelect, 2019);
     EXPECT_TRUE(result.yearFileReplaced);
-    EXPECT_FALSE(QFileInfo::exists(file2020));
-    EXPECT_EQ(QFileInfo(dm.Con1.path()).fileName(), AppPaths::yearFileName(2021));
-    EXPECT_EQ(AppConfig(dm).budgetYear(), 2021);
+    EXPECT_FALSE(QFileInfo::exists(file2018));
+    EXPECT_EQ(QFileInfo(dm.Con1.path()).fileName(), AppPaths::yearFileName(2019));
+    EXPECT_EQ(AppConfig(dm).budgetYear(), 2019);
     EXPECT_TRUE(AppConfig(dm).active());
 }
 
 TEST_F(FirstConfigurationTest, AConfiguredFileIsNeverDeletedForAnotherYear)
 {
-    const QString path = makeSchoolYearFile(AppPaths::dataFolder(), 2020);
+    const QString path = makeSchoolYearFile(AppPaths::dataFolder(), 2018);
     dm.openCon1(path);
     const int checks = server().requestCount("POST", "/api/users/check");
-    const auto result = run(input("bendahara.tiga@example.invalid"), 2020);
+    const auto result = run(input("bendahara.tiga@example.invalid"), 2018);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.statusText.startsWith("Error Sync : ")) << result.statusText.toStdString();
     EXPECT_TRUE(QFileInfo::exists(path));
