@@ -8,6 +8,8 @@ bash scripts/install-deps.sh
 # Let ccache share results between clones of the repository on the same machine.
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=true
+# Sources compile against precompiled headers; ccache caches such compilations only with these.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 BUILD_DIR=${TOLIP_BUILD_DIR:-build}
 GENERATOR=()

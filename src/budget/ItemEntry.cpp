@@ -15,12 +15,9 @@
 
 namespace {
 
-const QString ValidationCaption = QStringLiteral("Peringatan Validasi");
-const QString ErrorValidationCaption = QStringLiteral("Error Validasi");
 const QString HonorTeacherActivity = QStringLiteral("07.12.01.");
 // The period of the released remainder; December shares it, so month rows are told apart by v1 = -1.
 constexpr int RemainderPeriod = 92;
-constexpr qint64 NewItemVolumeLimit = 99999;
 
 using Failure = ItemCheckFailure;
 

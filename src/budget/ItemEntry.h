@@ -271,6 +271,11 @@ QString nextUrutan(Database& db, const QString& idAnggaran, const QString& idRef
 
 // The pieces of loading and writing an item that the monthly and the quarterly plan share.
 
+// The captions of the item checks' warnings and errors, and the most units a new item may have.
+inline const QString ValidationCaption = QStringLiteral("Peringatan Validasi");
+inline const QString ErrorValidationCaption = QStringLiteral("Error Validasi");
+inline constexpr qint64 NewItemVolumeLimit = 99999;
+
 // A live period row of an item (never a released remainder) with what the cash book realised on the row it was
 // copied from, in the budget of that copy.
 struct ItemPeriodLoad

@@ -13,10 +13,6 @@
 
 namespace {
 
-const QString ValidationCaption = QStringLiteral("Peringatan Validasi");
-const QString ErrorValidationCaption = QStringLiteral("Error Validasi");
-constexpr qint64 NewItemVolumeLimit = 99999;
-
 using Failure = ItemCheckFailure;
 
 Failure failure(QuarterCheck check, Failure::Kind kind, const QString& caption, const QString& title,

@@ -10,14 +10,6 @@ namespace {
 
 using Result = WorkPaperOutcome::Result;
 
-WorkPaperOutcome outcome(Result result, const QString& budgetId = QString())
-{
-    WorkPaperOutcome o;
-    o.result = result;
-    o.budgetId = budgetId;
-    return o;
-}
-
 // The cash-book codes of spending.
 constexpr const char* SpendingCodes = "4,24,15,35";
 
@@ -488,12 +480,12 @@ WorkPaperOutcome SpendingPlan::deleteItem(const QString& itemId)
 {
     const std::optional<ItemRef> item = liveItem(itemId);
     if (!item)
-        return outcome(Result::NothingToDo);
+        return WorkPaperOutcome::of(Result::NothingToDo);
     const std::optional<PlanBudget> owner = budget(item->budgetId);
     if (!owner || !owner->editable())
-        return outcome(Result::NothingToDo, item->budgetId);
+        return WorkPaperOutcome::of(Result::NothingToDo, item->budgetId);
     if (const std::optional<WorkPaperMessage> refusal = deleteRefusal(itemId)) {
-        WorkPaperOutcome o = outcome(Result::Refused, item->budgetId);
+        WorkPaperOutcome o = WorkPaperOutcome::of(Result::Refused, item->budgetId);
         o.message = *refusal;
         return o;
     }
@@ -502,7 +494,7 @@ WorkPaperOutcome SpendingPlan::deleteItem(const QString& itemId)
     st.bind(1, itemId);
     st.execute();
     work.release();
-    return outcome(Result::Done, item->budgetId);
+    return WorkPaperOutcome::of(Result::Done, item->budgetId);
 }
 
 WorkPaperOutcome SpendingPlan::swap(const ItemRef& item, int itemNumber, const QString& otherId, int otherNumber)
@@ -516,17 +508,17 @@ WorkPaperOutcome SpendingPlan::swap(const ItemRef& item, int itemNumber, const Q
     st.bind(1, ZeroPad(otherNumber, 3)).bind(2, otherId);
     st.execute();
     work.release();
-    return outcome(Result::Done, item.budgetId);
+    return WorkPaperOutcome::of(Result::Done, item.budgetId);
 }
 
 WorkPaperOutcome SpendingPlan::moveUp(const QString& itemId)
 {
     const std::optional<ItemRef> item = liveItem(itemId);
     if (!item)
-        return outcome(Result::NothingToDo);
+        return WorkPaperOutcome::of(Result::NothingToDo);
     const std::optional<PlanBudget> owner = budget(item->budgetId);
     if (!owner || !owner->editable() || item->urutan <= 1)
-        return outcome(Result::NothingToDo, item->budgetId);
+        return WorkPaperOutcome::of(Result::NothingToDo, item->budgetId);
     // the nearest number below, over any gap; this item takes it and the other moves just below this one
     Statement st(m_db,
                  QStringLiteral("select id_rapbs, cast(urutan as integer) u from rapbs where soft_delete=0 "
@@ -534,7 +526,7 @@ WorkPaperOutcome SpendingPlan::moveUp(const QString& itemId)
                                 "and cast(urutan as integer) between 1 and ?4 - 1 order by u desc, id_rapbs limit 1"));
     st.bind(1, item->budgetId).bind(2, item->activity).bind(3, item->account).bind(4, item->urutan);
     if (!st.step())
-        return outcome(Result::NothingToDo, item->budgetId);
+        return WorkPaperOutcome::of(Result::NothingToDo, item->budgetId);
     const int found = st.integer(1);
     const QString otherId = st.text(0);
     return swap(*item, found, otherId, found + 1);
@@ -544,17 +536,17 @@ WorkPaperOutcome SpendingPlan::moveDown(const QString& itemId)
 {
     const std::optional<ItemRef> item = liveItem(itemId);
     if (!item)
-        return outcome(Result::NothingToDo);
+        return WorkPaperOutcome::of(Result::NothingToDo);
     const std::optional<PlanBudget> owner = budget(item->budgetId);
     if (!owner || !owner->editable())
-        return outcome(Result::NothingToDo, item->budgetId);
+        return WorkPaperOutcome::of(Result::NothingToDo, item->budgetId);
     // the nearest number above, over any gap; this item moves one up and the other takes this one's number
     Statement st(m_db, QStringLiteral("select id_rapbs, cast(urutan as integer) u from rapbs where soft_delete=0 "
                                       "and id_anggaran=?1 and id_ref_kode=?2 and kode_rekening=?3 "
                                       "and cast(urutan as integer) > ?4 order by u, id_rapbs limit 1"));
     st.bind(1, item->budgetId).bind(2, item->activity).bind(3, item->account).bind(4, item->urutan);
     if (!st.step())
-        return outcome(Result::NothingToDo, item->budgetId);
+        return WorkPaperOutcome::of(Result::NothingToDo, item->budgetId);
     const QString otherId = st.text(0);
     return swap(*item, item->urutan + 1, otherId, item->urutan);
 }
@@ -570,14 +562,14 @@ WorkPaperOutcome SpendingPlan::correctRejected(const QString& budgetId)
 {
     const std::optional<PlanBudget> b = budget(budgetId);
     if (!b || b->state != ApprovalState::Rejected)
-        return outcome(Result::NothingToDo, budgetId);
+        return WorkPaperOutcome::of(Result::NothingToDo, budgetId);
     Savepoint work(m_db, "plan_correct_rejected");
     Statement st(m_db, QStringLiteral("update anggaran set tanggal_pengajuan=null, tanggal_pengesahan=null "
                                       "where id_anggaran=?1"));
     st.bind(1, budgetId);
     st.execute();
     work.release();
-    return outcome(Result::Done, budgetId);
+    return WorkPaperOutcome::of(Result::Done, budgetId);
 }
 
 QString SpendingPlan::correctionFileName(const QDate& today)

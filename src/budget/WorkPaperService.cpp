@@ -21,15 +21,6 @@ namespace {
 
 using Result = WorkPaperOutcome::Result;
 
-
-WorkPaperOutcome outcome(Result result, const QString& budgetId = QString())
-{
-    WorkPaperOutcome o;
-    o.result = result;
-    o.budgetId = budgetId;
-    return o;
-}
-
 QString firstText(Statement& st)
 {
     return st.step() ? st.text(0) : QString();
@@ -130,16 +121,16 @@ WorkPaperOutcome WorkPaperService::createWorkPaper(int source, const Money& amou
                                                    bool copyPreviousYear)
 {
     if (source != 1 && source != 3 && source != 5)
-        return outcome(Result::NothingToDo);
+        return WorkPaperOutcome::of(Result::NothingToDo);
     if (hasLiveRow(QString::number(source)))
-        return outcome(Result::NothingToDo);
+        return WorkPaperOutcome::of(Result::NothingToDo);
     const Money total = source == 1 && m_session.budgetYear < 2021 ? amount * studentCount : amount;
     // BOS Reguler is counted per student; the other sources are one amount
     const qint64 volume = source == 1 ? studentCount : 1;
     const Money unitPrice = source == 1 ? amount : total;
 
     Savepoint work(m_db, "work_paper_create");
-    WorkPaperOutcome result = outcome(Result::Done);
+    WorkPaperOutcome result = WorkPaperOutcome::of(Result::Done);
     if (copyPreviousYear) {
         PreviousYearCopyInput in;
         in.source = source;
@@ -171,7 +162,7 @@ WorkPaperOutcome WorkPaperService::createWorkPaper(int source, const Money& amou
             copy.budgetId.clear();
         }
         if (copy.result == PreviousYearCopyResult::Result::Cancelled)
-            return outcome(Result::Cancelled);
+            return WorkPaperOutcome::of(Result::Cancelled);
         if (copy.result == PreviousYearCopyResult::Result::Copied) {
             work.release();
             result.budgetId = copy.budgetId;
@@ -189,34 +180,34 @@ WorkPaperOutcome WorkPaperService::createWorkPaper(int source, const Money& amou
 WorkPaperOutcome WorkPaperService::createSilpaReguler(const Money& amount)
 {
     if (hasLiveRow(QStringLiteral("33")))
-        return outcome(Result::NothingToDo);
+        return WorkPaperOutcome::of(Result::NothingToDo);
     Savepoint work(m_db, "work_paper_silpa");
     const QString id = insertBudget(33, 0, Money(), amount, Money(), 0, m_session.userId, januaryPenjab());
     work.release();
-    return outcome(Result::Done, id);
+    return WorkPaperOutcome::of(Result::Done, id);
 }
 
 WorkPaperOutcome WorkPaperService::createSilpaAfkin(int source, const Money& amount)
 {
     if ((source != 34 && source != 35) || hasLiveRow(QStringLiteral("34,35")))
-        return outcome(Result::NothingToDo);
+        return WorkPaperOutcome::of(Result::NothingToDo);
     Savepoint work(m_db, "work_paper_silpa");
     const QString id = insertBudget(source, 1, amount, amount, Money(), 0, m_session.userId, januaryPenjab());
     work.release();
-    return outcome(Result::Done, id);
+    return WorkPaperOutcome::of(Result::Done, id);
 }
 
 WorkPaperOutcome WorkPaperService::checkShiftLimit(int source)
 {
     const std::optional<BudgetRecord> current = currentBudgetOfSource(m_db, source);
     if (!current)
-        return outcome(Result::NothingToDo);
+        return WorkPaperOutcome::of(Result::NothingToDo);
     WorkPaperConfig config;
     config.allowedShifts = readConfig(m_db, ConfigKey::CountAllowPergeseran);
     const int limit = allowedShifts(config);
     if (current->shifts() < limit)
-        return outcome(Result::Done);
-    WorkPaperOutcome o = outcome(Result::Refused);
+        return WorkPaperOutcome::of(Result::Done);
+    WorkPaperOutcome o = WorkPaperOutcome::of(Result::Refused);
     o.message = {QStringLiteral("Pergeseran Dibatasi"), QStringLiteral("Jumlah pergeseran dibatasi dinas"),
                  QStringLiteral("Maximal pergeseran yang dibolehkan oleh dinas %1, anda sudah melakukan sebanyak %2")
                      .arg(limit)
@@ -232,7 +223,7 @@ WorkPaperOutcome WorkPaperService::shift(int source)
     const std::optional<BudgetRecord> current = currentBudgetOfSource(m_db, source);
     // only an approved work paper is shifted (the window offers nothing else)
     if (!current || current->isApprove != 1)
-        return outcome(Result::NothingToDo);
+        return WorkPaperOutcome::of(Result::NothingToDo);
 
     const Money unitPrice = current->unitPrice.rounded(Money::Rounding::HalfEvenRupiah);
     const bool keepTotal = source > 3 || m_session.budgetYear >= 2021 || current->isRevisi >= 100;
@@ -246,9 +237,9 @@ WorkPaperOutcome WorkPaperService::shift(int source)
                                     current->remainder.rounded(Money::Rounding::HalfEvenRupiah), current->isRevisi + 1,
                                     current->id, penjab);
     if (!copyItems(current->id, id))
-        return outcome(Result::Cancelled);
+        return WorkPaperOutcome::of(Result::Cancelled);
     work.release();
-    return outcome(Result::Done, id);
+    return WorkPaperOutcome::of(Result::Done, id);
 }
 
 WorkPaperOutcome WorkPaperService::revise(int source, const RevisionInput& input)
@@ -258,14 +249,14 @@ WorkPaperOutcome WorkPaperService::revise(int source, const RevisionInput& input
                                           "is_aktif=1 and id_ref_sumber_dana=?1"));
         st.bind(1, source);
         if (st.step() && st.int64(0) > 0)
-            return outcome(Result::NothingToDo);
+            return WorkPaperOutcome::of(Result::NothingToDo);
     }
     Statement base(m_db, QStringLiteral("select id_anggaran,harga_satuan,volume,jumlah,sisa_anggaran from anggaran "
                                         "where soft_delete=0 and is_revisi<100 and is_aktif=1 and "
                                         "id_ref_sumber_dana=?1 order by is_revisi desc"));
     base.bind(1, source);
     if (!base.step())
-        return outcome(Result::NothingToDo);
+        return WorkPaperOutcome::of(Result::NothingToDo);
     const QString baseId = base.text(0);
     const Money unitPrice = base.money(1).rounded(Money::Rounding::HalfEvenRupiah);
     const qint64 oldVolume = base.int64(2);
@@ -295,9 +286,9 @@ WorkPaperOutcome WorkPaperService::revise(int source, const RevisionInput& input
     Savepoint work(m_db, "work_paper_revision");
     const QString id = insertBudget(source, volume, price, total, remainder, 100, baseId, closedMonthPenjab(baseId));
     if (!copyItems(baseId, id))
-        return outcome(Result::Cancelled);
+        return WorkPaperOutcome::of(Result::Cancelled);
     work.release();
-    return outcome(Result::Done, id);
+    return WorkPaperOutcome::of(Result::Done, id);
 }
 
 bool WorkPaperService::copyItems(const QString& oldBudget, const QString& newBudget)
@@ -420,11 +411,11 @@ WorkPaperOutcome WorkPaperService::cancelShift(int source)
                                        "and id_ref_sumber_dana=?1 order by is_revisi desc"));
     top.bind(1, source);
     if (!top.step())
-        return outcome(Result::NothingToDo);
+        return WorkPaperOutcome::of(Result::NothingToDo);
     const QString id = top.text(0);
     // only a shift waiting for approval is taken back; anything else would lose a work paper
     if (top.integer(1) % 100 == 0 || top.integer(2) == 1)
-        return outcome(Result::NothingToDo);
+        return WorkPaperOutcome::of(Result::NothingToDo);
     top.reset();
 
     Savepoint work(m_db, "work_paper_cancel_shift");
@@ -437,7 +428,7 @@ WorkPaperOutcome WorkPaperService::cancelShift(int source)
         st.execute();
     }
     work.release();
-    return outcome(Result::Done, id);
+    return WorkPaperOutcome::of(Result::Done, id);
 }
 
 WorkPaperOutcome WorkPaperService::deleteAll(int source)
@@ -449,7 +440,7 @@ WorkPaperOutcome WorkPaperService::deleteAll(int source)
     st.execute();
     const bool any = m_db.changes() > 0;
     work.release();
-    return outcome(any ? Result::Done : Result::NothingToDo);
+    return WorkPaperOutcome::of(any ? Result::Done : Result::NothingToDo);
 }
 
 WorkPaperOutcome WorkPaperService::deleteRevision(int source)
@@ -478,7 +469,7 @@ WorkPaperOutcome WorkPaperService::deleteRevision(int source)
             revisions << Row{st.text(0), st.integer(1) == 1};
     }
     if (revisions.isEmpty() || returnRow.isEmpty())
-        return outcome(Result::NothingToDo);
+        return WorkPaperOutcome::of(Result::NothingToDo);
 
     Savepoint work(m_db, "work_paper_delete_revision");
     const QString september = QStringLiteral("%1-09-01").arg(m_session.activeYear);
@@ -528,7 +519,7 @@ WorkPaperOutcome WorkPaperService::deleteRevision(int source)
         remove.execute();
     }
     work.release();
-    return outcome(Result::Done, returnRow);
+    return WorkPaperOutcome::of(Result::Done, returnRow);
 }
 
 WorkPaperOutcome WorkPaperService::resetAfkin()
@@ -537,7 +528,7 @@ WorkPaperOutcome WorkPaperService::resetAfkin()
                                            "soft_delete=0 and id_ref_sumber_dana in (11,12) "
                                            "order by is_revisi desc,create_date desc"));
     if (!current.step())
-        return outcome(Result::NothingToDo);
+        return WorkPaperOutcome::of(Result::NothingToDo);
     const int source = current.integer(1);
     const Money amount = current.money(2);
     current.reset();
@@ -559,5 +550,5 @@ WorkPaperOutcome WorkPaperService::resetAfkin()
     }
     const QString id = insertBudget(source, 1, amount, amount, Money(), 0, m_session.userId, januaryPenjab());
     work.release();
-    return outcome(Result::Done, id);
+    return WorkPaperOutcome::of(Result::Done, id);
 }

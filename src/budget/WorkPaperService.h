@@ -45,6 +45,14 @@ struct WorkPaperOutcome
     bool copiedPreviousYear = false;
 
     bool done() const { return result == Result::Done; }
+
+    static WorkPaperOutcome of(Result result, const QString& budgetId = QString())
+    {
+        WorkPaperOutcome o;
+        o.result = result;
+        o.budgetId = budgetId;
+        return o;
+    }
 };
 
 // Amounts of a revision as the window gathers them.

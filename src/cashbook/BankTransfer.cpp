@@ -3,16 +3,12 @@
 #include "cashbook/DUMAHelper.h"
 #include "cashbook/LedgerBooks.h"
 #include "cashbook/LedgerWrite.h"
+#include "core/DateText.h"
 #include "core/TolipError.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 
 namespace {
-
-QString isoDate(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
 
 TransferMessage saldoInfo(const QString& text)
 {

@@ -2,12 +2,13 @@
 
 #include "core/BudgetName.h"
 #include "core/CashCodes.h"
-#include "db/AppConfig.h"
 #include "core/Clock.h"
 #include "core/DUMADBUtils.h"
+#include "core/DateText.h"
 #include "core/Ids.h"
 #include "core/ServerDate.h"
 #include "core/TolipError.h"
+#include "db/AppConfig.h"
 #include "db/Database.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -21,11 +22,6 @@ using CashCodes::CodeSet;
 using CashCodes::joined;
 
 constexpr int MaxCode = 36;
-
-QString isoDate(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
 
 QDate monthStart(int year, int month)
 {

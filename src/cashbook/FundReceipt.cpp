@@ -5,6 +5,7 @@
 #include "cashbook/MonthActivation.h"
 #include "core/Clock.h"
 #include "core/DUMADBUtils.h"
+#include "core/DateText.h"
 #include "core/Ids.h"
 #include "core/IndonesianFormat.h"
 #include "core/TolipError.h"
@@ -24,11 +25,6 @@ const QStringList& quarterTexts()
         QStringLiteral("Terima dana BOS bulan Oktober - November "),
     };
     return texts;
-}
-
-QString isoDate(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 ReceiptMessage salurError(const QString& title, const QString& text)

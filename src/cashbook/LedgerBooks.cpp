@@ -1,6 +1,7 @@
 #include "cashbook/LedgerBooks.h"
 
 #include "core/CashCodes.h"
+#include "core/DateText.h"
 #include "core/TolipError.h"
 #include "db/Database.h"
 #include "db/Statement.h"
@@ -68,11 +69,6 @@ QString rankSql()
     for (const auto& [code, rank] : CashCodes::ledgerRanks())
         sql += QStringLiteral(" when %1 then %2").arg(code).arg(rank);
     return sql + QStringLiteral(" else 0 end");
-}
-
-QString isoDate(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 Money amountIf(const CodeSet& set, int code, int isTunai, const Money& amount)

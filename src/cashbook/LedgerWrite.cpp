@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/DUMADBUtils.h"
+#include "core/DateText.h"
 #include "core/Ids.h"
 #include "core/TolipError.h"
 #include "db/Database.h"
@@ -22,11 +23,6 @@ namespace {
 // stretch of free rowids after themselves so that there is usually room. Only when there is none (rows
 // written densely by an older version or a download) are the later rows moved behind, spaced apart again.
 constexpr qint64 RowidStep = LedgerRowidStep;
-
-QString isoDate(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
 
 const QStringList& taxFlagColumns()
 {

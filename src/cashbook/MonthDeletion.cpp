@@ -20,12 +20,12 @@
 
 namespace {
 
-bool isMonth(int idPeriode)
+bool isChoiceMonth(int idPeriode)
 {
     return idPeriode >= DeletionMonthChoice::FirstPeriod && idPeriode <= DeletionMonthChoice::LastPeriod;
 }
 
-int indexOf(int idPeriode)
+int choiceIndex(int idPeriode)
 {
     return idPeriode - DeletionMonthChoice::FirstPeriod;
 }
@@ -45,7 +45,7 @@ const QString ClearClosingSql =
 TrancheCorrection trancheCorrection(int idPeriode, int budgetYear, int idRefSumberDana)
 {
     using T = TrancheCorrection;
-    if (!isMonth(idPeriode))
+    if (!isChoiceMonth(idPeriode))
         throw TolipError(QStringLiteral("bulan %1 bukan bulan anggaran").arg(idPeriode));
     // clang-format off
     // From 2020 the regular fund arrives in three tranches: January, April and September.
@@ -61,7 +61,7 @@ TrancheCorrection trancheCorrection(int idPeriode, int budgetYear, int idRefSumb
         {T::Drop, 4}, {T::Subtract, 4}, {T::Subtract, 4}}};
     // clang-format on
     const auto& table = budgetYear >= 2020 && idRefSumberDana == 1 ? regularFrom2020 : quarterly;
-    return table[indexOf(idPeriode)];
+    return table[choiceIndex(idPeriode)];
 }
 
 bool reopensPreviousMonth(int idPeriode, int budgetYear, int idRefSumberDana)
@@ -75,12 +75,12 @@ bool reopensPreviousMonth(int idPeriode, int budgetYear, int idRefSumberDana)
 
 bool DeletionMonthChoice::isEnabled(int idPeriode) const
 {
-    return isMonth(idPeriode) && idPeriode <= m_last;
+    return isChoiceMonth(idPeriode) && idPeriode <= m_last;
 }
 
 bool DeletionMonthChoice::isChecked(int idPeriode) const
 {
-    return isMonth(idPeriode) && m_checked[indexOf(idPeriode)];
+    return isChoiceMonth(idPeriode) && m_checked[choiceIndex(idPeriode)];
 }
 
 void DeletionMonthChoice::toggle(int idPeriode, bool checked)
@@ -90,10 +90,10 @@ void DeletionMonthChoice::toggle(int idPeriode, bool checked)
     if (checked) {
         for (int p = idPeriode; p <= LastPeriod; ++p)
             if (isEnabled(p))
-                m_checked[indexOf(p)] = true;
+                m_checked[choiceIndex(p)] = true;
     } else {
         for (int p = FirstPeriod; p <= idPeriode; ++p)
-            m_checked[indexOf(p)] = false;
+            m_checked[choiceIndex(p)] = false;
     }
 }
 
@@ -187,7 +187,7 @@ QString MonthDeletion::firstDay(int idPeriode) const
 
 QStringList MonthDeletion::reopenMonth(const QString& idAnggaran, int idPeriode)
 {
-    if (!isMonth(idPeriode))
+    if (!isChoiceMonth(idPeriode))
         throw TolipError(QStringLiteral("bulan %1 bukan bulan anggaran").arg(idPeriode));
     const QString from = firstDay(idPeriode + 1);
     Run run(m_db);
@@ -206,7 +206,7 @@ QStringList MonthDeletion::reopenMonth(const QString& idAnggaran, int idPeriode)
 
 QStringList MonthDeletion::deleteFromMonth(const QString& idAnggaran, int idRefSumberDana, int idPeriode)
 {
-    if (!isMonth(idPeriode))
+    if (!isChoiceMonth(idPeriode))
         throw TolipError(QStringLiteral("bulan %1 bukan bulan anggaran").arg(idPeriode));
     const QString from = firstDay(idPeriode);
     Run run(m_db);
@@ -228,7 +228,7 @@ QStringList MonthDeletion::deleteFromMonth(const QString& idAnggaran, int idRefS
 QStringList MonthDeletion::applyApprovedRequest(const QString& idAnggaran, int idRefSumberDana, int minPeriode,
                                                 int maxPeriode)
 {
-    if (!isMonth(minPeriode) || !isMonth(maxPeriode) || minPeriode > maxPeriode)
+    if (!isChoiceMonth(minPeriode) || !isChoiceMonth(maxPeriode) || minPeriode > maxPeriode)
         throw TolipError(QStringLiteral("bulan hapus BKU %1 sampai %2 tidak sah").arg(minPeriode).arg(maxPeriode));
     Run run(m_db);
     for (int q = maxPeriode; q >= minPeriode; --q) {

@@ -3,6 +3,7 @@
 #include "cashbook/DUMAHelper.h"
 #include "cashbook/LedgerWrite.h"
 #include "core/Clock.h"
+#include "core/DateText.h"
 #include "core/Ids.h"
 #include "core/IndonesianFormat.h"
 #include "core/TolipError.h"
@@ -15,13 +16,6 @@
 #include <QSet>
 
 namespace {
-
-const Money VatThreshold = Money::fromRupiah(2000000);
-
-QString isoDate(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
 
 SpendingMessage error(const QString& caption, const QString& title, const QString& text)
 {

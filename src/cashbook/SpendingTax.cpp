@@ -6,7 +6,6 @@
 namespace {
 
 const QDate LastOldVatDay(2022, 3, 31);
-const Money VatThreshold = Money::fromRupiah(2000000);
 
 bool isRent(const AccountTaxFlags& f)
 {

@@ -9,6 +9,9 @@
 
 class Database;
 
+// Goods and services above this amount carry VAT (and the split-note check of the spending entry).
+inline const Money VatThreshold = Money::fromRupiah(2000000);
+
 // The tax type of a spending entry; the numbers are the ones stored and compared by the entry dialog.
 enum TTaxKind {
     spNone = 0,

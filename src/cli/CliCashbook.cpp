@@ -1,6 +1,7 @@
 // balance and budget commands: the cash-book routines on a year file, results as JSON with amounts as
 // exact decimal text.
 #include "cli/CliContext.h"
+#include "cli/CliJson.h"
 
 #include "cashbook/DUMAHelper.h"
 #include "db/Statement.h"
@@ -10,11 +11,6 @@
 namespace {
 
 using nlohmann::ordered_json;
-
-std::string amount(const Money& m)
-{
-    return m.toPlainText().toStdString();
-}
 
 ordered_json toJson(const TBalanceSummary& s)
 {
@@ -34,11 +30,6 @@ ordered_json toJson(const TBalanceSummary& s)
                                 ? s.tanggal_terakhir.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString()
                                 : std::string();
     return j;
-}
-
-void print(const ordered_json& j)
-{
-    CliContext::out() << QString::fromStdString(j.dump(2)) << '\n';
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // dashboard: every data set of the dashboard window as one JSON object; for budget years up to 2020 those of the
 // older dashboard (one fund source, its header and its four query files).
 #include "cli/CliContext.h"
+#include "cli/CliJson.h"
 
 #include "dashboard/Dashboard.h"
 #include "dashboard/OlderDashboard.h"
@@ -10,16 +11,6 @@
 namespace {
 
 using nlohmann::ordered_json;
-
-std::string amount(const Money& m)
-{
-    return m.toPlainText().toStdString();
-}
-
-std::string text(const QString& s)
-{
-    return s.toStdString();
-}
 
 ordered_json schoolJson(const std::optional<DashboardSchool>& s)
 {

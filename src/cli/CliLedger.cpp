@@ -1,5 +1,6 @@
 // ledger commands: what the spending entry proposes, without writing, as JSON.
 #include "cli/CliContext.h"
+#include "cli/CliJson.h"
 
 #include "cashbook/SpendingTax.h"
 #include "core/Money.h"
@@ -10,11 +11,6 @@
 namespace {
 
 using nlohmann::ordered_json;
-
-std::string text(const QString& s)
-{
-    return s.toStdString();
-}
 
 // Amounts as exact decimal text, like the other commands.
 ordered_json amountJson(const std::optional<Money>& m)

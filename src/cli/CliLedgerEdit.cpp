@@ -1,5 +1,6 @@
 // ledger transfer and ledger delete: the ledger window's writing commands, answered from the command line.
 #include "cli/CliContext.h"
+#include "cli/CliJson.h"
 
 #include "budget/WorkPaperService.h"
 #include "cashbook/BankTransfer.h"
@@ -14,16 +15,6 @@
 namespace {
 
 using nlohmann::ordered_json;
-
-std::string text(const QString& s)
-{
-    return s.toStdString();
-}
-
-void print(const ordered_json& j)
-{
-    CliContext::out() << QString::fromStdString(j.dump(2)) << '\n';
-}
 
 void printMessage(const TransferMessage& m)
 {

@@ -1,5 +1,6 @@
 // ledger show: the ledger window's three books of a month and its tax lines, as JSON.
 #include "cli/CliContext.h"
+#include "cli/CliJson.h"
 
 #include "cashbook/DUMAHelper.h"
 #include "cashbook/LedgerBooks.h"
@@ -9,16 +10,6 @@
 namespace {
 
 using nlohmann::ordered_json;
-
-std::string text(const QString& s)
-{
-    return s.toStdString();
-}
-
-std::string amount(const Money& m)
-{
-    return m.toPlainText().toStdString();
-}
 
 ordered_json bookJson(const QList<LedgerBookRow>& rows, const Money& closing, bool silpa)
 {

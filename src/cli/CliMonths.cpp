@@ -110,7 +110,7 @@ int refuse(const QString& caption, const QString& text)
     return 1;
 }
 
-class StepLines : public ProgressObserver
+class MonthStepLines : public ProgressObserver
 {
 public:
     void status(const QString& text) override
@@ -163,7 +163,7 @@ int activate(CliContext& c)
     MonthBook book = m.book();
     ActivationPlan plan = book.planActivation(m.budget, period);
     if (plan.needsServerData) {
-        StepLines lines;
+        MonthStepLines lines;
         const MonthServerResult fetched = MonthSync(c.dm.Con1, m.server(), lines).fetchTransfers(m.budget);
         if (!fetched.ok())
             return refuse(QString(), fetched.panel);
@@ -207,7 +207,7 @@ int close(CliContext& c)
     if (!refused.isEmpty())
         return refuse(refused.caption, refused.text);
     book.close(m.budget, period, interest, tax);
-    StepLines lines;
+    MonthStepLines lines;
     const MonthSendResult sent = MonthSync(c.dm.Con1, m.server(), lines).sendMonth(m.budget, m.source, period);
     if (sent.ok())
         return m.print({{"closed", period}, {"sent", true}, {"start_month", sent.startMonth}});
@@ -229,7 +229,7 @@ int send(CliContext& c)
         return refuse(QString(), m.window.frozenText);
     if (m.window.buttons.state(period) != MonthState::Closed)
         return refuse(QString(), NotOffered.arg(MonthName(period - 80), QStringLiteral("dikirim")));
-    StepLines lines;
+    MonthStepLines lines;
     const MonthSendResult sent = MonthSync(c.dm.Con1, m.server(), lines).sendMonth(m.budget, m.source, period);
     if (!sent.ok())
         return refuse(QString(), sent.panel);
@@ -258,7 +258,7 @@ int requestDelete(CliContext& c)
     const QString error = deletionRequestError(choice.chosen(), reason);
     if (!error.isEmpty())
         return refuse(QStringLiteral("Pengajuan Hapus BKU"), error);
-    StepLines lines;
+    MonthStepLines lines;
     const MonthServerResult r =
         MonthSync(c.dm.Con1, m.server(), lines).fileDeletionRequest(m.budget, m.source, choice.chosen(), reason);
     if (!r.ok())
@@ -287,7 +287,7 @@ const char* decisionText(DeletionStatus::Decision d)
 int checkDelete(CliContext& c)
 {
     MonthCommand m(c);
-    StepLines lines;
+    MonthStepLines lines;
     const DeletionStatusResult r = MonthSync(c.dm.Con1, m.server(), lines).checkDeletionRequests();
     ordered_json decisions = ordered_json::array();
     for (const DeletionStatus& s : r.requests) {
@@ -320,7 +320,7 @@ int deleteMonths(CliContext& c)
         CliContext::err() << "Hapus BKU: Hati hati dalam hapus BKU, yakin dihapus ? (--yes)" << Qt::endl;
         return 1;
     }
-    StepLines lines;
+    MonthStepLines lines;
     const MonthServerResult r = MonthSync(c.dm.Con1, m.server(), lines).deleteMonthsFrom(m.budget, m.source, period);
     if (r.ok())
         return m.print({{"deleted_from", period}});

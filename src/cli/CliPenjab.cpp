@@ -1,5 +1,6 @@
 // penjab list|save: the periods of persons in charge, through the service the window uses.
 #include "cli/CliContext.h"
+#include "cli/CliJson.h"
 
 #include "budget/PersonsInCharge.h"
 #include "core/AppPaths.h"
@@ -102,11 +103,6 @@ PenjabState stateFromJson(const json& doc, Database& db)
         state.arrData.append(p);
     }
     return state;
-}
-
-void print(const ordered_json& j)
-{
-    CliContext::out() << QString::fromStdString(j.dump(2)) << '\n';
 }
 
 } // namespace

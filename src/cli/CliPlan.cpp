@@ -1,5 +1,6 @@
 // plan commands: the spending plan window's rows, totals and item commands, as JSON.
 #include "cli/CliContext.h"
+#include "cli/CliJson.h"
 
 #include "budget/ItemInput.h"
 #include "budget/QuarterPlan.h"
@@ -14,16 +15,6 @@
 namespace {
 
 using nlohmann::ordered_json;
-
-std::string amount(const Money& m)
-{
-    return m.toPlainText().toStdString();
-}
-
-void print(const ordered_json& j)
-{
-    CliContext::out() << QString::fromStdString(j.dump(2)) << '\n';
-}
 
 PlanBudget requiredBudget(CliContext& c, SpendingPlan& plan)
 {

@@ -1,5 +1,6 @@
 // receipt commands: the months window's "Penerimaan Transfer" without its dialog, as JSON.
 #include "cli/CliContext.h"
+#include "cli/CliJson.h"
 
 #include "budget/WorkPaperService.h"
 #include "cashbook/FundReceipt.h"
@@ -11,16 +12,6 @@
 namespace {
 
 using nlohmann::ordered_json;
-
-void print(const ordered_json& j)
-{
-    CliContext::out() << QString::fromStdString(j.dump(2)) << '\n';
-}
-
-std::string amount(const Money& m)
-{
-    return m.toPlainText().toStdString();
-}
 
 void printMessage(const ReceiptMessage& m)
 {

@@ -98,7 +98,7 @@ int syncStatus(CliContext& c)
 }
 
 // A line per step with the step's progress; status texts go to standard error.
-class StepLines : public ProgressObserver
+class SyncStepLines : public ProgressObserver
 {
 public:
     void status(const QString& text) override { CliContext::err() << text << Qt::endl; }
@@ -150,7 +150,7 @@ int syncFull(CliContext& c)
         if (school.step())
             f.npsn = school.text(0);
     }
-    StepLines lines;
+    SyncStepLines lines;
     const FullSyncResult r = FullSync(c.dm, f, lines).run();
     lines.flushProgress();
     for (const FullSyncStepTime& s : r.steps)

@@ -143,6 +143,11 @@ QString shortDayName(int qtDayOfWeek)
     return pick(ShortDays, 7, qtDayOfWeek);
 }
 
+QString formatWholeRupiah(const Money& amount)
+{
+    return formatThousands(amount.rounded(Money::Rounding::HalfUpRupiah).wholeRupiah());
+}
+
 QString formatThousands(qint64 value)
 {
     const quint64 magnitude = value < 0 ? quint64(0) - static_cast<quint64>(value) : static_cast<quint64>(value);

@@ -24,6 +24,8 @@ QString shortDayName(int qtDayOfWeek);
 
 // "1.234.567", "-1.234".
 QString formatThousands(qint64 value);
+// The amount in whole rupiah, half a rupiah rounded up, with grouped thousands: "1.234.567".
+QString formatWholeRupiah(const Money& amount);
 // Grouped thousands and the given number of decimals after ",", rounded half away from zero:
 // "1.234.567,50". An amount that rounds to zero has no minus sign.
 QString formatNumber(const Money& amount, int decimals);

@@ -3,6 +3,7 @@
 
 #include "core/CashCodes.h"
 #include "core/Clock.h"
+#include "core/DateText.h"
 #include "core/Ids.h"
 #include "core/TolipError.h"
 #include "db/Database.h"
@@ -76,11 +77,6 @@ const std::vector<BalanceCodes>& monthBalanceCodes()
         {&BKUMonthBalance::SaldoAkhirTunaiSisa, &CashCodes::closingSilpaCash()},
     };
     return codes;
-}
-
-QString isoDate(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 // The latest approved revision of each fund source: the highest is_revisi from 100 on, and within it

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString FailedStep = QStringLiteral("Sync Gagal.....");
+const QString StatusFailedStep = QStringLiteral("Sync Gagal.....");
 
 QString sourcePart(int source)
 {
@@ -111,7 +111,7 @@ ApprovalCheckResult ApprovalStatusCheck::run()
     const auto fail = [&](const QString& status) {
         result.outcome = ApprovalCheckResult::Outcome::Failed;
         result.status = status;
-        result.step = FailedStep;
+        result.step = StatusFailedStep;
         m_observer.status(result.status);
         m_observer.step(result.step);
         return result;

@@ -1,6 +1,7 @@
 #include "sync/FirstConfiguration.h"
 
 #include "core/Clock.h"
+#include "core/DateText.h"
 #include "core/Ids.h"
 #include "core/ProgressObserver.h"
 #include "core/ServerDate.h"
@@ -23,8 +24,6 @@
 namespace {
 
 using Json = nlohmann::json;
-
-const QString DateTimeForm = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 QString url(const ServerSettings& server, const QString& path, const QList<QPair<QString, QString>>& query = {})
 {
@@ -57,7 +56,7 @@ QVariant textValue(const Json& object, const char* name)
 QVariant dateValue(const Json& object, const char* name)
 {
     const QString text = isMissing(object, name) ? QString() : ApiAnswer::text(object, name);
-    return text.isEmpty() ? QVariant() : QVariant(parseServerDateTime(text).toString(DateTimeForm));
+    return text.isEmpty() ? QVariant() : QVariant(dateTimeText(parseServerDateTime(text)));
 }
 
 QVariant idValue(const Json& object, const char* name)

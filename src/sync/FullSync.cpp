@@ -2,6 +2,7 @@
 
 #include "cashbook/DUMAHelper.h"
 #include "core/Clock.h"
+#include "core/DateText.h"
 #include "core/Ids.h"
 #include "core/ProgressObserver.h"
 #include "core/ServerDate.h"
@@ -36,7 +37,6 @@ using nlohmann::json;
 namespace {
 
 const QString FailedPanel = QStringLiteral("Sinkron Gagal.....");
-const QString DateTimeForm = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // Ends the run at the next safe point after the user pressed "Batal".
 struct CancelledRun
@@ -72,7 +72,7 @@ const QStringList LoadableTables = {QStringLiteral("ref_kode"), QStringLiteral("
 
 QString serverDateTime(const QString& text)
 {
-    return parseServerDateTime(text).toString(DateTimeForm);
+    return dateTimeText(parseServerDateTime(text));
 }
 
 QString dateOrDefault(const QString& text, const QString& fallback)

@@ -1,7 +1,9 @@
 // The spending item dialog without its window: volumes and totals, the checks of OK in their order, and writing
 // and editing items with their month rows, released remainder and teacher link.
+#include "BudgetTestSupport.h"
 #include "Builders.h"
 #include "DbTestSupport.h"
+#include "MoneyTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "budget/ItemEntry.h"
@@ -12,11 +14,6 @@
 #include <functional>
 
 namespace {
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
 
 // A new item that passes every check: goods item of 20,000 in January, 10 pieces.
 ItemEntryValues validItem()
@@ -37,14 +34,6 @@ ItemEntryValues validItem()
     v.months[0].checked = true;
     v.months[0].v = {10, 0, 0, 0};
     return v;
-}
-
-QList<int> checkNumbers(const QList<ItemCheckFailure>& failures)
-{
-    QList<int> numbers;
-    for (const ItemCheckFailure& f : failures)
-        numbers << f.check;
-    return numbers;
 }
 
 } // namespace
@@ -393,14 +382,6 @@ namespace {
 const QString Honor = QStringLiteral("9lAmeB1nPW0xY3BhHqUukQ"); // 07.12.01. of the template
 const QString Teacher = QStringLiteral("PtkGuruAAAAAAAAAAAAAAA");
 
-void exec(Database& db, const QString& sql, const QVariantList& values = {})
-{
-    Statement st(db, sql);
-    for (int i = 0; i < values.size(); ++i)
-        st.bindVariant(i + 1, values[i]);
-    st.execute();
-}
-
 QString dumpItems(Database& db)
 {
     QString text;
@@ -718,14 +699,14 @@ TEST_F(ItemEntryTest, PickListsFollowTheFundSourceAndTheAccount)
     };
     int level = 0;
     for (const auto& r : rows)
-        exec(dm.Con1,
-             QStringLiteral(
-                 "insert into ref_kode (id_ref_kode,id_kode,parent_kode,uraian_kode,is_bos_pusat,"
-                 "is_bos_prop,is_bos_kab,is_komite,is_lainnnya,id_level_kode,bentuk_pendidikan_id,"
-                 "create_date,last_update) values (?1,?2,?3,?4,?5,?6,?7,?8,0,?9,77,'2023-01-01','2023-01-01')"),
-             {QString::fromLatin1(r[0]), QString::fromLatin1(r[1]), QString::fromLatin1(r[2]),
-              QString::fromLatin1(r[3]), QString::fromLatin1(r[4]).toInt(), QString::fromLatin1(r[5]).toInt(),
-              QString::fromLatin1(r[6]).toInt(), QString::fromLatin1(r[7]).toInt(), std::min(++level, 3)});
+        execTyped(dm.Con1,
+                  QStringLiteral(
+                      "insert into ref_kode (id_ref_kode,id_kode,parent_kode,uraian_kode,is_bos_pusat,"
+                      "is_bos_prop,is_bos_kab,is_komite,is_lainnnya,id_level_kode,bentuk_pendidikan_id,"
+                      "create_date,last_update) values (?1,?2,?3,?4,?5,?6,?7,?8,0,?9,77,'2023-01-01','2023-01-01')"),
+                  {QString::fromLatin1(r[0]), QString::fromLatin1(r[1]), QString::fromLatin1(r[2]),
+                   QString::fromLatin1(r[3]), QString::fromLatin1(r[4]).toInt(), QString::fromLatin1(r[5]).toInt(),
+                   QString::fromLatin1(r[6]).toInt(), QString::fromLatin1(r[7]).toInt(), std::min(++level, 3)});
     auto codes = [&](int source, int year, int p) {
         QStringList list;
         for (const ActivityChoice& c : activityChoices(dm.Con1, 77, source, year, p))
@@ -744,11 +725,11 @@ TEST_F(ItemEntryTest, PickListsFollowTheFundSourceAndTheAccount)
     EXPECT_EQ(jenisKinerja(dm.Con1), 1);
 
     const QString goodsAccount = QStringLiteral("5.1.02.99.99.9999");
-    exec(dm.Con1,
-         QStringLiteral("insert into ref_acuan_barang (id_barang,kode_rekening,nama_barang,satuan,"
-                        "harga_barang,batas_bawah,batas_atas,create_date,last_update) values "
-                        "('BarangUjiAAAA',?1,'Spidol','buah',12000.5,10000,50000,'2023-01-01','2023-01-01')"),
-         {goodsAccount});
+    execTyped(dm.Con1,
+              QStringLiteral("insert into ref_acuan_barang (id_barang,kode_rekening,nama_barang,satuan,"
+                             "harga_barang,batas_bawah,batas_atas,create_date,last_update) values "
+                             "('BarangUjiAAAA',?1,'Spidol','buah',12000.5,10000,50000,'2023-01-01','2023-01-01')"),
+              {goodsAccount});
     const QList<GoodsChoice> goods = goodsChoices(dm.Con1, goodsAccount);
     ASSERT_EQ(goods.size(), 1);
     EXPECT_EQ(goods[0].hargaBarang, Money::fromRaw(120005000));
@@ -757,13 +738,13 @@ TEST_F(ItemEntryTest, PickListsFollowTheFundSourceAndTheAccount)
     EXPECT_EQ(goodsCountOfAccount(dm.Con1, QStringLiteral("5.2.99.99")), 0);
     EXPECT_TRUE(goodsChoices(dm.Con1, QStringLiteral("5.2.99.99")).isEmpty());
 
-    exec(dm.Con1,
-         QStringLiteral("insert into ptk values (?1,?2,2023,?3,?4,3,2,?5,?6,0,0,'2023-01-01','2023-01-01',?7)"),
-         {session.schoolId, Teacher, QStringLiteral("Bu Guru"), QStringLiteral("P"), QStringLiteral("123"), 10, 0});
-    exec(dm.Con1,
-         QStringLiteral("insert into ptk values (?1,?2,2023,?3,?4,1,0,NULL,?5,0,0,'2023-01-01','2023-01-01',?6)"),
-         {session.schoolId, QStringLiteral("PtkTuAAAAAAAAAAAAAAAAA"), QStringLiteral("Pak Tu"), QStringLiteral("L"), 21,
-          0});
+    execTyped(
+        dm.Con1, QStringLiteral("insert into ptk values (?1,?2,2023,?3,?4,3,2,?5,?6,0,0,'2023-01-01','2023-01-01',?7)"),
+        {session.schoolId, Teacher, QStringLiteral("Bu Guru"), QStringLiteral("P"), QStringLiteral("123"), 10, 0});
+    execTyped(dm.Con1,
+              QStringLiteral("insert into ptk values (?1,?2,2023,?3,?4,1,0,NULL,?5,0,0,'2023-01-01','2023-01-01',?6)"),
+              {session.schoolId, QStringLiteral("PtkTuAAAAAAAAAAAAAAAAA"), QStringLiteral("Pak Tu"),
+               QStringLiteral("L"), 21, 0});
     const QList<TeacherChoice> teachers = teacherChoices(dm.Con1, TTypeRekGTK::trGuru);
     ASSERT_EQ(teachers.size(), 1);
     EXPECT_EQ(teachers[0].jenisKelamin, QStringLiteral("Perempuan"));
@@ -781,7 +762,7 @@ TEST_F(ItemEntryTest, EditTextsOfAReferencedActivityAndAccount)
         {"KodeKegAAAAAAAAAAAAAAA", "90.01.02.", "KodeSubAAAAAAAAAAAAAAA", "Kegiatan"},
     };
     for (const auto& r : rows)
-        exec(
+        execTyped(
             dm.Con1,
             QStringLiteral("insert into ref_kode (id_ref_kode,id_kode,parent_kode,uraian_kode,is_bos_pusat,is_bos_prop,"
                            "is_bos_kab,is_komite,is_lainnnya,id_level_kode,bentuk_pendidikan_id,create_date,"
@@ -797,7 +778,7 @@ TEST_F(ItemEntryTest, EditTextsOfAReferencedActivityAndAccount)
     ASSERT_FALSE(account.kodeRekening.isEmpty());
     EXPECT_EQ(accountEditText(dm.Con1, account.kodeRekening),
               account.kodeRekening + QStringLiteral(" - ") + account.uraian);
-    exec(dm.Con1, QStringLiteral("update ref_rekening set expired_date='2022-01-01' where kode_rekening=?1"),
-         {account.kodeRekening});
+    execTyped(dm.Con1, QStringLiteral("update ref_rekening set expired_date='2022-01-01' where kode_rekening=?1"),
+              {account.kodeRekening});
     EXPECT_EQ(accountEditText(dm.Con1, account.kodeRekening), account.kodeRekening) << "an expired account";
 }

@@ -1,7 +1,9 @@
 // The item dialog of budget years up to 2020 without its window: quarters with their own prices and units, the
 // description summary, the checks of OK with the ceiling by fund source, and writing items with quarter rows.
+#include "BudgetTestSupport.h"
 #include "Builders.h"
 #include "DbTestSupport.h"
+#include "MoneyTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "budget/QuarterItemEntry.h"
@@ -12,13 +14,8 @@
 
 namespace {
 
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
-
 // A new BOS Reguler 2019 item that passes every check: 10 pieces of 20,000 in quarter 1, in a large budget.
-QuarterItemValues validItem()
+QuarterItemValues validQuarterItem()
 {
     QuarterItemValues v;
     v.budgetYear = 2019;
@@ -45,14 +42,6 @@ void setQuarter(QuarterItemValues& v, int quarter, qint64 volume, qint64 price)
     q.checked = true;
     q.v = {volume, 0, 0, 0};
     q.unitPrice = rp(price);
-}
-
-QList<int> checkNumbers(const QList<ItemCheckFailure>& failures)
-{
-    QList<int> numbers;
-    for (const ItemCheckFailure& f : failures)
-        numbers << f.check;
-    return numbers;
 }
 
 int n(QuarterCheck check)
@@ -90,7 +79,7 @@ TEST(QuarterItemRules, DescriptionKindsAndModes)
 
 TEST(QuarterItemRules, SummaryAndTotalsPerQuarter)
 {
-    QuarterItemValues v = validItem();
+    QuarterItemValues v = validQuarterItem();
     v.quarters[0].v = {10, 2, 0, 0};
     v.quarters[0].s = {QStringLiteral("Orang"), QStringLiteral("Hari"), QStringLiteral("Kali"), QString()};
     v.quarters[0].unitPrice = rp(1000);
@@ -120,7 +109,7 @@ TEST(QuarterItemRules, SummaryAndTotalsPerQuarter)
 
 TEST(QuarterItemRules, GunakanSisaIsRefusedOnceTheLastQuarterIsPlanned)
 {
-    QuarterItemValues v = validItem(); // 200,000 in quarter 1
+    QuarterItemValues v = validQuarterItem(); // 200,000 in quarter 1
     v.isEdit = true;
     v.idRevisi = 1;
     v.tempPenggunaan = rp(150000);
@@ -161,7 +150,7 @@ TEST(QuarterItemChecks, PriceLimitsOfEachQuarterComeFirst)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        QuarterItemValues v = validItem();
+        QuarterItemValues v = validQuarterItem();
         v.batasAtas = rp(c.upper);
         v.batasBawah = rp(c.lower);
         v.quarters[0].checked = false;
@@ -189,7 +178,7 @@ TEST(QuarterItemChecks, PriceLimitsOfEachQuarterComeFirst)
 
 TEST(QuarterItemChecks, TheFirstFailingCheckWins)
 {
-    QuarterItemValues v = validItem();
+    QuarterItemValues v = validQuarterItem();
     v.batasBawah = rp(1);
     v.isPTKDelete = true;
     v.quarters[0].v = {99999, 0, 0, 0};
@@ -233,7 +222,7 @@ TEST(QuarterItemChecks, TheFirstFailingCheckWins)
     }
     EXPECT_TRUE(checkQuarterItem(v).isEmpty());
 
-    QuarterItemValues empty = validItem();
+    QuarterItemValues empty = validQuarterItem();
     empty.quarters[0].checked = false;
     QList<ItemCheckFailure> failures = checkQuarterItem(empty);
     ASSERT_EQ(checkNumbers(failures), QList<int>{n(QuarterCheck::VolumeEmpty)});
@@ -273,7 +262,7 @@ TEST(QuarterItemChecks, RequiredInputAndRealisationOfAQuarter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.v) + " " + std::to_string(c.price));
-        QuarterItemValues v = validItem();
+        QuarterItemValues v = validQuarterItem();
         v.isEdit = true;
         v.idRevisi = 1;
         v.tempPenggunaan = Money();
@@ -293,7 +282,7 @@ TEST(QuarterItemChecks, RequiredInputAndRealisationOfAQuarter)
         }
         EXPECT_EQ(texts, c.texts);
     }
-    QuarterItemValues v = validItem();
+    QuarterItemValues v = validQuarterItem();
     v.quarters[0].checked = false;
     v.quarters[2].checked = true;
     v.quarters[2].v = {1, 0, 0, 0};
@@ -398,7 +387,7 @@ TEST(QuarterItemChecks, CeilingBySourceAndYear)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QuarterItemValues v = validItem();
+        QuarterItemValues v = validQuarterItem();
         v.idRefSumberDana = c.source;
         v.budgetYear = c.year;
         v.idRevisi = c.idRevisi;
@@ -428,7 +417,7 @@ TEST(QuarterItemChecks, CeilingBySourceAndYear)
 
 TEST(QuarterItemChecks, AShiftedItemKeepsWhatWasRealised)
 {
-    QuarterItemValues v = validItem(); // 10 × 20,000
+    QuarterItemValues v = validQuarterItem(); // 10 × 20,000
     v.isEdit = true;
     v.idRevisi = 1;
     v.tempPenggunaan = rp(200001);
@@ -449,14 +438,6 @@ TEST(QuarterItemChecks, AShiftedItemKeepsWhatWasRealised)
 namespace {
 
 const QString Item = QStringLiteral("ItemTriwulanAAAAAAAAAA");
-
-void exec(Database& db, const QString& sql, const QVariantList& values = {})
-{
-    Statement st(db, sql);
-    for (int i = 0; i < values.size(); ++i)
-        st.bindVariant(i + 1, values[i]);
-    st.execute();
-}
 
 class QuarterItemEntryTest : public TolipTest, public testing::WithParamInterface<int>
 {
@@ -485,7 +466,7 @@ protected:
     // Quarter 1: 10 persons × 2 days at 1,000; quarter 3: 5 packets at 3,000; with a staff member in 2020.
     QuarterItemValues item()
     {
-        QuarterItemValues v = validItem();
+        QuarterItemValues v = validQuarterItem();
         v.budgetYear = year();
         v.satuan = QStringLiteral("Orang");
         v.ptkID = QStringLiteral("PtkAAAAAAAAAAAAAAAAAAA");

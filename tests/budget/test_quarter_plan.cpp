@@ -2,6 +2,7 @@
 // quarter panels by fund source and year, and the account blocks by `bhp`.
 #include "Builders.h"
 #include "DbTestSupport.h"
+#include "MoneyTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "budget/QuarterPlan.h"
@@ -9,28 +10,6 @@
 #include "db/Statement.h"
 
 #include <QHash>
-
-namespace {
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
-
-void exec(Database& db, const QString& sql, const QStringList& values = {})
-{
-    Statement st(db, sql);
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values[i]);
-    st.execute();
-}
-
-QString text(const std::optional<Money>& m)
-{
-    return m ? m->toPlainText() : QStringLiteral("-");
-}
-
-} // namespace
 
 TEST(QuarterPlanRules, PanelsFollowTheSourceAndTheYear)
 {
@@ -232,16 +211,16 @@ TEST_F(QuarterPlanTest, RowsCarryQuartersStoredTotalsAndTheirMarks)
     EXPECT_FALSE(items.contains("GONE"));
     const PlanItem q = items.value("Q");
     EXPECT_EQ(q.jumlah, rp(500));
-    EXPECT_EQ(text(q.months[0]), QStringLiteral("100"));
-    EXPECT_EQ(text(q.months[1]), QStringLiteral("-"));
-    EXPECT_EQ(text(q.months[2]), QStringLiteral("207"));
-    EXPECT_EQ(text(q.months[3]), QStringLiteral("-"));
-    EXPECT_EQ(text(q.months[4]), QStringLiteral("-"));
+    EXPECT_EQ(optionalText(q.months[0]), QStringLiteral("100"));
+    EXPECT_EQ(optionalText(q.months[1]), QStringLiteral("-"));
+    EXPECT_EQ(optionalText(q.months[2]), QStringLiteral("207"));
+    EXPECT_EQ(optionalText(q.months[3]), QStringLiteral("-"));
+    EXPECT_EQ(optionalText(q.months[4]), QStringLiteral("-"));
     EXPECT_EQ(q.penggunaan, rp(9));
     EXPECT_EQ(quarterRowColours(q, budget("B")).background, QStringLiteral("#F3F3F3"));
     EXPECT_EQ(q.program, QStringLiteral("97. - Program Uji"));
     EXPECT_EQ(items.value("NOPERIOD").jumlah, rp(40));
-    EXPECT_EQ(text(items.value("MONTHLY").months[0]), QStringLiteral("-"));
+    EXPECT_EQ(optionalText(items.value("MONTHLY").months[0]), QStringLiteral("-"));
 
     const struct
     {

@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString SchoolPassword = QStringLiteral("Sandi-Sekolah-1");
-
 struct Recorder : ProgressObserver
 {
     void status(const QString& text) override { texts << QStringLiteral("status: ") + text; }

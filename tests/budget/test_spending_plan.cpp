@@ -2,6 +2,7 @@
 // totals, account blocks, and the window's own writes (delete, reorder, correcting a rejected paper).
 #include "Builders.h"
 #include "DbTestSupport.h"
+#include "MoneyTestSupport.h"
 #include "PlanBuilders.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
@@ -13,27 +14,9 @@
 
 namespace {
 
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
-
 Money dec(const char16_t* text)
 {
     return Money::fromText(text);
-}
-
-void exec(Database& db, const QString& sql, const QStringList& values = {})
-{
-    Statement st(db, sql);
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values[i]);
-    st.execute();
-}
-
-QString text(const std::optional<Money>& m)
-{
-    return m ? m->toPlainText() : QStringLiteral("-");
 }
 
 class SpendingPlanTest : public TolipTest
@@ -193,9 +176,9 @@ TEST_F(SpendingPlanTest, RowsCarryMonthsExactSumsAndTotals)
     const PlanItem& sisa = rows[0];
     EXPECT_EQ(sisa.idRapbs, QStringLiteral("SISA"));
     EXPECT_EQ(sisa.jumlah, rp(150000));
-    EXPECT_EQ(text(sisa.months[6]), QStringLiteral("100000"));
-    EXPECT_EQ(text(sisa.months[11]), QStringLiteral("50000"));
-    EXPECT_EQ(text(sisa.months[0]), QStringLiteral("-"));
+    EXPECT_EQ(optionalText(sisa.months[6]), QStringLiteral("100000"));
+    EXPECT_EQ(optionalText(sisa.months[11]), QStringLiteral("50000"));
+    EXPECT_EQ(optionalText(sisa.months[0]), QStringLiteral("-"));
     EXPECT_TRUE(sisa.isSisa);
     EXPECT_EQ(sisa.program, QStringLiteral("97. - Program Uji"));
     EXPECT_EQ(sisa.subProgram, QStringLiteral("97.01. - Sub Umum"));
@@ -204,8 +187,8 @@ TEST_F(SpendingPlanTest, RowsCarryMonthsExactSumsAndTotals)
     EXPECT_EQ(sisa.idKode, QStringLiteral("97.01.01."));
     const PlanItem& exact = rows[1];
     EXPECT_EQ(exact.jumlah.toPlainText(), QStringLiteral("0.3"));
-    EXPECT_EQ(text(exact.months[0]), QStringLiteral("0.1"));
-    EXPECT_EQ(text(exact.months[2]), QStringLiteral("-"));
+    EXPECT_EQ(optionalText(exact.months[0]), QStringLiteral("0.1"));
+    EXPECT_EQ(optionalText(exact.months[2]), QStringLiteral("-"));
     EXPECT_FALSE(exact.isSisa);
 
     const PlanTotals t = plan().totals(budget("B"));

@@ -1,7 +1,9 @@
 // The work-paper operations on a year file: creating, shifting, revising, cancelling, deleting and resetting,
 // each all or nothing.
+#include "BudgetTestSupport.h"
 #include "Builders.h"
 #include "DbTestSupport.h"
+#include "MoneyTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "budget/WorkPaperService.h"
@@ -23,19 +25,6 @@ const QString User = QStringLiteral("PenggunaAAAAAAAAAAAAAA");
 const QString JanuaryPenjab = QStringLiteral("PenjabAAAAAAAAAAAAAAAA");
 const QString JulyPenjab = QStringLiteral("PenjabJuliAAAAAAAAAAAA");
 const QString Old = QStringLiteral("RegulerLamaAAAAAAAAAAA");
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
-
-void exec(Database& db, const QString& sql, const QStringList& values = {})
-{
-    Statement st(db, sql);
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values[i]);
-    st.execute();
-}
 
 QString value(Database& db, const QString& sql, const QString& id)
 {
@@ -126,22 +115,9 @@ protected:
     WorkPaperSession session{School, User, 2023, 2023, 5};
 };
 
-const FundSourceSet& setOf(int source)
+const FundSourceSet& setOfSource(int source)
 {
     return *fundSourceSetOf(source);
-}
-
-QString buttons(const PanelState& p)
-{
-    QString text;
-    const char* letters = "CSXRH";
-    int i = 0;
-    for (const ButtonState* b : p.buttons()) {
-        const QChar letter = QLatin1Char(letters[i++]);
-        if (b->visible)
-            text += b->enabled ? letter : letter.toLower();
-    }
-    return text;
 }
 
 TEST_F(WorkPaperOpsTest, CreateFromNothingWritesTheAmountsOfTheSourceOnce)
@@ -181,11 +157,11 @@ TEST_F(WorkPaperOpsTest, CreateFromNothingWritesTheAmountsOfTheSourceOnce)
 
         WorkPaperConfig config;
         config.budgetYear = c.year;
-        const auto current = currentBudget(dm.Con1, setOf(c.source));
+        const auto current = currentBudget(dm.Con1, setOfSource(c.source));
         ASSERT_TRUE(current);
-        EXPECT_EQ(buttons(panelState(setOf(c.source), current, {}, config)), QStringLiteral("srH")) << "a draft";
+        EXPECT_EQ(buttons(panelState(setOfSource(c.source), current, {}, config)), QStringLiteral("srH")) << "a draft";
         approve(o.budgetId);
-        EXPECT_EQ(buttons(panelState(setOf(c.source), currentBudget(dm.Con1, setOf(c.source)), {}, config)),
+        EXPECT_EQ(buttons(panelState(setOfSource(c.source), currentBudget(dm.Con1, setOfSource(c.source)), {}, config)),
                   QStringLiteral("SrH"))
             << "approved: shift";
 

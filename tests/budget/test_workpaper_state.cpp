@@ -1,5 +1,6 @@
 // What the work-paper window offers per fund source: the button rule over the current row, the closed months
 // and the configuration, the year's captions, the revision period and the shift limit.
+#include "BudgetTestSupport.h"
 #include "Builders.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
@@ -26,21 +27,6 @@ BudgetRecord row(int source, int isRevisi, int isApprove)
     r.isRevisi = isRevisi;
     r.isApprove = isApprove;
     return r;
-}
-
-// "C" create, "S" shift, "X" cancel shift, "R" revision, "H" delete: upper case visible and enabled, lower
-// case visible but disabled, absent hidden.
-QString buttons(const PanelState& p)
-{
-    QString text;
-    const char* letters = "CSXRH";
-    int i = 0;
-    for (const ButtonState* b : p.buttons()) {
-        const QChar letter = QLatin1Char(letters[i++]);
-        if (b->visible)
-            text += b->enabled ? letter : letter.toLower();
-    }
-    return text;
 }
 
 TEST(WorkPaperButtons, EachStateOfTheCurrentRow)

@@ -1,7 +1,9 @@
 // The bank and cash transfer dialog's logic: what it proposes and refuses, the maximum by date, and the booking
 // of the transfer row with its counter-row.
 #include "Builders.h"
+#include "CashBookTestSupport.h"
 #include "DbTestSupport.h"
+#include "MoneyTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "cashbook/BankTransfer.h"
@@ -13,15 +15,6 @@
 
 namespace {
 
-const QString Regular = QString::fromLatin1(FixtureBudgetId);
-const QString Silpa = QStringLiteral("AnggaranSilpaAAAAAAAAA");
-const QString User = QStringLiteral("PenggunaAAAAAAAAAAAAAA");
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
-
 QString describe(const TransferMessage& m)
 {
     return m.caption + QLatin1Char('|') + m.text;
@@ -32,17 +25,6 @@ QStringList describe(const QList<TransferMessage>& list)
     QStringList out;
     for (const TransferMessage& m : list)
         out << describe(m);
-    return out;
-}
-
-// A book as "code:debit:credit:balance" lines.
-QStringList lines(const QList<LedgerBookRow>& book)
-{
-    QStringList out;
-    for (const LedgerBookRow& r : book)
-        out << QStringLiteral("%1:%2:%3:%4")
-                   .arg(r.id_ref_bku)
-                   .arg(r.debit.toPlainText(), r.credit.toPlainText(), r.balance.toPlainText());
     return out;
 }
 
@@ -62,13 +44,13 @@ protected:
         TolipTest::SetUp();
         dm.openCon1(makeSchoolYearFile(home(), 2023));
         BudgetRow().source(1).total(rp(100000000)).approve().active().insert(db);
-        BudgetRow().id(Silpa).source(33).total(rp(10000000)).approve().active().insert(db);
+        BudgetRow().id(SilpaBudget).source(33).total(rp(10000000)).approve().active().insert(db);
         LedgerMonthRow().period(82).activated("2023-02-01").opening(Money(), Money()).closing(rp(1), rp(1)).insert(db);
         LedgerMonthRow().period(83).activated("2023-03-01").opening(Money(), Money()).insert(db);
-        LedgerMonthRow().budget(Silpa).silpa().period(83).activated("2023-03-01").insert(db);
+        LedgerMonthRow().budget(SilpaBudget).silpa().period(83).activated("2023-03-01").insert(db);
         Clock::setFixed(QDateTime(QDate(2023, 3, 28), QTime(10, 0)));
     }
-    void book(const QList<Booked>& rows, const QString& budget = Regular)
+    void book(const QList<Booked>& rows, const QString& budget = RegularBudget)
     {
         int n = 0;
         for (const Booked& b : rows) {
@@ -87,13 +69,13 @@ protected:
 
     TDM dm;
     Database& db = dm.Con1;
-    BankTransfer service{db, 2023, User};
+    BankTransfer service{db, 2023, FixtureUserId};
 };
 
 TEST_F(BankTransferTest, BankOnlyProposesAWithdrawalUpToTheBank)
 {
     book({{8, 5000000, "2023-03-01"}, {6, 0, "2023-03-14"}});
-    const TransferOpening o = service.open(Regular);
+    const TransferOpening o = service.open(RegularBudget);
     ASSERT_FALSE(o.refusal);
     const TransferDialog& d = o.dialog;
     EXPECT_EQ(d.kind, TransferKind::Tarik);
@@ -111,7 +93,7 @@ TEST_F(BankTransferTest, BankOnlyProposesAWithdrawalUpToTheBank)
 TEST_F(BankTransferTest, CashOnlyFixesTheDeposit)
 {
     book({{9, 2000000, "2023-03-01"}});
-    TransferOpening o = service.open(Regular);
+    TransferOpening o = service.open(RegularBudget);
     ASSERT_FALSE(o.refusal);
     TransferDialog& d = o.dialog;
     EXPECT_EQ(d.kind, TransferKind::Setor);
@@ -131,12 +113,12 @@ TEST_F(BankTransferTest, CashOnlyFixesTheDeposit)
 
 TEST_F(BankTransferTest, RefusesToOpenWithoutMoneyOrMonth)
 {
-    TransferOpening o = service.open(Regular);
+    TransferOpening o = service.open(RegularBudget);
     ASSERT_TRUE(o.refusal);
     EXPECT_EQ(describe(*o.refusal), QStringLiteral("Informasi Saldo|Tidak ada saldo bank dan tunai "));
 
     db.exec("update aktivasi_bku set saldo_akhir_bank=0 where id_periode=83");
-    o = service.open(Regular);
+    o = service.open(RegularBudget);
     ASSERT_TRUE(o.refusal);
     EXPECT_EQ(describe(*o.refusal),
               QStringLiteral("Informasi Bulan Aktif|Belum ada bulan aktif BKU, silahkan buka aktivasi "));
@@ -195,7 +177,7 @@ TEST_F(BankTransferTest, MaximumByDateFromTheBalanceBeforeAndTheChangeAfter)
         SCOPED_TRACE(c.name);
         db.exec("delete from kas_umum");
         book(c.rows);
-        TransferOpening o = service.open(Regular);
+        TransferOpening o = service.open(RegularBudget);
         ASSERT_FALSE(o.refusal);
         TransferDialog& d = o.dialog;
         if (d.kind != c.kind)
@@ -215,14 +197,14 @@ TEST_F(BankTransferTest, MaximumByDateFromTheBalanceBeforeAndTheChangeAfter)
         in.amount = rp(c.max);
         EXPECT_NO_THROW(service.save(d, in));
     }
-    TransferOpening o = service.open(Regular);
+    TransferOpening o = service.open(RegularBudget);
     EXPECT_THROW(service.changeDate(o.dialog, QDate(2023, 4, 1)), TolipError);
 }
 
 TEST_F(BankTransferTest, WithdrawalShowsInTheThreeBooks)
 {
     book({{8, 5000000, "2023-03-01"}});
-    const TransferOpening o = service.open(Regular);
+    const TransferOpening o = service.open(RegularBudget);
     ASSERT_FALSE(o.refusal);
     const WrittenTransfer w =
         service.save(o.dialog, {TransferKind::Tarik, QDate(2023, 3, 1), rp(1000000), o.dialog.noBukti});
@@ -234,13 +216,13 @@ TEST_F(BankTransferTest, WithdrawalShowsInTheThreeBooks)
                              "12|1|2023-03-01|BBU01|Pergeseran uang di Bank|1000000|PenggunaAAAAAAAAAAAAAA|0|"
                              "2023-03-28 10:00:00"));
 
-    const LedgerBooks b = LedgerBookReader(db).read(Regular, 2023, 3, false);
-    EXPECT_EQ(lines(b.umum), (QStringList{"8:5000000:0:5000000", "3:0:1000000:4000000", "12:1000000:0:5000000"}));
-    EXPECT_EQ(lines(b.tunai), (QStringList{"3:1000000:0:1000000"}));
-    EXPECT_EQ(lines(b.bank), (QStringList{"8:5000000:0:5000000", "3:0:1000000:4000000"}));
+    const LedgerBooks b = LedgerBookReader(db).read(RegularBudget, 2023, 3, false);
+    EXPECT_EQ(bookLines(b.umum), (QStringList{"8:5000000:0:5000000", "3:0:1000000:4000000", "12:1000000:0:5000000"}));
+    EXPECT_EQ(bookLines(b.tunai), (QStringList{"3:1000000:0:1000000"}));
+    EXPECT_EQ(bookLines(b.bank), (QStringList{"8:5000000:0:5000000", "3:0:1000000:4000000"}));
 
     // A deposit writes 5 with its counter-row 13.
-    TransferOpening again = service.open(Regular);
+    TransferOpening again = service.open(RegularBudget);
     service.choose(again.dialog, TransferKind::Setor);
     EXPECT_EQ(again.dialog.maxSaldoDB, rp(1000000));
     const WrittenTransfer s =
@@ -254,7 +236,7 @@ TEST_F(BankTransferTest, WithdrawalShowsInTheThreeBooks)
 TEST_F(BankTransferTest, BackDatedTransferIsReSortedAndBadInputWritesNothing)
 {
     book({{8, 5000000, "2023-03-01"}, {2, 1000000, "2023-03-20"}, {6, 1000, "2023-03-21"}});
-    const TransferOpening o = service.open(Regular);
+    const TransferOpening o = service.open(RegularBudget);
     ASSERT_FALSE(o.refusal);
     EXPECT_EQ(o.dialog.edDateStart, QDate(2023, 3, 21));
 
@@ -278,8 +260,8 @@ TEST_F(BankTransferTest, BackDatedTransferIsReSortedAndBadInputWritesNothing)
 
 TEST_F(BankTransferTest, SilpaWindowBooksTheTwinsUpToTheSilpaMoneyInTheBank)
 {
-    book({{28, 4000000, "2023-03-01"}, {29, 0, "2023-03-01"}, {35, 500000, "2023-03-05"}}, Silpa);
-    TransferOpening o = service.open(Silpa);
+    book({{28, 4000000, "2023-03-01"}, {29, 0, "2023-03-01"}, {35, 500000, "2023-03-05"}}, SilpaBudget);
+    TransferOpening o = service.open(SilpaBudget);
     ASSERT_FALSE(o.refusal);
     EXPECT_TRUE(o.dialog.silpa);
     // The SiLPA bank maximum counts receipts, interest and deposits against withdrawals, taxes and returns.
@@ -293,7 +275,7 @@ TEST_F(BankTransferTest, SilpaWindowBooksTheTwinsUpToTheSilpaMoneyInTheBank)
     EXPECT_EQ(w.transfer.noBukti, QStringLiteral("BBU01"));
     EXPECT_EQ(w.counter.parentIdKasUmum, w.transfer.idKasUmum);
 
-    const LedgerBooks b = LedgerBookReader(db).read(Silpa, 2023, 3, true);
+    const LedgerBooks b = LedgerBookReader(db).read(SilpaBudget, 2023, 3, true);
     EXPECT_EQ(b.saldoTunai, rp(1000000));
     EXPECT_EQ(b.saldoBank, rp(2500000));
     EXPECT_EQ(b.saldoTotal, rp(3500000));

@@ -1,5 +1,6 @@
 #include "Builders.h"
 #include "DbTestSupport.h"
+#include "MoneyTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "cashbook/DUMAHelper.h"
@@ -10,11 +11,6 @@
 #include <sqlcipher/sqlite3.h>
 
 namespace {
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
 
 // A 2023 year file with one regular budget (BOS Reguler) and one SiLPA budget, and a way to write
 // cash-book rows in a line.

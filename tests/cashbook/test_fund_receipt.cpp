@@ -1,4 +1,5 @@
 #include "Builders.h"
+#include "MoneyTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "cashbook/ApplySalur.h"
@@ -8,11 +9,6 @@
 #include "db/TDM.h"
 
 namespace {
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
 
 TEST(ReceiptText, NamesTheTrancheWhereBothReadersFindIt)
 {

@@ -1,7 +1,9 @@
 // The ledger window's three books: which lines each book shows, their running balances, the two variants
 // (regular and SiLPA), and the closing balances against the period balance on a synthetic school.
 #include "Builders.h"
+#include "CashBookTestSupport.h"
 #include "DbTestSupport.h"
+#include "MoneyTestSupport.h"
 #include "SchoolFixture.h"
 #include "SyntheticSchool.h"
 #include "TestSupport.h"
@@ -12,25 +14,6 @@
 
 namespace {
 
-const QString Silpa = QStringLiteral("AnggaranSilpaAAAAAAAAA");
-const QString Regular = QString::fromLatin1(FixtureBudgetId);
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
-
-// A book as "code:debit:credit:balance" lines.
-QStringList lines(const QList<LedgerBookRow>& book)
-{
-    QStringList out;
-    for (const LedgerBookRow& r : book)
-        out << QStringLiteral("%1:%2:%3:%4")
-                   .arg(r.id_ref_bku)
-                   .arg(r.debit.toPlainText(), r.credit.toPlainText(), r.balance.toPlainText());
-    return out;
-}
-
 class LedgerBooksTest : public TolipTest
 {
 protected:
@@ -38,10 +21,10 @@ protected:
     {
         dm.openCon1(makeSchoolYearFile(home(), 2023));
         BudgetRow().source(1).total(rp(100000000)).approve().active().insert(db);
-        BudgetRow().id(Silpa).source(33).total(rp(10000000)).approve().active().insert(db);
+        BudgetRow().id(SilpaBudget).source(33).total(rp(10000000)).approve().active().insert(db);
     }
     // A row of March 2023 created at the given time of the 1st, so the rank alone orders a day's rows.
-    void row(const char* id, int code, const Money& amount, const QString& budget = Regular,
+    void row(const char* id, int code, const Money& amount, const QString& budget = RegularBudget,
              const char* date = "2023-03-10", const char* parent = nullptr)
     {
         LedgerRow r;
@@ -53,7 +36,7 @@ protected:
     }
     LedgerBooks read(const QString& budget, int month = 3)
     {
-        return LedgerBookReader(db).read(budget, 2023, month, budget == Silpa);
+        return LedgerBookReader(db).read(budget, 2023, month, budget == SilpaBudget);
     }
 
     TDM dm;
@@ -64,31 +47,31 @@ protected:
 
 TEST_F(LedgerBooksTest, WithdrawalAppearsInTheThreeBooksAndOpeningRowsFold)
 {
-    row("Open8AAAAAAAAAAAAAAAAA", 8, rp(5000000), Regular, "2023-03-01");
-    row("Open28AAAAAAAAAAAAAAAA", 28, rp(1000000), Regular, "2023-03-01");
-    row("Open9AAAAAAAAAAAAAAAAA", 9, rp(0), Regular, "2023-03-01");
-    row("Open29AAAAAAAAAAAAAAAA", 29, rp(200000), Regular, "2023-03-01");
-    row("CounterAAAAAAAAAAAAAAA", 12, rp(1000000), Regular, "2023-03-10", "WithdrawAAAAAAAAAAAAAA");
+    row("Open8AAAAAAAAAAAAAAAAA", 8, rp(5000000), RegularBudget, "2023-03-01");
+    row("Open28AAAAAAAAAAAAAAAA", 28, rp(1000000), RegularBudget, "2023-03-01");
+    row("Open9AAAAAAAAAAAAAAAAA", 9, rp(0), RegularBudget, "2023-03-01");
+    row("Open29AAAAAAAAAAAAAAAA", 29, rp(200000), RegularBudget, "2023-03-01");
+    row("CounterAAAAAAAAAAAAAAA", 12, rp(1000000), RegularBudget, "2023-03-10", "WithdrawAAAAAAAAAAAAAA");
     row("WithdrawAAAAAAAAAAAAAA", 3, rp(1000000));
-    row("ReturnAAAAAAAAAAAAAAAA", 14, rp(300000), Regular, "2023-03-12");
+    row("ReturnAAAAAAAAAAAAAAAA", 14, rp(300000), RegularBudget, "2023-03-12");
     // Outside the book: another month, another budget, a deleted row.
-    row("AprilAAAAAAAAAAAAAAAAA", 2, rp(7), Regular, "2023-04-01");
-    row("OtherAAAAAAAAAAAAAAAAA", 2, rp(7), Silpa);
+    row("AprilAAAAAAAAAAAAAAAAA", 2, rp(7), RegularBudget, "2023-04-01");
+    row("OtherAAAAAAAAAAAAAAAAA", 2, rp(7), SilpaBudget);
     LedgerRow().id("GoneAAAAAAAAAAAAAAAAAA").code(2).date("2023-03-11").amount(rp(7)).deleted().insert(db);
 
-    const LedgerBooks b = read(Regular);
-    EXPECT_EQ(lines(b.umum), (QStringList{"8:6000000:0:6000000", "9:200000:0:6200000", "3:0:1000000:5200000",
-                                          "12:1000000:0:6200000", "14:0:300000:5900000"}));
-    EXPECT_EQ(lines(b.tunai), (QStringList{"9:200000:0:200000", "3:1000000:0:1200000"}));
+    const LedgerBooks b = read(RegularBudget);
+    EXPECT_EQ(bookLines(b.umum), (QStringList{"8:6000000:0:6000000", "9:200000:0:6200000", "3:0:1000000:5200000",
+                                              "12:1000000:0:6200000", "14:0:300000:5900000"}));
+    EXPECT_EQ(bookLines(b.tunai), (QStringList{"9:200000:0:200000", "3:1000000:0:1200000"}));
     // Funds paid back count in the total only.
-    EXPECT_EQ(lines(b.bank), (QStringList{"8:6000000:0:6000000", "3:0:1000000:5000000"}));
+    EXPECT_EQ(bookLines(b.bank), (QStringList{"8:6000000:0:6000000", "3:0:1000000:5000000"}));
     EXPECT_EQ(b.saldoTotal, rp(5900000));
     EXPECT_EQ(b.saldoTunai, rp(1200000));
     EXPECT_EQ(b.saldoBank, rp(5000000));
     EXPECT_EQ(b.umum[0].uraian, QStringLiteral("Open8AAAAAAAAAAAAAAAAA")) << "the regular row names the line";
     EXPECT_EQ(b.umum[3].parent_id_kas_umum, QStringLiteral("WithdrawAAAAAAAAAAAAAA"));
 
-    EXPECT_TRUE(read(Regular, 2).umum.isEmpty());
+    EXPECT_TRUE(read(RegularBudget, 2).umum.isEmpty());
 }
 
 TEST_F(LedgerBooksTest, TaxLinesFollowTheirSpendingRowsPlace)
@@ -103,7 +86,7 @@ TEST_F(LedgerBooksTest, TaxLinesFollowTheirSpendingRowsPlace)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.spending);
         db.exec("delete from kas_umum");
-        const QString budget = c.silpa ? Silpa : Regular;
+        const QString budget = c.silpa ? SilpaBudget : RegularBudget;
         // The tax rows carry other dates and an earlier stamp: they still take their parent's place.
         row("SpendAAAAAAAAAAAAAAAAA", c.spending, rp(500000), budget, "2023-03-15");
         row("PaidAAAAAAAAAAAAAAAAAA", c.paid, rp(50000), budget, "2023-03-02", "SpendAAAAAAAAAAAAAAAAA");
@@ -122,10 +105,10 @@ TEST_F(LedgerBooksTest, TaxLinesFollowTheirSpendingRowsPlace)
         const LedgerBooks b = read(budget);
         const QString s = QString::number(c.spending), w = QString::number(c.withheld), p = QString::number(c.paid);
         const QStringList place = {s + ":0:500000:-500000", w + ":50000:0:-450000", p + ":0:50000:-500000"};
-        EXPECT_EQ(lines(b.umum).mid(0, 3), place);
-        EXPECT_EQ(lines(c.cash ? b.tunai : b.bank).mid(0, 3), place);
-        EXPECT_EQ(lines(c.cash ? b.bank : b.tunai).size(), c.cash ? 1 : 0) << "at most the interest row";
-        EXPECT_EQ(lines(b.bank).size(), c.cash ? 1 : 4);
+        EXPECT_EQ(bookLines(b.umum).mid(0, 3), place);
+        EXPECT_EQ(bookLines(c.cash ? b.tunai : b.bank).mid(0, 3), place);
+        EXPECT_EQ(bookLines(c.cash ? b.bank : b.tunai).size(), c.cash ? 1 : 0) << "at most the interest row";
+        EXPECT_EQ(bookLines(b.bank).size(), c.cash ? 1 : 4);
         ASSERT_EQ(b.umum.size(), 4);
         EXPECT_EQ(b.umum[2].tanggal_transaksi, QStringLiteral("2023-03-15"));
         EXPECT_EQ(b.umum[2].no_bukti, QStringLiteral("BNU01"));
@@ -137,24 +120,25 @@ TEST_F(LedgerBooksTest, TaxLinesFollowTheirSpendingRowsPlace)
 TEST_F(LedgerBooksTest, SilpaWindowShowsOnlySilpaCodesUnfolded)
 {
     for (int code : {8, 9, 2, 3})
-        row(qPrintable(QStringLiteral("Reg%1").arg(code).leftJustified(22, u'A')), code, rp(1), Silpa, "2023-03-01");
-    row("Open28AAAAAAAAAAAAAAAA", 28, rp(4000000), Silpa, "2023-03-01");
-    row("Open29AAAAAAAAAAAAAAAA", 29, rp(100000), Silpa, "2023-03-01");
-    row("WithdrawAAAAAAAAAAAAAA", 23, rp(600000), Silpa);
-    row("CounterAAAAAAAAAAAAAAA", 32, rp(600000), Silpa, "2023-03-10", "WithdrawAAAAAAAAAAAAAA");
-    row("DepositAAAAAAAAAAAAAAA", 25, rp(200000), Silpa);
-    row("CounterDepositAAAAAAAA", 33, rp(200000), Silpa, "2023-03-10", "DepositAAAAAAAAAAAAAAA");
-    row("ReturnAAAAAAAAAAAAAAAA", 34, rp(50000), Silpa, "2023-03-11");
+        row(qPrintable(QStringLiteral("Reg%1").arg(code).leftJustified(22, u'A')), code, rp(1), SilpaBudget,
+            "2023-03-01");
+    row("Open28AAAAAAAAAAAAAAAA", 28, rp(4000000), SilpaBudget, "2023-03-01");
+    row("Open29AAAAAAAAAAAAAAAA", 29, rp(100000), SilpaBudget, "2023-03-01");
+    row("WithdrawAAAAAAAAAAAAAA", 23, rp(600000), SilpaBudget);
+    row("CounterAAAAAAAAAAAAAAA", 32, rp(600000), SilpaBudget, "2023-03-10", "WithdrawAAAAAAAAAAAAAA");
+    row("DepositAAAAAAAAAAAAAAA", 25, rp(200000), SilpaBudget);
+    row("CounterDepositAAAAAAAA", 33, rp(200000), SilpaBudget, "2023-03-10", "DepositAAAAAAAAAAAAAAA");
+    row("ReturnAAAAAAAAAAAAAAAA", 34, rp(50000), SilpaBudget, "2023-03-11");
     // A SiLPA row in a regular budget is not the regular window's.
-    row("SilpaInRegularAAAAAAAA", 23, rp(5), Regular);
+    row("SilpaInRegularAAAAAAAA", 23, rp(5), RegularBudget);
 
-    const LedgerBooks b = read(Silpa);
-    EXPECT_EQ(lines(b.umum),
+    const LedgerBooks b = read(SilpaBudget);
+    EXPECT_EQ(bookLines(b.umum),
               (QStringList{"28:4000000:0:4000000", "29:100000:0:4100000", "23:0:600000:3500000", "32:600000:0:4100000",
                            "25:200000:0:4300000", "33:0:200000:4100000", "34:0:50000:4050000"}));
-    EXPECT_EQ(lines(b.tunai), (QStringList{"29:100000:0:100000", "23:600000:0:700000", "25:0:200000:500000"}));
-    EXPECT_EQ(lines(b.bank), (QStringList{"28:4000000:0:4000000", "23:0:600000:3400000", "25:200000:0:3600000"}));
-    EXPECT_TRUE(read(Regular).umum.isEmpty());
+    EXPECT_EQ(bookLines(b.tunai), (QStringList{"29:100000:0:100000", "23:600000:0:700000", "25:0:200000:500000"}));
+    EXPECT_EQ(bookLines(b.bank), (QStringList{"28:4000000:0:4000000", "23:0:600000:3400000", "25:200000:0:3600000"}));
+    EXPECT_TRUE(read(RegularBudget).umum.isEmpty());
 }
 
 TEST_F(LedgerBooksTest, ClosingBalancesMatchThePeriodBalanceOnASyntheticSchool)
@@ -218,7 +202,7 @@ TEST_F(LedgerBooksTest, TheTaxLinesMakeABookOfTheirOwn)
     for (const bool silpa : {false, true}) {
         SCOPED_TRACE(silpa);
         db.exec("delete from kas_umum");
-        const QString budget = silpa ? Silpa : Regular;
+        const QString budget = silpa ? SilpaBudget : RegularBudget;
         row("SpendAAAAAAAAAAAAAAAAA", silpa ? 35 : 15, rp(2220000), budget, "2023-03-15");
         row("WithheldAAAAAAAAAAAAAA", silpa ? 30 : 10, rp(220000), budget, "2023-03-15", "SpendAAAAAAAAAAAAAAAAA");
         row("PaidAAAAAAAAAAAAAAAAAA", silpa ? 31 : 11, rp(220000), budget, "2023-03-15", "SpendAAAAAAAAAAAAAAAAA");
@@ -226,7 +210,7 @@ TEST_F(LedgerBooksTest, TheTaxLinesMakeABookOfTheirOwn)
         row("Withheld2AAAAAAAAAAAAA", silpa ? 30 : 10, rp(30000), budget, "2023-03-16", "Spend2AAAAAAAAAAAAAAAA");
         const LedgerBooks b = read(budget);
         const int in = silpa ? 30 : 10, out = silpa ? 31 : 11;
-        EXPECT_EQ(lines(b.pajak),
+        EXPECT_EQ(bookLines(b.pajak),
                   (QStringList{QStringLiteral("%1:220000:0:220000").arg(in), QStringLiteral("%1:0:220000:0").arg(out),
                                QStringLiteral("%1:30000:0:30000").arg(in)}));
         EXPECT_EQ(b.saldoPajak, rp(30000)) << "withheld and not yet paid over";

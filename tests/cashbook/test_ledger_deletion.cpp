@@ -1,6 +1,7 @@
 // Deleting an entry from the ledger window: the questions asked per code and the rows marked deleted.
 #include "Builders.h"
 #include "DbTestSupport.h"
+#include "MoneyTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "cashbook/LedgerBooks.h"
@@ -11,14 +12,6 @@
 #include "db/TDM.h"
 
 namespace {
-
-const QString Regular = QString::fromLatin1(FixtureBudgetId);
-const QString Silpa = QStringLiteral("AnggaranSilpaAAAAAAAAA");
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
 
 // "caption|title|text|yes/no|default|icon"
 QString describe(const DeletionQuestion& q)
@@ -46,7 +39,7 @@ protected:
         TolipTest::SetUp();
         dm.openCon1(makeSchoolYearFile(home(), 2023));
         BudgetRow().source(1).total(rp(100000000)).approve().active().insert(db);
-        BudgetRow().id(Silpa).source(33).total(rp(10000000)).approve().active().insert(db);
+        BudgetRow().id(SilpaBudget).source(33).total(rp(10000000)).approve().active().insert(db);
 
         // Regular window: transfers, a fund return, spending with and without taxes, a note of two items
         // whose VAT pair carries the note and whose income-tax pair does not, an opening row and a receipt.
@@ -74,18 +67,18 @@ protected:
         note.bind(":id", id("Nota")).execute();
 
         // SiLPA window: the twins.
-        row("SW", 23, "", "Tarik Tunai", "", Silpa);
-        row("SWCounter", 32, "SW", "Pergeseran uang di Bank", "", Silpa);
-        row("SD", 25, "", "Setor Tunai", "", Silpa);
-        row("SDCounter", 33, "SD", "Pergeseran uang ke Bank", "", Silpa);
-        row("SRet", 34, "", "Pengembalian", "", Silpa);
-        row("SS", 24, "", "Beli buku", "", Silpa);
-        row("SSTax30", 30, "SS", "Terima PPn Buku", "", Silpa);
-        row("SSTax31", 31, "SS", "Setor PPn Buku", "", Silpa);
-        row("SBank", 35, "", "Bayar internet", "", Silpa);
+        row("SW", 23, "", "Tarik Tunai", "", SilpaBudget);
+        row("SWCounter", 32, "SW", "Pergeseran uang di Bank", "", SilpaBudget);
+        row("SD", 25, "", "Setor Tunai", "", SilpaBudget);
+        row("SDCounter", 33, "SD", "Pergeseran uang ke Bank", "", SilpaBudget);
+        row("SRet", 34, "", "Pengembalian", "", SilpaBudget);
+        row("SS", 24, "", "Beli buku", "", SilpaBudget);
+        row("SSTax30", 30, "SS", "Terima PPn Buku", "", SilpaBudget);
+        row("SSTax31", 31, "SS", "Setor PPn Buku", "", SilpaBudget);
+        row("SBank", 35, "", "Bayar internet", "", SilpaBudget);
     }
     void row(const char* name, int code, const char* parent, const char* uraian, const char* note = "",
-             const QString& budget = Regular)
+             const QString& budget = RegularBudget)
     {
         LedgerRow r;
         r.id(id(name))
@@ -211,7 +204,7 @@ TEST_F(LedgerDeletionTest, DeletedWithdrawalLeavesTheBooksWithBothRows)
                                     id("W") + "','" + id("WCounter") + "') order by id_kas_umum"),
               before)
         << "no other row changes";
-    const LedgerBooks books = LedgerBookReader(db).read(Regular, 2023, 3, false);
+    const LedgerBooks books = LedgerBookReader(db).read(RegularBudget, 2023, 3, false);
     for (const LedgerBookRow& r : books.umum)
         EXPECT_NE(r.id_ref_bku, 3) << "the withdrawal is gone from the books";
     for (const LedgerBookRow& r : books.umum)

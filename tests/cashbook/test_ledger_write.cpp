@@ -1,6 +1,7 @@
 // The shared writer of ledger rows: voucher numbers, the latest date of a month and the month re-sort.
 #include "Builders.h"
 #include "DbTestSupport.h"
+#include "MoneyTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "cashbook/LedgerBooks.h"
@@ -11,11 +12,6 @@
 #include "db/TDM.h"
 
 namespace {
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
 
 class LedgerWriteTest : public TolipTest
 {

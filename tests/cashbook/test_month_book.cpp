@@ -10,9 +10,6 @@
 
 namespace {
 
-const QString User = QStringLiteral("PenggunaAAAAAAAAAAAAAA");
-const QString Silpa = QStringLiteral("AnggaranSilpaAAAAAAAAA");
-
 class MonthBookTest : public TolipTest
 {
 protected:
@@ -22,7 +19,7 @@ protected:
         school.yearText = QString::number(year);
         dm.openCon1(makeSchoolYearFile(home(), year, school));
         BudgetRow().source(1).total(Money::fromRupiah(100000000)).approve().active().insert(db);
-        BudgetRow().id(Silpa).source(33).total(Money::fromRupiah(10000000)).approve().active().insert(db);
+        BudgetRow().id(SilpaBudget).source(33).total(Money::fromRupiah(10000000)).approve().active().insert(db);
     }
     QString value(const QString& sql) { return firstValue(db, sql); }
     // The opening rows of a month as "code:amount:text" lines, by code.
@@ -46,20 +43,20 @@ protected:
 TEST_F(MonthBookTest, JanuaryOfASilpaBudgetSplitsTheTotalIntoTheSilpaRows)
 {
     open(2023);
-    MonthBook book(db, 2023, User);
-    const ActivationPlan plan = book.planActivation(Silpa, 81);
+    MonthBook book(db, 2023, FixtureUserId);
+    const ActivationPlan plan = book.planActivation(SilpaBudget, 81);
     EXPECT_TRUE(plan.needsDialog);
     EXPECT_FALSE(plan.needsServerData);
     EXPECT_EQ(plan.dialogTotal, Money::fromRupiah(10000000));
     EXPECT_EQ(plan.question, QStringLiteral("Apakah anda yakin bulan Januari akan diaktifkan?"));
     EXPECT_EQ(plan.title, QStringLiteral("Aktivasi Bulan"));
 
-    book.activate(Silpa, 81, MonthBook::dialogAmounts(Money::fromRupiah(7000000), Money::fromRupiah(3000000)));
+    book.activate(SilpaBudget, 81, MonthBook::dialogAmounts(Money::fromRupiah(7000000), Money::fromRupiah(3000000)));
     EXPECT_EQ(value("select saldo_awal_bank||'|'||saldo_awal_tunai||'|'||saldo_awal_bank_sisa||'|'||"
                     "saldo_awal_tunai_sisa||'|'||tanggal_aktivasi||'|'||tanggal_finish from aktivasi_bku "
                     "where id_periode=81"),
               QStringLiteral("0|0|7000000|3000000|2023-01-01|2023-01-31"));
-    EXPECT_EQ(openingRows(Silpa, "2023-01-01"),
+    EXPECT_EQ(openingRows(SilpaBudget, "2023-01-01"),
               (QStringList{"8:0:Saldo Kas Bank Bulan Desember 2022", "9:0:Saldo Kas Tunai Bulan Desember 2022",
                            "28:7000000:Saldo Kas Bank Bulan Desember 2022",
                            "29:3000000:Saldo Kas Tunai Bulan Desember 2022"}));
@@ -79,12 +76,13 @@ TEST_F(MonthBookTest, WhichJanuariesAskTheOpeningDialog)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.year);
         open(c.year);
-        const ActivationPlan plan = MonthBook(db, c.year, User).planActivation(QString::fromLatin1(c.budget), 81);
+        const ActivationPlan plan =
+            MonthBook(db, c.year, FixtureUserId).planActivation(QString::fromLatin1(c.budget), 81);
         EXPECT_EQ(plan.needsDialog, c.dialog);
         EXPECT_EQ(plan.needsServerData, c.server);
     }
     // Fund source 1 from 2023 splits the net SiLPA of the server's transfer data; none counts as 0.
-    MonthBook book(db, 2023, User);
+    MonthBook book(db, 2023, FixtureUserId);
     EXPECT_TRUE(book.silpaTransferTotal().isZero());
     db.exec("insert into salur (sekolah_id, npsn, tahap, jenis, id_ref_sumber_dana, nilai_salur_bersih, tahun) "
             "values ('SekolahAAAAAAAAAAAAAAA', '20301234', 0, 'silpa', 1, 2500000, 2023)");
@@ -94,7 +92,7 @@ TEST_F(MonthBookTest, WhichJanuariesAskTheOpeningDialog)
 TEST_F(MonthBookTest, MonthsFollowEachOtherAndCarryTheClosingAmounts)
 {
     open(2022);
-    MonthBook book(db, 2022, User);
+    MonthBook book(db, 2022, FixtureUserId);
     const QString budget = QString::fromLatin1(FixtureBudgetId);
     EXPECT_THROW(book.activate(budget, 82, {}), std::exception) << "February before January";
     book.activate(budget, 81, book.planActivation(budget, 81).amounts);
@@ -168,11 +166,11 @@ TEST_F(MonthBookTest, TheClosingDialogRefusesInterestWithoutMoneyAndTaxAboveTheB
 TEST_F(MonthBookTest, ASilpaBudgetClosesIntoItsOwnColumnsAndCodes)
 {
     open(2023);
-    MonthBook book(db, 2023, User);
-    book.activate(Silpa, 81, MonthBook::dialogAmounts(Money::fromRupiah(7000000), Money::fromRupiah(3000000)));
-    const ClosingLimits limits = book.closingLimits(Silpa, 81);
+    MonthBook book(db, 2023, FixtureUserId);
+    book.activate(SilpaBudget, 81, MonthBook::dialogAmounts(Money::fromRupiah(7000000), Money::fromRupiah(3000000)));
+    const ClosingLimits limits = book.closingLimits(SilpaBudget, 81);
     EXPECT_EQ(limits.saldoBank, Money::fromRupiah(7000000));
-    book.close(Silpa, 81, Money::fromRupiah(100), Money::fromRupiah(20));
+    book.close(SilpaBudget, 81, Money::fromRupiah(100), Money::fromRupiah(20));
     EXPECT_EQ(value("select group_concat(id_ref_bku) from (select id_ref_bku from kas_umum where id_ref_bku in "
                     "(6,7,26,27) order by 1)"),
               QStringLiteral("26,27"));
@@ -184,21 +182,27 @@ TEST_F(MonthBookTest, ASilpaBudgetClosesIntoItsOwnColumnsAndCodes)
 TEST_F(MonthBookTest, TheDecember2022NoteWaitsForTheSilpaDecember)
 {
     open(2022);
-    MonthBook book(db, 2022, User);
+    MonthBook book(db, 2022, FixtureUserId);
     EXPECT_TRUE(book.silpa2022Note(91).isEmpty());
     const MonthMessage note = book.silpa2022Note(92);
     EXPECT_EQ(note.caption, QStringLiteral("Info Anggaran"));
     EXPECT_EQ(note.text,
               QStringLiteral("Tutup BKU SiLPA 2022 belum selesai, mohon segera selesaikan SiLPA 2022 sampai Desember"));
-    LedgerMonthRow().budget(Silpa).period(92).activated("2022-12-01").silpa().closing(Money(), Money()).insert(db);
+    LedgerMonthRow()
+        .budget(SilpaBudget)
+        .period(92)
+        .activated("2022-12-01")
+        .silpa()
+        .closing(Money(), Money())
+        .insert(db);
     EXPECT_TRUE(book.silpa2022Note(92).isEmpty());
-    EXPECT_TRUE(MonthBook(db, 2023, User).silpa2022Note(92).isEmpty());
+    EXPECT_TRUE(MonthBook(db, 2023, FixtureUserId).silpa2022Note(92).isEmpty());
 }
 
 TEST_F(MonthBookTest, UndoingAClosingReopensTheMonthWithoutItsInterest)
 {
     open(2022);
-    MonthBook book(db, 2022, User);
+    MonthBook book(db, 2022, FixtureUserId);
     const QString budget = QString::fromLatin1(FixtureBudgetId);
     book.activate(budget, 81, {});
     LedgerRow().id("ReceiptAAAAAAAAAAAAAAA").code(2).date("2022-01-10").amount(Money::fromRupiah(5000000)).insert(db);

@@ -1,6 +1,7 @@
 // The spending entry: start checks, what it offers, the OK checks, and the rows it books (notes, taxes,
 // split notes, re-sorting), all without a dialog.
 #include "Builders.h"
+#include "MoneyTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "cashbook/LedgerBooks.h"
@@ -14,12 +15,6 @@ namespace {
 const QString Goods = QStringLiteral("5.1.02.01.01.0024"); // is_ppn only: goods
 const QString Services = QStringLiteral("9.9.02");         // is_ppn and is_pph23: services
 const QString Activity = QStringLiteral("hP73eQet25Y15xLXvxUmCQ");
-const QString User = QStringLiteral("PenggunaAAAAAAAAAAAAAA");
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
 
 // March 2023 open with 10,000,000 cash and 50,000,000 in the bank; one plan line of 5,000,000 per account.
 class SpendingEntryTest : public TolipTest
@@ -86,7 +81,7 @@ protected:
         return s;
     }
 
-    SpendingEntry entry(bool bank = false) { return SpendingEntry(db, start(bank), User, 5); }
+    SpendingEntry entry(bool bank = false) { return SpendingEntry(db, start(bank), FixtureUserId, 5); }
 
     // A goods note of one item of the goods line.
     SpendingInput goodsNote(const Money& amount, const char* date = "2023-03-10")
@@ -251,7 +246,7 @@ TEST_F(SpendingEntryTest, StartRefusesEmptyBalancesAndMonthsBeforeTheApprovedRep
         s.saldoTunai = rp(c.cash);
         s.saldoBank = rp(c.bankBalance);
         s.tanggalLaporanSebelum = c.report;
-        const SpendingPreparation p = SpendingEntry(db, s, User, 5).prepare();
+        const SpendingPreparation p = SpendingEntry(db, s, FixtureUserId, 5).prepare();
         ASSERT_TRUE(p.refusal);
         EXPECT_EQ(p.refusal->caption, QString::fromLatin1(c.caption));
         EXPECT_EQ(p.refusal->text, QString::fromUtf8(c.text));
@@ -260,13 +255,13 @@ TEST_F(SpendingEntryTest, StartRefusesEmptyBalancesAndMonthsBeforeTheApprovedRep
     SpendingStart silpa = start();
     silpa.silpa = true;
     silpa.tanggalLaporanSebelum = QDate(2023, 4, 3);
-    EXPECT_FALSE(SpendingEntry(db, silpa, User, 5).prepare().refusal);
+    EXPECT_FALSE(SpendingEntry(db, silpa, FixtureUserId, 5).prepare().refusal);
 
     // A report approved inside the month moves the earliest day and the proposed day.
     ledger("LaterAAAAAAAAAAAAAAAAA", 6, rp(1000), "2023-03-08");
     SpendingStart s = start();
     s.tanggalLaporanSebelum = QDate(2023, 3, 12);
-    const SpendingPreparation p = SpendingEntry(db, s, User, 5).prepare();
+    const SpendingPreparation p = SpendingEntry(db, s, FixtureUserId, 5).prepare();
     EXPECT_EQ(p.minDate, QDate(2023, 3, 12));
     EXPECT_EQ(p.proposedDate, QDate(2023, 3, 12));
     EXPECT_EQ(p.maxDate, QDate(2023, 3, 31));
@@ -429,7 +424,7 @@ TEST_F(SpendingEntryTest, SaveRefusesWhatTheDialogRefusesAndWritesNothing)
     }
     // Cash beyond the day's balance, also when the dialog read the balance before the cash went elsewhere.
     SpendingStart poor = start();
-    SpendingEntry kept(db, poor, User, 5);
+    SpendingEntry kept(db, poor, FixtureUserId, 5);
     const SpendingInput spend = service(rp(600000));
     EXPECT_EQ(kept.balance(spend.date, rp(5000000)).balance, rp(10000000));
     db.exec("update kas_umum set saldo=500000 where id_ref_bku=9");
@@ -555,14 +550,14 @@ TEST_F(SpendingEntryTest, BudgetsBefore2021ReadTheQuarterAndItsLaterCut)
     SpendingStart s = start();
     s.budgetYear = 2020;
     EXPECT_EQ(s.planPeriode(), 1);
-    const QList<SpendingAccount> accounts = SpendingEntry(db, s, User, 5).accounts();
+    const QList<SpendingAccount> accounts = SpendingEntry(db, s, FixtureUserId, 5).accounts();
     ASSERT_EQ(accounts.size(), 1);
     EXPECT_EQ(accounts[0].jumlah, rp(1000000));
     EXPECT_EQ(accounts[0].sisa, rp(700000));
     EXPECT_EQ(accounts[0].volumeSisa, 1);
     // From the fourth quarter on the cut is an ordinary line of the plan.
     s.idPeriode = 90;
-    EXPECT_EQ(SpendingEntry(db, s, User, 5).accounts().value(0).jumlah, rp(1200000));
+    EXPECT_EQ(SpendingEntry(db, s, FixtureUserId, 5).accounts().value(0).jumlah, rp(1200000));
 }
 
 TEST_F(SpendingEntryTest, WhatTheDialogReadIsReadAgainOnceTheFileIsWritten)

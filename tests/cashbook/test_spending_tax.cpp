@@ -1,3 +1,4 @@
+#include "MoneyTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "cashbook/SpendingTax.h"
@@ -10,11 +11,6 @@ namespace {
 
 const QDate NewVat(2022, 4, 1);
 const QDate OldVat(2022, 3, 31);
-
-Money rp(std::int64_t rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
 
 // "ppn pph23 rent": the flags of an account.
 AccountTaxFlags flags(const char* words)
@@ -59,11 +55,6 @@ TEST(SpendingTaxTest, KindFollowsTheLastMatchingFlagRule)
     };
     for (const auto& c : cases)
         EXPECT_EQ(taxKindFromFlags(flags(c.flags)), c.kind) << c.flags;
-}
-
-QString optionalText(const std::optional<Money>& m)
-{
-    return m ? m->toPlainText() : QStringLiteral("-");
 }
 
 TEST(SpendingTaxTest, AmountsByTypeDateNpwpAndKenanga)

@@ -10,7 +10,6 @@
 
 namespace {
 
-const char* const Reg = "AnggaranRegAAAAAAAAAAA";
 const char* const CashOnly = "AnggaranCashAAAAAAAAAA";
 
 // A 2023 year file whose budgets have March open: one with 5,000,000 in the bank and a receipt on the 20th,
@@ -24,14 +23,20 @@ protected:
         makeSchoolYearFile(home(), 2023);
         Database db;
         db.open(path(), dbKey(), true);
-        BudgetRow().id(Reg).source(1).active().approve().insert(db);
+        BudgetRow().id(CliBudget).source(1).active().approve().insert(db);
         BudgetRow().id(CashOnly).source(2).active().approve().insert(db);
-        for (const char* budget : {Reg, CashOnly})
+        for (const char* budget : {CliBudget, CashOnly})
             LedgerMonthRow().budget(budget).period(83).activated("2023-03-01").opening(Money(), Money()).insert(db);
-        LedgerRow().id("OpenAAAAAAAAAAAAAAAAAA").budget(Reg).code(8).date("2023-03-01").amount(rp(5000000)).insert(db);
+        LedgerRow()
+            .id("OpenAAAAAAAAAAAAAAAAAA")
+            .budget(CliBudget)
+            .code(8)
+            .date("2023-03-01")
+            .amount(rp(5000000))
+            .insert(db);
         LedgerRow()
             .id("ReceiptAAAAAAAAAAAAAAA")
-            .budget(Reg)
+            .budget(CliBudget)
             .code(2)
             .date("2023-03-20")
             .created("2023-03-20 08:00:00")
@@ -68,18 +73,20 @@ TEST_F(CliLedgerEditTest, RefusalsPrintTheDialogsMessageAndWriteNothing)
         int status;
         const char* message;
     } cases[] = {
-        {{"--budget", Reg, "--kind", "tarik", "--amount", "0"}, 1, "Transaksi Rp. 0 tidak dapat dilanjutkan"},
-        {{"--budget", Reg, "--kind", "setor", "--amount", "10"},
+        {{"--budget", CliBudget, "--kind", "tarik", "--amount", "0"}, 1, "Transaksi Rp. 0 tidak dapat dilanjutkan"},
+        {{"--budget", CliBudget, "--kind", "setor", "--amount", "10"},
          1,
          "Tidak dapat melakukan Setor Tunai, karena maximal Rp. 0,-"},
-        {{"--budget", Reg, "--kind", "tarik", "--amount", "6000001", "--date", "2023-03-10"},
+        {{"--budget", CliBudget, "--kind", "tarik", "--amount", "6000001", "--date", "2023-03-10"},
          1,
          "maximal Rp. 6.000.000"},
-        {{"--budget", Reg, "--kind", "tarik", "--amount", "10", "--date", "2023-04-01"}, 1, "outside the open month"},
+        {{"--budget", CliBudget, "--kind", "tarik", "--amount", "10", "--date", "2023-04-01"},
+         1,
+         "outside the open month"},
         {{"--budget", CashOnly, "--kind", "tarik", "--amount", "10"},
          1,
          "Tidak dapat dipilih karena tidak ada saldo bank !!!"},
-        {{"--budget", Reg, "--kind", "pinjam", "--amount", "10"}, 2, "--kind must be tarik or setor"},
+        {{"--budget", CliBudget, "--kind", "pinjam", "--amount", "10"}, 2, "--kind must be tarik or setor"},
         {{"--budget", "NoSuchBudget", "--kind", "tarik", "--amount", "10"}, 2, "NoSuchBudget"},
     };
     for (const auto& c : cases) {
@@ -96,8 +103,8 @@ TEST_F(CliLedgerEditTest, RefusalsPrintTheDialogsMessageAndWriteNothing)
 TEST_F(CliLedgerEditTest, WithdrawalBookedReSortedAndDeletedAfterItsQuestions)
 {
     int status = 0;
-    const QJsonObject written = QJsonDocument::fromJson(run({"ledger", "transfer", "--budget", Reg, "--kind", "tarik",
-                                                             "--amount", "1000000", "--date", "2023-03-05"},
+    const QJsonObject written = QJsonDocument::fromJson(run({"ledger", "transfer", "--budget", CliBudget, "--kind",
+                                                             "tarik", "--amount", "1000000", "--date", "2023-03-05"},
                                                             &status))
                                     .object();
     ASSERT_EQ(status, 0);

@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* const Reg = "AnggaranRegAAAAAAAAAAA";
-
 // A 2023 year file with a regular budget and a withdrawal of 1,000,000 in March.
 class CliLedgerShowTest : public TolipTest
 {
@@ -21,24 +19,24 @@ protected:
         makeSchoolYearFile(home(), 2023);
         Database db;
         db.open(home() + "DUMAClient2023.db", dbKey(), true);
-        BudgetRow().id(Reg).source(1).active().approve().insert(db);
+        BudgetRow().id(CliBudget).source(1).active().approve().insert(db);
         LedgerRow()
             .id("OpenAAAAAAAAAAAAAAAAAA")
-            .budget(Reg)
+            .budget(CliBudget)
             .code(8)
             .date("2023-03-01")
             .amount(Money::fromRupiah(5000000))
             .insert(db);
         LedgerRow()
             .id("WithdrawAAAAAAAAAAAAAA")
-            .budget(Reg)
+            .budget(CliBudget)
             .code(3)
             .date("2023-03-10")
             .amount(Money::fromRupiah(1000000))
             .insert(db);
         LedgerRow()
             .id("CounterAAAAAAAAAAAAAAA")
-            .budget(Reg)
+            .budget(CliBudget)
             .code(12)
             .parent("WithdrawAAAAAAAAAAAAAA")
             .date("2023-03-10")
@@ -58,7 +56,7 @@ TEST_F(CliLedgerShowTest, PrintsTheBooksWithTheirClosingBalances)
 {
     int status = 0;
     const QJsonObject all =
-        QJsonDocument::fromJson(run({"ledger", "show", "--budget", Reg, "--month", "3"}, &status)).object();
+        QJsonDocument::fromJson(run({"ledger", "show", "--budget", CliBudget, "--month", "3"}, &status)).object();
     ASSERT_EQ(status, 0);
     EXPECT_EQ(all["variant"].toString(), QStringLiteral("regular"));
     const QJsonObject books = all["books"].toObject();
@@ -71,7 +69,8 @@ TEST_F(CliLedgerShowTest, PrintsTheBooksWithTheirClosingBalances)
     EXPECT_EQ(bank[1].toObject()["balance"].toString(), QStringLiteral("4000000"));
 
     const QJsonObject one =
-        QJsonDocument::fromJson(run({"ledger", "show", "--budget", Reg, "--month", "3", "--book", "tunai"}, &status))
+        QJsonDocument::fromJson(
+            run({"ledger", "show", "--budget", CliBudget, "--month", "3", "--book", "tunai"}, &status))
             .object()["books"]
             .toObject();
     ASSERT_EQ(status, 0);
@@ -85,8 +84,8 @@ TEST_F(CliLedgerShowTest, RefusesWhatItCannotShow)
         QStringList args;
         const char* error;
     } cases[] = {
-        {{"--budget", Reg, "--month", "3", "--book", "kas"}, "--book must be umum, tunai, bank or pajak"},
-        {{"--budget", Reg, "--month", "13"}, "--month must be 1 to 12"},
+        {{"--budget", CliBudget, "--month", "3", "--book", "kas"}, "--book must be umum, tunai, bank or pajak"},
+        {{"--budget", CliBudget, "--month", "13"}, "--month must be 1 to 12"},
         {{"--budget", "AnggaranNoneAAAAAAAAAA", "--month", "3"}, "anggaran AnggaranNoneAAAAAAAAAA tidak ada"},
     };
     for (const auto& c : cases) {

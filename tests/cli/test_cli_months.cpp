@@ -13,8 +13,6 @@
 
 namespace {
 
-const char* const Reg = "AnggaranRegAAAAAAAAAAA";
-
 // A 2023 year file with an approved regular budget whose January is closed and whose February is not active.
 class CliMonthsTest : public TolipTest
 {
@@ -25,8 +23,8 @@ protected:
         makeSchoolYearFile(home(), 2023);
         Database db;
         db.open(home() + "DUMAClient2023.db", dbKey(), true);
-        BudgetRow().id(Reg).source(1).active().submittedOn("2023-01-02").approvedOn("2023-01-05").insert(db);
-        LedgerMonthRow().budget(Reg).period(81).opening(Money(), Money()).closing(Money(), Money()).insert(db);
+        BudgetRow().id(CliBudget).source(1).active().submittedOn("2023-01-02").approvedOn("2023-01-05").insert(db);
+        LedgerMonthRow().budget(CliBudget).period(81).opening(Money(), Money()).closing(Money(), Money()).insert(db);
     }
 
     QByteArray run(const QStringList& args, int* status, QByteArray* errors = nullptr)
@@ -38,7 +36,8 @@ protected:
 TEST_F(CliMonthsTest, StateListsTwelveMonthsAndTheCommandsOffered)
 {
     int status = 0;
-    const QJsonObject state = QJsonDocument::fromJson(run({"months", "state", "--budget", Reg}, &status)).object();
+    const QJsonObject state =
+        QJsonDocument::fromJson(run({"months", "state", "--budget", CliBudget}, &status)).object();
     ASSERT_EQ(status, 0);
     EXPECT_FALSE(state["frozen"].toBool());
     EXPECT_EQ(state["limit"].toInt(), 8);
@@ -62,7 +61,7 @@ TEST_F(CliMonthsTest, StateListsTwelveMonthsAndTheCommandsOffered)
     const QJsonArray budgets = QJsonDocument::fromJson(run({"months", "budgets"}, &status)).array();
     ASSERT_EQ(status, 0);
     ASSERT_EQ(budgets.size(), 1);
-    EXPECT_EQ(budgets[0].toObject()["id_anggaran"].toString(), QString(Reg));
+    EXPECT_EQ(budgets[0].toObject()["id_anggaran"].toString(), QString(CliBudget));
 
     run({"months", "state", "--budget", "NONE"}, &status);
     EXPECT_EQ(status, 2);
@@ -90,19 +89,20 @@ TEST_F(CliMonthsTest, ActivateCloseAndSendAgainstTheServer)
     };
     int status = 0;
     QByteArray errors;
-    QByteArray out = run(QStringList{"months", "activate", "--budget", Reg, "--month", "2"} + at, &status);
+    QByteArray out = run(QStringList{"months", "activate", "--budget", CliBudget, "--month", "2"} + at, &status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(monthState(out, 2), QStringLiteral("open"));
-    run(QStringList{"months", "activate", "--budget", Reg, "--month", "3"} + at, &status, &errors);
+    run(QStringList{"months", "activate", "--budget", CliBudget, "--month", "3"} + at, &status, &errors);
     EXPECT_EQ(status, 1) << "March waits for February";
     EXPECT_TRUE(errors.contains("Bulan Maret tidak dapat diaktifkan sekarang")) << errors.constData();
 
-    run(QStringList{"months", "close", "--budget", Reg, "--month", "2", "--interest", "100"} + at, &status, &errors);
+    run(QStringList{"months", "close", "--budget", CliBudget, "--month", "2", "--interest", "100"} + at, &status,
+        &errors);
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(errors.startsWith("Bunga Bank Input: Saldo Bank anda Rp. 0,- ")) << errors.constData();
 
     server.setFault("/api/sync/partialfinalbku", 200, "0");
-    out = run(QStringList{"months", "close", "--budget", Reg, "--month", "2"} + at, &status, &errors);
+    out = run(QStringList{"months", "close", "--budget", CliBudget, "--month", "2"} + at, &status, &errors);
     server.clearFaults();
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(errors.contains("Final Post BKU Gagal.....")) << errors.constData();
@@ -110,26 +110,26 @@ TEST_F(CliMonthsTest, ActivateCloseAndSendAgainstTheServer)
     EXPECT_EQ(monthState(out, 2), QStringLiteral("open")) << "the closing is undone";
 
     server.setFault("/api/sync/partialfinalbku", 200, "0");
-    out = run(QStringList{"months", "close", "--budget", Reg, "--month", "2", "--keep-unsent"} + at, &status);
+    out = run(QStringList{"months", "close", "--budget", CliBudget, "--month", "2", "--keep-unsent"} + at, &status);
     server.clearFaults();
     EXPECT_EQ(status, 0);
     EXPECT_EQ(monthState(out, 2), QStringLiteral("closed"));
 
-    out = run(QStringList{"months", "send", "--budget", Reg, "--month", "2"} + at, &status, &errors);
+    out = run(QStringList{"months", "send", "--budget", CliBudget, "--month", "2"} + at, &status, &errors);
     ASSERT_EQ(status, 0) << errors.constData();
     EXPECT_EQ(monthState(out, 1), QStringLiteral("sent"));
     EXPECT_EQ(monthState(out, 2), QStringLiteral("sent"));
     EXPECT_EQ(monthState(out, 3), QStringLiteral("not active"));
 
     // A deletion request of February on: refused without a reason, then filed; the fund source waits.
-    run(QStringList{"months", "request-delete", "--budget", Reg, "--from", "2"} + at, &status, &errors);
+    run(QStringList{"months", "request-delete", "--budget", CliBudget, "--from", "2"} + at, &status, &errors);
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(errors.startsWith("Pengajuan Hapus BKU: Alasan belum diisi")) << errors.constData();
-    out = run(QStringList{"months", "request-delete", "--budget", Reg, "--from", "2", "--reason", "Salah"} + at,
+    out = run(QStringList{"months", "request-delete", "--budget", CliBudget, "--from", "2", "--reason", "Salah"} + at,
               &status, &errors);
     ASSERT_EQ(status, 0) << errors.constData();
     EXPECT_TRUE(QJsonDocument::fromJson(out).object()["frozen"].toBool());
-    run(QStringList{"months", "activate", "--budget", Reg, "--month", "3"} + at, &status, &errors);
+    run(QStringList{"months", "activate", "--budget", CliBudget, "--month", "3"} + at, &status, &errors);
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(errors.contains("Sumber dana ini dalam proses pengajuan hapus BKU"));
 
@@ -140,14 +140,14 @@ TEST_F(CliMonthsTest, ActivateCloseAndSendAgainstTheServer)
         requestId = dm.getConfig(QStringLiteral("lock_bku_1"));
     }
     ASSERT_EQ(server.admin({"deletion", "decide", IdToGuidText(requestId), "--status", "1"}), 0);
-    out = run(QStringList{"months", "check-delete", "--budget", Reg} + at, &status, &errors);
+    out = run(QStringList{"months", "check-delete", "--budget", CliBudget} + at, &status, &errors);
     ASSERT_EQ(status, 0) << errors.constData();
     const QJsonObject checked = QJsonDocument::fromJson(out).object();
     EXPECT_EQ(checked["decisions"].toArray()[0].toObject()["decision"].toString(), QStringLiteral("approved"));
     EXPECT_FALSE(checked["frozen"].toBool());
     EXPECT_EQ(monthState(out, 1), QStringLiteral("open")) << "January is open again";
     EXPECT_EQ(monthState(out, 2), QStringLiteral("not active"));
-    out = run(QStringList{"months", "close", "--budget", Reg, "--month", "1", "--keep-unsent"} + at, &status);
+    out = run(QStringList{"months", "close", "--budget", CliBudget, "--month", "1", "--keep-unsent"} + at, &status);
     EXPECT_EQ(monthState(out, 1), QStringLiteral("sent")) << "closed again and sent";
 }
 

@@ -13,8 +13,6 @@
 
 namespace {
 
-const char* const Reg = "AnggaranRegAAAAAAAAAAA";
-
 // A 2023 year file whose regular budget has March open: an opening, a receipt, a withdrawal with its
 // counter-entry, and a cash payment.
 class CliReportTest : public TolipTest
@@ -26,11 +24,18 @@ protected:
         makeSchoolYearFile(home(), 2023);
         Database db;
         db.open(home() + "DUMAClient2023.db", dbKey(), true);
-        BudgetRow().id(Reg).source(1).active().approve().submittedOn("2023-01-02").approvedOn("2023-01-05").insert(db);
+        BudgetRow()
+            .id(CliBudget)
+            .source(1)
+            .active()
+            .approve()
+            .submittedOn("2023-01-02")
+            .approvedOn("2023-01-05")
+            .insert(db);
         Statement month(db, QStringLiteral("insert into aktivasi_bku (id_anggaran, id_periode, tanggal_aktivasi, "
                                            "tanggal_finish, soft_delete, create_date, last_update, updater_id) values "
                                            "(?1, 83, '2023-03-01', '2023-03-31', 0, '2023-03-01', '2023-03-01', 'u')"));
-        month.bind(1, Reg).execute();
+        month.bind(1, CliBudget).execute();
         const struct
         {
             const char* id;
@@ -47,7 +52,7 @@ protected:
         };
         for (const auto& r : rows) {
             LedgerRow row;
-            row.id(r.id).budget(Reg).code(r.code).date(r.date).amount(Money::fromRupiah(r.amount));
+            row.id(r.id).budget(CliBudget).code(r.code).date(r.date).amount(Money::fromRupiah(r.amount));
             row.created(QStringLiteral("%1 08:00:00").arg(QLatin1String(r.date))).uraian(QLatin1String(r.id));
             if (r.parent)
                 row.parent(r.parent);
@@ -73,7 +78,7 @@ TEST_F(CliReportTest, CashBookPdfEndsOnTheLedgersBalance)
 {
     int status = 0;
     const QJsonObject ledger =
-        QJsonDocument::fromJson(runCli({"ledger", "show", "--budget", Reg, "--month", "3"}, &status)).object();
+        QJsonDocument::fromJson(runCli({"ledger", "show", "--budget", CliBudget, "--month", "3"}, &status)).object();
     ASSERT_EQ(status, 0);
     const QString saldo = ledger["books"].toObject()["umum"].toObject()["saldo"].toString();
     EXPECT_EQ(saldo, QStringLiteral("7376544"));
@@ -81,7 +86,7 @@ TEST_F(CliReportTest, CashBookPdfEndsOnTheLedgersBalance)
     const QString pdf = scratch("out") + "bku.pdf";
     const QString xlsx = scratch("out") + "bku.xlsx";
     QByteArray errors;
-    const QJsonObject printed = QJsonDocument::fromJson(runCli({"report", "bku", "--budgets", Reg, "--month", "3",
+    const QJsonObject printed = QJsonDocument::fromJson(runCli({"report", "bku", "--budgets", CliBudget, "--month", "3",
                                                                 "--kind", "umum", "--pdf", pdf, "--xlsx", xlsx},
                                                                &status, &errors))
                                     .object();
@@ -100,9 +105,10 @@ TEST_F(CliReportTest, CashBookPdfEndsOnTheLedgersBalance)
     }
 
     // The cash book of the month as the tax book, and the usage errors.
-    runCli({"report", "bku", "--budgets", Reg, "--month", "3", "--kind", "pajak", "--pdf", pdf}, &status);
+    runCli({"report", "bku", "--budgets", CliBudget, "--month", "3", "--kind", "pajak", "--pdf", pdf}, &status);
     EXPECT_EQ(status, 0);
-    runCli({"report", "bku", "--budgets", Reg, "--month", "3", "--kind", "besar", "--pdf", pdf}, &status, &errors);
+    runCli({"report", "bku", "--budgets", CliBudget, "--month", "3", "--kind", "besar", "--pdf", pdf}, &status,
+           &errors);
     EXPECT_EQ(status, 2);
     EXPECT_TRUE(errors.contains("--kind must be umum, tunai, bank or pajak"));
 }
@@ -112,7 +118,7 @@ TEST_F(CliReportTest, MissingTemplateIsTheRunnersMessage)
     int status = 0;
     QByteArray errors;
     // A report name that neither the installation nor the data folder holds.
-    runCli({"report", "laporan-tidak-ada-2023", "--budget", Reg, "--pdf", scratch("out") + "x.pdf"}, &status,
+    runCli({"report", "laporan-tidak-ada-2023", "--budget", CliBudget, "--pdf", scratch("out") + "x.pdf"}, &status,
            &errors);
     EXPECT_EQ(status, 1);
     // (Qt may warn on standard error before it.)

@@ -36,16 +36,6 @@ private:
     mode_t m_previous;
 };
 
-mode_t modeOf(const QString& path)
-{
-    struct stat st
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
-    return st.st_mode & 0777;
-}
-
 TEST_F(FileSafetyTest, EveryDatabaseErrorNamesTheFile)
 {
     makeFile();

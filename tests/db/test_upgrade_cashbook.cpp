@@ -2,6 +2,7 @@
 // balances, the 2020 unit cost and the tax rows of deleted payments at login.
 #include "Builders.h"
 #include "DbTestSupport.h"
+#include "MoneyTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "core/Clock.h"
@@ -13,11 +14,6 @@
 #include "db/YearUpgrade.h"
 
 namespace {
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
 
 class UpgradeCashBookTest : public TolipTest
 {

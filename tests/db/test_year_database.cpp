@@ -12,16 +12,6 @@
 
 namespace {
 
-mode_t modeOf(const QString& path)
-{
-    struct stat st
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
-    return st.st_mode & 0777;
-}
-
 class YearFileTest : public TolipTest
 {
 protected:

@@ -31,6 +31,8 @@ class DevserverTest : public ::testing::Test
 public:
     static constexpr const char* SdNpsn = "20301234";
     static constexpr const char* SmpNpsn = "20504321";
+    // The id of the SD school of the seed.
+    static inline const QString SdSchoolId = QStringLiteral("3f2b8c1e-7d4a-4e91-a6b2-5c0d9e8f7a13");
 
     static QString installDir();
     static QString executable() { return installDir() + QStringLiteral("tolip-devserver"); }

@@ -4,8 +4,6 @@
 
 namespace {
 
-const QString SdSchoolId = QStringLiteral("3f2b8c1e-7d4a-4e91-a6b2-5c0d9e8f7a13");
-
 class DevserverUploads : public DevserverTest
 {
 protected:

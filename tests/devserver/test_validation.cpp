@@ -6,8 +6,6 @@
 
 namespace {
 
-const QString SdSchoolId = QStringLiteral("3f2b8c1e-7d4a-4e91-a6b2-5c0d9e8f7a13");
-
 struct Counts
 {
     int rekening = 0, barang = 0, kode = 0, guru = 0, harga = 0;

@@ -2,6 +2,7 @@
 // runner, months and factors typed, the checks of OK answered by a scripted prompter, and items loaded for editing.
 #include "Builders.h"
 #include "DbTestSupport.h"
+#include "MoneyTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "budget/ItemEntry.h"
@@ -27,25 +28,10 @@
 
 namespace {
 
-// the template's references of primary schools
-constexpr unsigned Sd = 5;
 const QString Stationery = QStringLiteral("hP73eQet25Y15xLXvxUmCQ"); // 06.05.01.
 const QString OfficeAccount = QStringLiteral("5.1.02.01.01.0024");
 const QString Marker = QStringLiteral("BRG-5.1.02.01.01.0024-0003"); // Spidol Whiteboard, 9,500 (8,000 .. 11,400)
 const QColor LightRed(0xFF, 0xC1, 0xC2);
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
-
-void exec(Database& db, const QString& sql, const QVariantList& values = {})
-{
-    Statement st(db, sql);
-    for (int i = 0; i < values.size(); ++i)
-        st.bindVariant(i + 1, values[i]);
-    st.execute();
-}
 
 class ItemDialogTest : public TolipTest
 {
@@ -72,7 +58,7 @@ public:
     TFormInputBelanja2021* open(const ItemEntryValues& values)
     {
         delete m_dialog.data();
-        m_dialog = new TFormInputBelanja2021(m_dm.Con1, Sd);
+        m_dialog = new TFormInputBelanja2021(m_dm.Con1, SdBentukPendidikan);
         m_dialog->setPickRunner([this](PickListWindow& list) {
             m_opened << list.objectName();
             if (m_picks.empty())
@@ -149,10 +135,10 @@ public:
             .activity(Stationery)
             .uraianText(QStringLiteral("Spidol Whiteboard"))
             .insert(m_dm.Con1);
-        exec(m_dm.Con1,
-             QStringLiteral("update rapbs set updater_id='ItemLamaAAAAAAAAAAAAAA', id_barang=?1, satuan='Buah', "
-                            "harga_satuan=50000 where id_rapbs=?2"),
-             {Marker, item});
+        execTyped(m_dm.Con1,
+                  QStringLiteral("update rapbs set updater_id='ItemLamaAAAAAAAAAAAAAA', id_barang=?1, satuan='Buah', "
+                                 "harga_satuan=50000 where id_rapbs=?2"),
+                  {Marker, item});
         for (const auto& [month, volume, usedVolume, used] : months) {
             const QString source = QStringLiteral("PeriodeLama%1AAAAAAAAA").arg(month, 2, 10, QLatin1Char('0'));
             const QString copy = QStringLiteral("PeriodeGeser%1AAAAAAAA").arg(month, 2, 10, QLatin1Char('0'));
@@ -167,12 +153,12 @@ public:
                     .unitPrice(rp(50000))
                     .total(rp(50000 * volume))
                     .insert(m_dm.Con1);
-            exec(m_dm.Con1,
-                 QStringLiteral("update rapbs_periode set v1=volume,v2=0,v3=0,v4=0,s1='Buah' where "
-                                "id_rapbs_periode in (?1,?2)"),
-                 {source, copy});
-            exec(m_dm.Con1, QStringLiteral("update rapbs_periode set updater_id=?1 where id_rapbs_periode=?2"),
-                 {source, copy});
+            execTyped(m_dm.Con1,
+                      QStringLiteral("update rapbs_periode set v1=volume,v2=0,v3=0,v4=0,s1='Buah' where "
+                                     "id_rapbs_periode in (?1,?2)"),
+                      {source, copy});
+            execTyped(m_dm.Con1, QStringLiteral("update rapbs_periode set updater_id=?1 where id_rapbs_periode=?2"),
+                      {source, copy});
             if (usedVolume > 0) {
                 LedgerRow()
                     .id(QStringLiteral("Kas%1AAAAAAAAAAAAAAAAA").arg(month, 2, 10, QLatin1Char('0')))
@@ -180,8 +166,8 @@ public:
                     .itemMonth(source)
                     .amount(rp(used))
                     .insert(m_dm.Con1);
-                exec(m_dm.Con1, QStringLiteral("update kas_umum set volume=?1 where id_rapbs_periode=?2"),
-                     {usedVolume, source});
+                execTyped(m_dm.Con1, QStringLiteral("update kas_umum set volume=?1 where id_rapbs_periode=?2"),
+                          {usedVolume, source});
             }
         }
         return item;

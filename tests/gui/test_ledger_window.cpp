@@ -3,6 +3,7 @@
 #include "Builders.h"
 #include "DbTestSupport.h"
 #include "GuiTestSupport.h"
+#include "MoneyTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestFrame.h"
 #include "TestSupport.h"
@@ -30,13 +31,6 @@ namespace {
 
 using Call = PromptRecord::Call;
 
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
-
-const QString Reguler = QString::fromLatin1(FixtureBudgetId);
-const QString Silpa = QStringLiteral("AnggaranSilpaAAAAAAAAA");
 const QString Kinerja = QStringLiteral("AnggaranKinerjaAAAAAAA");
 
 class LedgerWindowTest : public TolipTest
@@ -48,7 +42,7 @@ protected:
         dm.openCon1(makeSchoolYearFile(home(), 2023));
         frame.session.tahun_anggaran = QStringLiteral("2023");
         frame.session.pengguna_id = QStringLiteral("PenggunaAAAAAAAAAAAAAA");
-        for (const auto& [id, source] : {std::pair{Reguler, 1}, {Kinerja, 12}, {Silpa, 33}})
+        for (const auto& [id, source] : {std::pair{RegularBudget, 1}, {Kinerja, 12}, {SilpaBudget, 33}})
             BudgetRow()
                 .id(id)
                 .source(source)
@@ -58,9 +52,9 @@ protected:
                 .approve()
                 .approvedOn("2023-01-05")
                 .insert(db);
-        LedgerMonthRow().budget(Reguler).period(81).activated("2023-01-02").closing(rp(1), rp(0)).insert(db);
-        LedgerMonthRow().budget(Reguler).period(82).activated("2023-02-01").insert(db);
-        LedgerMonthRow().budget(Silpa).period(82).activated("2023-02-01").silpa().insert(db);
+        LedgerMonthRow().budget(RegularBudget).period(81).activated("2023-01-02").closing(rp(1), rp(0)).insert(db);
+        LedgerMonthRow().budget(RegularBudget).period(82).activated("2023-02-01").insert(db);
+        LedgerMonthRow().budget(SilpaBudget).period(82).activated("2023-02-01").silpa().insert(db);
     }
     void TearDown() override
     {
@@ -117,18 +111,18 @@ protected:
 
 TEST_F(LedgerWindowTest, ShowsTheOpenMonthAsThreeBooksWithTheirBalances)
 {
-    row("SaldoBank", 8, 5000000, Reguler, "2023-02-01");
-    row("SaldoTunai", 9, 0, Reguler, "2023-02-01");
-    row("Tarik", 3, 1000000, Reguler, "2023-02-03");
-    row("Geser", 12, 1000000, Reguler, "2023-02-03", "Tarik");
-    row("Beli", 4, 300000, Reguler, "2023-02-06");
-    row("Terima", 10, 30000, Reguler, "2023-02-06", "Beli");
-    row("Setor", 11, 30000, Reguler, "2023-02-06", "Beli");
-    row("Januari", 2, 99, Reguler, "2023-01-20");
+    row("SaldoBank", 8, 5000000, RegularBudget, "2023-02-01");
+    row("SaldoTunai", 9, 0, RegularBudget, "2023-02-01");
+    row("Tarik", 3, 1000000, RegularBudget, "2023-02-03");
+    row("Geser", 12, 1000000, RegularBudget, "2023-02-03", "Tarik");
+    row("Beli", 4, 300000, RegularBudget, "2023-02-06");
+    row("Terima", 10, 30000, RegularBudget, "2023-02-06", "Beli");
+    row("Setor", 11, 30000, RegularBudget, "2023-02-06", "Beli");
+    row("Januari", 2, 99, RegularBudget, "2023-01-20");
 
     open<TFormBKU>();
     EXPECT_EQ(window->componentName(), QStringLiteral("FormBKU"));
-    EXPECT_EQ(budgetIds(), (QStringList{Reguler, Kinerja})) << "SiLPA budgets belong to the other window";
+    EXPECT_EQ(budgetIds(), (QStringList{RegularBudget, Kinerja})) << "SiLPA budgets belong to the other window";
     ASSERT_TRUE(window->hasOpenMonth());
     EXPECT_EQ(window->month().idPeriode, 82);
     EXPECT_EQ(window->monthLabel()->text(), QStringLiteral("Bulan Report Februari"));
@@ -158,7 +152,7 @@ TEST_F(LedgerWindowTest, ShowsTheOpenMonthAsThreeBooksWithTheirBalances)
 
 TEST_F(LedgerWindowTest, ABudgetWithoutOpenMonthIsAnnouncedAndTheBooksStay)
 {
-    row("SaldoBank", 8, 5000000, Reguler, "2023-02-01");
+    row("SaldoBank", 8, 5000000, RegularBudget, "2023-02-01");
     open<TFormBKU>();
     ASSERT_EQ(window->model(0)->rowCount(), 1);
     prompts.clearRecords();
@@ -175,14 +169,14 @@ TEST_F(LedgerWindowTest, ABudgetWithoutOpenMonthIsAnnouncedAndTheBooksStay)
 
 TEST_F(LedgerWindowTest, TheSilpaWindowShowsSilpaBudgetsAndCodes)
 {
-    row("SaldoBankSisa", 28, 2000000, Silpa, "2023-02-01");
-    row("SaldoTunaiSisa", 29, 100000, Silpa, "2023-02-01");
-    row("BeliSisa", 24, 50000, Silpa, "2023-02-07");
-    row("PajakSisa", 30, 5000, Silpa, "2023-02-07", "BeliSisa");
+    row("SaldoBankSisa", 28, 2000000, SilpaBudget, "2023-02-01");
+    row("SaldoTunaiSisa", 29, 100000, SilpaBudget, "2023-02-01");
+    row("BeliSisa", 24, 50000, SilpaBudget, "2023-02-07");
+    row("PajakSisa", 30, 5000, SilpaBudget, "2023-02-07", "BeliSisa");
 
     open<TFormBKUSisa>();
     EXPECT_EQ(window->componentName(), QStringLiteral("FormBKUSisa"));
-    EXPECT_EQ(budgetIds(), (QStringList{Silpa}));
+    EXPECT_EQ(budgetIds(), (QStringList{SilpaBudget}));
     ASSERT_TRUE(window->hasOpenMonth());
     EXPECT_EQ(shown(1), (QStringList{"SaldoTunaiSisa:100.000:0:100.000", "BeliSisa:0:50.000:50.000",
                                      "PajakSisa:5.000:0:55.000"}));
@@ -206,8 +200,8 @@ struct TransferScript
 
 TEST_F(LedgerWindowTest, AWithdrawalThroughTheDialogMovesMoneyFromBankToCash)
 {
-    row("SaldoBank", 8, 5000000, Reguler, "2023-02-01");
-    row("SaldoTunai", 9, 0, Reguler, "2023-02-01");
+    row("SaldoBank", 8, 5000000, RegularBudget, "2023-02-01");
+    row("SaldoTunai", 9, 0, RegularBudget, "2023-02-01");
     open<TFormBKU>();
     TransferScript seen;
     window->setDialogRunner([&seen](QDialog& d) {
@@ -254,8 +248,8 @@ TEST_F(LedgerWindowTest, AWithdrawalThroughTheDialogMovesMoneyFromBankToCash)
 
 TEST_F(LedgerWindowTest, TheTransferDialogRefusesWhatTheMonthCannotPay)
 {
-    row("SaldoBank", 8, 0, Reguler, "2023-02-01");
-    row("SaldoTunai", 9, 400000, Reguler, "2023-02-01");
+    row("SaldoBank", 8, 0, RegularBudget, "2023-02-01");
+    row("SaldoTunai", 9, 400000, RegularBudget, "2023-02-01");
     open<TFormBKU>();
     QString kindAfterRefusal;
     window->setDialogRunner([&kindAfterRefusal](QDialog& d) {
@@ -293,12 +287,12 @@ TEST_F(LedgerWindowTest, TheTransferDialogRefusesWhatTheMonthCannotPay)
 
 TEST_F(LedgerWindowTest, DeletingANotesTaxRowTakesTheWholeNote)
 {
-    row("SaldoTunai", 9, 3000000, Reguler, "2023-02-01");
+    row("SaldoTunai", 9, 3000000, RegularBudget, "2023-02-01");
     db.exec("insert into kas_umum_nota (id_kas_nota, no_nota, nama_toko, total, soft_delete) "
             "values ('NotaAAAAAAAAAAAAAAAAAA', 'N-7', 'Toko Maju', 2220000, 0)");
-    row("Beli", 4, 2220000, Reguler, "2023-02-06");
-    row("TerimaPPn", 10, 220000, Reguler, "2023-02-06", "Beli");
-    row("SetorPPn", 11, 220000, Reguler, "2023-02-06", "Beli");
+    row("Beli", 4, 2220000, RegularBudget, "2023-02-06");
+    row("TerimaPPn", 10, 220000, RegularBudget, "2023-02-06", "Beli");
+    row("SetorPPn", 11, 220000, RegularBudget, "2023-02-06", "Beli");
     db.exec("update kas_umum set id_kas_nota='NotaAAAAAAAAAAAAAAAAAA' where id_kas_umum in ('Beli', 'TerimaPPn')");
     open<TFormBKU>();
     ASSERT_EQ(window->model(1)->rowCount(), 4);
@@ -343,9 +337,9 @@ TEST_F(LedgerWindowTest, ABankSpendingEntryThroughTheWindowShowsItsTaxInTheBankB
         .unitPrice(rp(500000))
         .total(rp(5000000))
         .insert(db);
-    row("SaldoBank", 8, 20000000, Reguler, "2023-02-01");
-    row("SaldoTunai", 9, 0, Reguler, "2023-02-01");
-    row("Later", 6, 1000, Reguler, "2023-02-20");
+    row("SaldoBank", 8, 20000000, RegularBudget, "2023-02-01");
+    row("SaldoTunai", 9, 0, RegularBudget, "2023-02-01");
+    row("Later", 6, 1000, RegularBudget, "2023-02-20");
     open<TFormBKU>();
     window->setDialogRunner([this](QDialog& d) {
         if (auto* popup = dynamic_cast<TFormInputSPJPopup1*>(&d))

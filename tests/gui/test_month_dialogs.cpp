@@ -2,6 +2,7 @@
 // tranches), the deletion request's months and reason, and the cash-book print choice.
 #include "Builders.h"
 #include "GuiTestSupport.h"
+#include "MoneyTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestFrame.h"
 #include "TestSupport.h"
@@ -27,11 +28,6 @@
 namespace {
 
 using Call = PromptRecord::Call;
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
 
 class MonthDialogTest : public TolipTest
 {

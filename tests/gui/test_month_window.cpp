@@ -2,6 +2,7 @@
 // closing of a month sent to tolip-devserver, with the question that follows a failed send.
 #include "Builders.h"
 #include "GuiTestSupport.h"
+#include "MoneyTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestFrame.h"
 #include "TestSupport.h"
@@ -38,11 +39,6 @@
 namespace {
 
 using Call = PromptRecord::Call;
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
 
 const QString Reguler = QStringLiteral("RegulerAAAAAAAAAAAAAAA");
 

@@ -2,6 +2,7 @@
 // and adding, editing, deleting and reordering items through its commands with scripted answers.
 #include "Builders.h"
 #include "DbTestSupport.h"
+#include "MoneyTestSupport.h"
 #include "PlanBuilders.h"
 #include "SchoolFixture.h"
 #include "TestFrame.h"
@@ -32,11 +33,6 @@
 namespace {
 
 using Call = PromptRecord::Call;
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
 
 class PlanWindowTest : public TolipTest
 {

@@ -3,6 +3,7 @@
 // prompter, "Gunakan Sisa", and an item loaded for editing.
 #include "Builders.h"
 #include "DbTestSupport.h"
+#include "MoneyTestSupport.h"
 #include "PlanBuilders.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
@@ -27,23 +28,11 @@
 
 namespace {
 
-constexpr unsigned Sd = 5;
 // from insertPlanReferences: activity A1, its account with goods G1 (limits 100 .. 1,000)
 const QString Activity = QStringLiteral("97.01.01.");
 const QString Account = QStringLiteral("5.1.02.99.01");
 const QString Goods = QStringLiteral("G1");
 const QString Item = QStringLiteral("ItemTriwulanAAAAAAAAAA");
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
-
-void exec(Database& db, const QString& sql)
-{
-    Statement st(db, sql);
-    st.execute();
-}
 
 class QuarterItemDialogTest : public TolipTest
 {
@@ -95,7 +84,7 @@ public:
     void open(const QuarterItemValues& values)
     {
         delete m_dialog.data();
-        m_dialog = new TFormInputBelanja(m_dm.Con1, Sd);
+        m_dialog = new TFormInputBelanja(m_dm.Con1, SdBentukPendidikan);
         m_dialog->setPickRunner([this](PickListWindow& list) {
             m_opened << list.objectName();
             if (m_picks.empty())

@@ -3,6 +3,7 @@
 #include "Builders.h"
 #include "DbTestSupport.h"
 #include "GuiTestSupport.h"
+#include "MoneyTestSupport.h"
 #include "PlanBuilders.h"
 #include "SchoolFixture.h"
 #include "TestFrame.h"
@@ -20,11 +21,6 @@
 #include <QTreeView>
 
 namespace {
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
 
 class QuarterPlanWindowTest : public TolipTest
 {

@@ -1,6 +1,7 @@
 // The spending entry through its dialogs as the ledger window runs them: a cash purchase of goods with its note,
 // a bank payment for services with tax, and a refusal; plus the dialogs' models.
 #include "Builders.h"
+#include "MoneyTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestFrame.h"
 #include "TestSupport.h"
@@ -23,13 +24,8 @@ namespace {
 
 using Call = PromptRecord::Call;
 
-const QString Goods = QStringLiteral("5.1.02.01.01.0024");
-const QString Services = QStringLiteral("9.9.02");
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
+const QString GoodsAccount = QStringLiteral("5.1.02.01.01.0024");
+const QString ServicesAccount = QStringLiteral("9.9.02");
 
 class SpendingDialogTest : public TolipTest
 {
@@ -47,8 +43,8 @@ protected:
         BudgetRow().source(1).total(rp(100000000)).approve().active().insert(db);
         db.exec("insert into ref_rekening (kode_rekening,rekening,neraca,validasi_type,is_ppn,is_pph23,create_date,"
                 "last_update) values ('9.9.02','Jasa Servis','Beban',null,1,1,'2023-01-01','2023-01-01')");
-        line("GoodsItemAAAAAAAAAAAAA", "GoodsLineAAAAAAAAAAAAA", Goods, "Kertas HVS", 100, rp(50000));
-        line("ServItemAAAAAAAAAAAAAA", "ServLineAAAAAAAAAAAAAA", Services, "Servis AC", 10, rp(500000));
+        line("GoodsItemAAAAAAAAAAAAA", "GoodsLineAAAAAAAAAAAAA", GoodsAccount, "Kertas HVS", 100, rp(50000));
+        line("ServItemAAAAAAAAAAAAAA", "ServLineAAAAAAAAAAAAAA", ServicesAccount, "Servis AC", 10, rp(500000));
         LedgerMonthRow().period(83).activated("2023-03-01").opening(rp(50000000), rp(10000000)).insert(db);
         LedgerRow().id("OpenBankAAAAAAAAAAAAAA").code(8).amount(rp(50000000)).date("2023-03-01").insert(db);
         LedgerRow().id("OpenCashAAAAAAAAAAAAAA").code(9).amount(rp(10000000)).date("2023-03-01").insert(db);
@@ -136,7 +132,7 @@ TEST_F(SpendingDialogTest, CashGoodsWithANote)
         QAbstractItemModelTester tester(spj.accounts);
         EXPECT_EQ(spj.edBukti->text(), QStringLiteral("BPU01"));
         EXPECT_EQ(spj.lTunai->text(), QStringLiteral("Saldo Tunai : Rp. 10.000.000,-"));
-        EXPECT_TRUE(spj.selectAccount(Goods));
+        EXPECT_TRUE(spj.selectAccount(GoodsAccount));
         EXPECT_FALSE(spj.chooseLine()) << "the Kenanga choice comes first";
         spj.setKenanga(false);
         EXPECT_TRUE(spj.chooseLine());
@@ -168,7 +164,7 @@ TEST_F(SpendingDialogTest, BankServicesWithTax)
             return popup->choose("ServLineAAAAAAAAAAAAAA") ? int(QDialog::Accepted) : int(QDialog::Rejected);
         auto& spj = dynamic_cast<TFormInputSPJ&>(d);
         EXPECT_EQ(spj.edBukti->text(), QStringLiteral("BNU01"));
-        spj.selectAccount(Services);
+        spj.selectAccount(ServicesAccount);
         spj.setKenanga(false);
         EXPECT_TRUE(spj.chooseLine());
         spj.setVolume(3);
@@ -204,7 +200,7 @@ TEST_F(SpendingDialogTest, RefusalsKeepTheDialogOpenOrNeverOpenIt)
         auto& spj = dynamic_cast<TFormInputSPJ&>(d);
         spj.okClick();
         EXPECT_EQ(prompts.records().back().text, QStringLiteral("Silahakan Pilih Rekening"));
-        spj.selectAccount(Services);
+        spj.selectAccount(ServicesAccount);
         spj.setKenanga(false);
         spj.chooseLine();
         spj.setVolume(2);

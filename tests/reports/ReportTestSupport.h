@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSupport.h"
 #include "reports/engine/ReportData.h"
 #include "reports/engine/ReportDocument.h"
 #include "reports/engine/ReportLayout.h"
@@ -12,11 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 inline QString reportsTestDir()
 {
@@ -54,6 +50,18 @@ inline ReportData ledgerRows(const std::vector<std::tuple<QString, QString, qint
     for (const auto& [kode, uraian, jumlah] : rows)
         set.rows.push_back({kode, uraian, Money::fromRupiah(jumlah)});
     return data;
+}
+
+// An amount column of a summary: Money when the command types it so, else the number SQLite computed.
+inline Money moneyValue(const ReportValue& v)
+{
+    if (const Money* m = std::get_if<Money>(&v))
+        return *m;
+    if (const double* d = std::get_if<double>(&v))
+        return Money::fromDouble(*d);
+    if (const std::int64_t* i = std::get_if<std::int64_t>(&v))
+        return Money::fromRupiah(*i);
+    return Money::fromRaw(-1);
 }
 
 // The texts of a page's text items, in painting order.

@@ -1,4 +1,5 @@
 #include "Builders.h"
+#include "MoneyTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "db/Statement.h"
@@ -11,11 +12,6 @@
 #include <QFileInfo>
 
 namespace {
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
 
 // An amount of a data set: Money when the command types it so, else the number SQLite gave.
 Money amount(const ReportValue& v)

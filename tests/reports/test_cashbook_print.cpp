@@ -1,4 +1,6 @@
 #include "Builders.h"
+#include "MoneyTestSupport.h"
+#include "ReportTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "cashbook/LedgerBooks.h"
@@ -12,23 +14,6 @@
 #include <QStandardPaths>
 
 namespace {
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
-
-// An amount column of a summary: Money when typed so, else the number SQLite summed.
-Money moneyValue(const ReportValue& v)
-{
-    if (const Money* m = std::get_if<Money>(&v))
-        return *m;
-    if (const double* d = std::get_if<double>(&v))
-        return Money::fromDouble(*d);
-    if (const std::int64_t* i = std::get_if<std::int64_t>(&v))
-        return Money::fromRupiah(*i);
-    return Money::fromRaw(-1);
-}
 
 // March 2023 of two budgets (a regular one and a regional one) with openings, transfers, payments with their
 // taxes and bank interest; rows that must stay out of the print: a deleted one and one of April.

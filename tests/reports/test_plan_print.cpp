@@ -1,5 +1,7 @@
 #include "Builders.h"
+#include "MoneyTestSupport.h"
 #include "PlanBuilders.h"
+#include "ReportTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "db/TDM.h"
@@ -12,23 +14,6 @@
 #include <QSet>
 
 namespace {
-
-Money rp(qint64 rupiah)
-{
-    return Money::fromRupiah(rupiah);
-}
-
-// An amount: Money when the command types the column so, else the number SQLite computed.
-Money moneyValue(const ReportValue& v)
-{
-    if (const Money* m = std::get_if<Money>(&v))
-        return *m;
-    if (const double* d = std::get_if<double>(&v))
-        return Money::fromDouble(*d);
-    if (const std::int64_t* i = std::get_if<std::int64_t>(&v))
-        return Money::fromRupiah(*i);
-    return Money::fromRaw(-1);
-}
 
 const QSet<QString>& planCommands()
 {

@@ -14,12 +14,10 @@
 
 namespace {
 
-const QString SchoolPassword = QStringLiteral("Sandi-Sekolah-1");
-
 using RequestOutcome = ResetRequestResult::Outcome;
 using StatusOutcome = ResetStatusResult::Outcome;
 
-class RecordingObserver : public ProgressObserver
+class PanelRecorder : public ProgressObserver
 {
 public:
     void status(const QString& text) override { texts << QStringLiteral("status: ") + text; }
@@ -62,7 +60,7 @@ protected:
 
     SchoolAccountSource account() { return configuredSchoolAccount(m_dm, m_school.yearText); }
 
-    ResetRequestResult request(RecordingObserver& obs, const QString& email = QString())
+    ResetRequestResult request(PanelRecorder& obs, const QString& email = QString())
     {
         return RequestPasswordReset(m_dm, settings(), account(), email.isEmpty() ? m_school.email : email, obs);
     }
@@ -122,7 +120,7 @@ TEST_F(PasswordResetTest, RequestIsFiledOnceAndMarkedInTheYearFile)
     m_dm.Con1.exec(QStringLiteral("update pengguna set create_date = '2022-01-05'"));
 
     for (int i = 0; i < 2; ++i) {
-        RecordingObserver obs;
+        PanelRecorder obs;
         const ResetRequestResult r = request(obs);
         EXPECT_EQ(r.outcome, RequestOutcome::Filed) << r.message.toStdString();
         EXPECT_EQ(obs.texts, RequestSteps);
@@ -158,7 +156,7 @@ TEST_F(PasswordResetTest, RequestNotFiledLeavesTheYearFileAlone)
     for (const Case& c : cases) {
         server().clearFaults();
         c.arrange();
-        RecordingObserver obs;
+        PanelRecorder obs;
         const ResetRequestResult r = request(obs, c.email);
         EXPECT_EQ(r.outcome, c.outcome) << c.name;
         EXPECT_FALSE(r.message.isEmpty()) << c.name;
@@ -175,7 +173,7 @@ TEST_F(PasswordResetTest, TokenFailureOfEitherOperationWritesNothing)
     SchoolAccountSource wrong = account();
     wrong.configuredPassword = QStringLiteral("Salah-Sandi-9");
     const auto check = [&](const char* name, const QString& firstPanel, auto outcome, auto expected,
-                           const RecordingObserver& obs) {
+                           const PanelRecorder& obs) {
         EXPECT_EQ(outcome.outcome, expected) << name;
         ASSERT_EQ(obs.texts.size(), 4) << name;
         EXPECT_EQ(obs.texts[0], QStringLiteral("status: Init API")) << name;
@@ -185,10 +183,10 @@ TEST_F(PasswordResetTest, TokenFailureOfEitherOperationWritesNothing)
         EXPECT_FALSE(outcome.message.isEmpty()) << name;
         EXPECT_FALSE(obs.texts.join(' ').contains(wrong.configuredPassword)) << name;
     };
-    RecordingObserver filing;
+    PanelRecorder filing;
     check("request", QStringLiteral("Cek Pengguna....."),
           RequestPasswordReset(m_dm, settings(), wrong, m_school.email, filing), RequestOutcome::TokenFailed, filing);
-    RecordingObserver asking;
+    PanelRecorder asking;
     check("status", QStringLiteral("Cek Hasil Reset....."), CheckResetStatus(m_dm, settings(), wrong, asking),
           StatusOutcome::TokenFailed, asking);
     EXPECT_EQ(marks(), QStringLiteral("1/"));
@@ -214,7 +212,7 @@ TEST_F(PasswordResetTest, DecisionsOfTheOfficeReachTheYearFile)
     };
     for (const Case& c : cases) {
         const char* name = c.decision ? c.decision : "pending";
-        RecordingObserver filing;
+        PanelRecorder filing;
         ASSERT_EQ(request(filing).outcome, RequestOutcome::Filed) << name;
         const QStringList pending = serverRequests(QStringLiteral("pending"));
         ASSERT_EQ(pending.size(), 1) << name;
@@ -228,7 +226,7 @@ TEST_F(PasswordResetTest, DecisionsOfTheOfficeReachTheYearFile)
         m_dm.Con1.exec(QStringLiteral("update instansi_pengguna set soft_delete = 1"));
         const QString before = localPassword();
 
-        RecordingObserver obs;
+        PanelRecorder obs;
         const ResetStatusResult r = CheckResetStatus(m_dm, settings(), account(), obs);
         EXPECT_EQ(r.outcome, c.outcome) << name << ": " << r.message.toStdString();
         EXPECT_EQ(obs.texts, statusSteps(c.panel)) << name;
@@ -279,7 +277,7 @@ TEST_F(PasswordResetTest, AnswersOtherThanADecisionOfTheOfficeFailWithoutAPasswo
         m_dm.setConfig("requestReset", "1");
         m_dm.setConfig("hasReset", "0");
         const QString before = localPassword();
-        RecordingObserver obs;
+        PanelRecorder obs;
         const ResetStatusResult r = CheckResetStatus(m_dm, settings(), account(), obs);
         EXPECT_EQ(r.outcome, c.outcome) << c.name << ": " << r.message.toStdString();
         EXPECT_EQ(obs.texts, statusSteps(c.panel)) << c.name;
@@ -299,7 +297,7 @@ TEST_F(PasswordResetTest, StatusRequestThatGetsNoAnswerWritesNothing)
         server().clearFaults();
         arrange();
         m_dm.setConfig("requestReset", "1");
-        RecordingObserver obs;
+        PanelRecorder obs;
         const ResetStatusResult r = CheckResetStatus(m_dm, settings(), account(), obs);
         EXPECT_EQ(r.outcome, StatusOutcome::Error) << name;
         ASSERT_EQ(obs.texts.size(), 4) << name;

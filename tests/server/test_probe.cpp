@@ -14,7 +14,7 @@ namespace {
 
 const QString InfoPath = QStringLiteral("/api/utils/infoconnection");
 
-struct RecordingObserver : ProbeObserver
+struct ProbeRecorder : ProbeObserver
 {
     void probeConnected() override { add("connected"); }
     void probeNotConnected() override { add("not connected"); }
@@ -53,7 +53,7 @@ TEST_F(ProbeTest, BackgroundProbeTakesOnlyExactlyOneAsConnected)
         {"1", "connected"},    {"1 ", "not connected"},   {" 1", "not connected"}, {"2", "not connected"},
         {"", "not connected"}, {"true", "not connected"}, {nullptr, "failed"},
     };
-    RecordingObserver observer;
+    ProbeRecorder observer;
     ConnectionProbe probe(observer, settings());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body ? c.body : "dropped");
@@ -74,7 +74,7 @@ TEST_F(ProbeTest, BackgroundProbeTakesOnlyExactlyOneAsConnected)
 TEST_F(ProbeTest, ASecondProbeOfTheSameWindowIsSkippedWhileOneRuns)
 {
     server().setDelay(InfoPath, 400);
-    RecordingObserver observer;
+    ProbeRecorder observer;
     ConnectionProbe probe(observer, settings());
     ASSERT_TRUE(probe.threadAPICon());
     EXPECT_TRUE(probe.isRunning());
@@ -93,7 +93,7 @@ TEST_F(ProbeTest, AClosingWindowDoesNotWaitForAHangingServer)
     ServerSettings patient = settings();
     patient.timeoutMs = 600000;
     server().setDelay(InfoPath, 5000);
-    RecordingObserver observer;
+    ProbeRecorder observer;
     const auto start = std::chrono::steady_clock::now();
     {
         ConnectionProbe probe(observer, patient);

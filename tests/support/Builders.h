@@ -16,6 +16,11 @@ class Statement;
 
 // The fixture school's budget, which the ledger rows and items of a test belong to unless they say otherwise.
 inline constexpr char FixtureBudgetId[] = "AnggaranAAAAAAAAAAAAAA";
+// The ledger suites' names for it, and for the SiLPA budget they add beside it.
+inline const QString RegularBudget = QString::fromLatin1(FixtureBudgetId);
+inline const QString SilpaBudget = QStringLiteral("AnggaranSilpaAAAAAAAAA");
+// The regular budget that the CLI's suites give the fixture school.
+inline constexpr const char* CliBudget = "AnggaranRegAAAAAAAAAAA";
 
 // A budget version (anggaran).
 class BudgetRow

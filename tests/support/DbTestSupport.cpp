@@ -9,6 +9,22 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+void exec(Database& db, const QString& sql, const QStringList& values)
+{
+    Statement st(db, sql);
+    for (int i = 0; i < values.size(); ++i)
+        st.bind(i + 1, values[i]);
+    st.execute();
+}
+
+void execTyped(Database& db, const QString& sql, const QVariantList& values)
+{
+    Statement st(db, sql);
+    for (int i = 0; i < values.size(); ++i)
+        st.bindVariant(i + 1, values[i]);
+    st.execute();
+}
+
 QString queryRowsText(Database& db, const QString& sql)
 {
     Statement st(db, sql);

@@ -3,8 +3,15 @@
 #include "TestSupport.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 class Database;
+
+// Runs a statement with its parameters ?1, ?2, ... bound as text.
+void exec(Database& db, const QString& sql, const QStringList& values = {});
+// The same with each value bound by its own type: integers as integers, a null QVariant as NULL.
+void execTyped(Database& db, const QString& sql, const QVariantList& values);
 
 // The rows of a query as text: cells joined by "|", rows by line breaks, SQL NULL as "NULL".
 // Handy for comparing whole tables before and after an operation.

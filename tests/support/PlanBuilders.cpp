@@ -1,22 +1,11 @@
 #include "PlanBuilders.h"
 
 #include "Builders.h"
+#include "DbTestSupport.h"
 #include "db/Database.h"
 #include "db/Statement.h"
 
 #include <QStringList>
-
-namespace {
-
-void exec(Database& db, const QString& sql, const QStringList& values = {})
-{
-    Statement st(db, sql);
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values[i]);
-    st.execute();
-}
-
-} // namespace
 
 void insertPlanReferences(Database& db)
 {

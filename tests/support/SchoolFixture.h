@@ -4,6 +4,11 @@
 
 class Database;
 
+// The id of the fixture school's user, who writes the rows of the services a test runs.
+inline const QString FixtureUserId = QStringLiteral("PenggunaAAAAAAAAAAAAAA");
+// The fixture school is a primary school (SD, bentuk_pendidikan_id 5), the form the template's references are for.
+inline constexpr unsigned SdBentukPendidikan = 5;
+
 // A small school as the first configuration leaves it in a year file: one school, one user with a
 // role of this program, persons in charge, and the configuration rows.
 struct SchoolFixture
@@ -13,7 +18,7 @@ struct SchoolFixture
     QString nama = QStringLiteral("SD Negeri 1 Contoh");
     QString email = QStringLiteral("bendahara@sekolah.sch.id");
     QString password = QStringLiteral("rahasia");
-    QString penggunaId = QStringLiteral("PenggunaAAAAAAAAAAAAAA");
+    QString penggunaId = FixtureUserId;
     QString roleAppId = QStringLiteral("Qx7Lm2Pv9Rt4Wz1Kb8Nd3F");
     QString roleId = QStringLiteral("vMAH-nqtp1gwqVEtR3KIaw"); // "Bendahara" of the template
     bool active = true;

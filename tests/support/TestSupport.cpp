@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <sys/stat.h>
+
 void TolipTest::SetUp()
 {
     ASSERT_TRUE(m_home.isValid());
@@ -47,6 +49,16 @@ QByteArray readFileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 0777;
 }
 
 QByteArray TolipTest::runCli(const QStringList& args, int* status, QByteArray* errors, int year) const

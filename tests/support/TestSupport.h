@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sys/types.h>
 
 // Readable QString values in assertion failures.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -39,3 +40,5 @@ private:
 // Writes a text file, creating its folder.
 void writeTextFile(const QString& path, const QByteArray& content);
 QByteArray readFileBytes(const QString& path);
+// A file's permission bits (rwx of owner, group and others); 0 when there is no such file.
+mode_t modeOf(const QString& path);

@@ -9,6 +9,9 @@
 
 #include <QString>
 
+// The password of the fixture school's user on the shared server, which also opens the school's accounts.
+inline const QString SchoolPassword = QStringLiteral("Sandi-Sekolah-1");
+
 // Tests against the shared server: no fault left from an earlier test, short time-outs.
 class ServerTest : public TolipTest
 {

@@ -14,15 +14,6 @@
 
 namespace {
 
-const QString SchoolPassword = QStringLiteral("Sandi-Sekolah-1");
-
-struct Recorder : ProgressObserver
-{
-    void status(const QString& text) override { texts << QStringLiteral("status: ") + text; }
-    void step(const QString& text) override { texts << QStringLiteral("step: ") + text; }
-    QStringList texts;
-};
-
 // What the server reports of a budget.
 struct ServerBudget
 {

@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* Npsn = "20301234"; // the demo school of 2021, 2022 and 2023
 
-struct Recorder : ProgressObserver
+struct ConfigurationRecorder : ProgressObserver
 {
     void step(const QString& text) override { events << "step " + text; }
     void status(const QString& text) override { events << "status " + text; }
@@ -85,7 +85,7 @@ protected:
     QString one(const QString& sql) { return firstValue(dm.Con1, sql); }
 
     TDM dm;
-    Recorder recorder;
+    ConfigurationRecorder recorder;
     QStringList emails;
     static inline std::unique_ptr<DevServerProcess> s_server;
 };

@@ -4,6 +4,7 @@
 #include "Builders.h"
 #include "DbTestSupport.h"
 #include "SchoolFixture.h"
+#include "SyncTestSupport.h"
 #include "cashbook/MonthBook.h"
 #include "core/Ids.h"
 #include "core/ProgressObserver.h"
@@ -21,21 +22,16 @@
 
 namespace {
 
-const QString SchoolPassword = QStringLiteral("Sandi-Sekolah-1");
-
-struct Recorder : ProgressObserver
+// A Recorder that asks the work to stop once it reports the step cancelAt.
+struct CancellingRecorder : Recorder
 {
-    void status(const QString& text) override { texts << QStringLiteral("status: ") + text; }
     void step(const QString& text) override
     {
-        texts << QStringLiteral("step: ") + text;
+        Recorder::step(text);
         if (!cancelAt.isEmpty() && text == cancelAt)
             cancel = true;
     }
-    void progress(qint64 done, qint64 total) override { last = {done, total}; }
     bool cancelRequested() const override { return cancel; }
-    QStringList texts;
-    QPair<qint64, qint64> last;
     QString cancelAt;
     bool cancel = false;
 };
@@ -223,7 +219,7 @@ protected:
     TDM dm;
     Database serverDb;
     QString serverSalur;
-    Recorder recorder;
+    CancellingRecorder recorder;
 };
 
 } // namespace
@@ -525,7 +521,7 @@ TEST_F(FullSyncTest, TheReferenceLoadGoesInBatchesThroughTheTwinTable)
                         {"last_update", "2023-01-02 03:04:05.123"},
                         {"expired_date", ""},
                         {"kategori", "ATK"}});
-    Recorder progress;
+    CancellingRecorder progress;
     EXPECT_EQ(FullSync::loadReference(dm.Con1, QStringLiteral("ref_acuan_barang"), QStringLiteral("id_barang"), rows,
                                       &progress, nullptr, QStringLiteral("Barang")),
               2500);

@@ -66,7 +66,7 @@ void writePackage(const QString& path, const QList<Member>& members, Format form
     ASSERT_EQ(archive_write_close(a.get()), ARCHIVE_OK);
 }
 
-struct Recorder : ProgressObserver
+struct ManualSyncRecorder : ProgressObserver
 {
     void step(const QString& text) override { steps << text; }
     void progress(qint64 done, qint64 total) override
@@ -127,7 +127,7 @@ protected:
 
     QString temp, data, package;
     Database db;
-    Recorder recorder;
+    ManualSyncRecorder recorder;
 };
 
 TEST_F(ManualSyncTest, ScriptsInSubFoldersRunInPathOrderEachCommittedWithFailuresLogged)

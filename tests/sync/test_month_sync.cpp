@@ -20,17 +20,7 @@
 
 namespace {
 
-const QString SchoolPassword = QStringLiteral("Sandi-Sekolah-1");
 const QString Budget = QString::fromLatin1(FixtureBudgetId);
-
-struct Recorder : ProgressObserver
-{
-    void status(const QString& text) override { texts << QStringLiteral("status: ") + text; }
-    void step(const QString& text) override { texts << QStringLiteral("step: ") + text; }
-    void progress(qint64 done, qint64 total) override { last = {done, total}; }
-    QStringList texts;
-    QPair<qint64, qint64> last;
-};
 
 class MonthSyncTest : public ServerTest
 {

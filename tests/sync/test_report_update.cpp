@@ -19,7 +19,7 @@ QString md5(const QByteArray& bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
-struct Recorder : ProgressObserver
+struct UpdateRecorder : ProgressObserver
 {
     void step(const QString& text) override { events << "step " + text; }
     void progress(qint64 position, qint64 maximum) override
@@ -58,7 +58,7 @@ protected:
             list.push_back({{"VarName", name.toStdString()}, {"VarValue", digest.toStdString()}});
         server().setFault("/api/report/list", 200, QString::fromStdString(list.dump()));
     }
-    ReportTemplateUpdate::Result run(Recorder* recorder = nullptr, const std::atomic_bool* cancel = nullptr)
+    ReportTemplateUpdate::Result run(UpdateRecorder* recorder = nullptr, const std::atomic_bool* cancel = nullptr)
     {
         ReportTemplateUpdate update(client, settings().APIUrl, data);
         update.setObserver(recorder);
@@ -87,7 +87,7 @@ TEST_F(ReportUpdateTest, MissingAndChangedFilesAreFetchedAndCopiedIntoPlace)
                 {"same.fr3", md5("unchanged")},
                 {"notes.txt", md5("read me")}});
 
-    Recorder recorder;
+    UpdateRecorder recorder;
     const int before = downloads();
     const auto result = run(&recorder);
     EXPECT_EQ(result.downloaded, (QStringList{"bku.fr3", "bku.sql", "notes.txt"}));
@@ -143,7 +143,7 @@ TEST_F(ReportUpdateTest, EmptyListFetchesAndCopiesNothing)
 {
     writeTextFile(data + "download/left.fr3", "from an earlier run");
     serverList({});
-    Recorder recorder;
+    UpdateRecorder recorder;
     EXPECT_TRUE(run(&recorder).downloaded.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(data + "report/left.fr3"));
     EXPECT_EQ(recorder.events.last(), QStringLiteral("status Compare Report Online"));
@@ -166,7 +166,7 @@ TEST_F(ReportUpdateTest, CancelStopsAfterTheListOrAfterAFile)
     serverList({{"a.fr3", md5("a")}, {"b.fr3", md5("b")}});
 
     std::atomic_bool cancel{false};
-    Recorder atList;
+    UpdateRecorder atList;
     atList.onProgress = [&](int) { cancel = true; }; // the first progress comes before the list request
     const int before = downloads();
     const auto listed = run(&atList, &cancel);
@@ -175,7 +175,7 @@ TEST_F(ReportUpdateTest, CancelStopsAfterTheListOrAfterAFile)
     EXPECT_EQ(downloads(), before);
 
     cancel = false;
-    Recorder afterFirst;
+    UpdateRecorder afterFirst;
     afterFirst.onProgress = [&](int position) { cancel = position == 1; };
     const auto partial = run(&afterFirst, &cancel);
     EXPECT_TRUE(partial.cancelled);

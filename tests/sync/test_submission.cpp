@@ -18,16 +18,8 @@
 
 namespace {
 
-const QString SchoolPassword = QStringLiteral("Sandi-Sekolah-1");
 const QString Kode = QStringLiteral("KodeAAAAAAAAAAAAAAAAAA");
 const QString KodeGuru = QStringLiteral("KodeGuruAAAAAAAAAAAAAA");
-
-struct Recorder : ProgressObserver
-{
-    void status(const QString& text) override { texts << QStringLiteral("status: ") + text; }
-    void step(const QString& text) override { texts << QStringLiteral("step: ") + text; }
-    QStringList texts;
-};
 
 class SubmissionTest : public ServerTest
 {

@@ -3,6 +3,7 @@
 #include "Decisions.h"
 #include "DevStore.h"
 #include "FaultInjector.h"
+#include "FormText.h"
 #include "ReportFiles.h"
 #include "SchoolAccounts.h"
 #include "ServerIds.h"
@@ -33,12 +34,6 @@ QString randomPassword()
     for (int i = 0; i < 12; ++i)
         password += alphabet.at(QRandomGenerator::system()->bounded(alphabet.size()));
     return password;
-}
-
-bool isEmailAddress(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    return form.match(text).hasMatch();
 }
 
 bool isVersion(const QString& text)
@@ -232,7 +227,7 @@ int AdminCommand::addUser(const Parsed& p)
         return fail(QStringLiteral("no school %1").arg(npsn));
     if (user.isEmpty())
         return fail(QStringLiteral("--id is not a GUID: %1").arg(p.option("id")));
-    if (!isEmailAddress(email))
+    if (!FormText::isEmailAddress(email))
         return fail(QStringLiteral("--email is not an e-mail address: %1").arg(email));
     Statement active(m_store.db(), QStringLiteral("select email from pengguna where npsn = ? and is_aktif = 1"));
     active.bind(1, npsn);

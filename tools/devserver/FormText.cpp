@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRegularExpression>
 
 namespace {
 QString decode(QByteArray part)
@@ -30,6 +31,12 @@ std::optional<QMap<QString, QString>> parse(const std::string& text)
         values.insert(name, value);
     }
     return values;
+}
+
+bool isEmailAddress(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    return form.match(text).hasMatch();
 }
 
 } // namespace FormText

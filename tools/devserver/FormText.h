@@ -11,4 +11,7 @@ namespace FormText {
 // parameters, and a repeated field would make the answer depend on which copy wins).
 std::optional<QMap<QString, QString>> parse(const std::string& text);
 
+// "name@host.domain" with no blanks: what the server accepts as an e-mail address.
+bool isEmailAddress(const QString& text);
+
 } // namespace FormText

@@ -11,5 +11,9 @@ QString make(const QString& password);
 bool verify(const QString& password, const QString& stored);
 // Compares secrets without stopping at the first difference.
 bool sameSecret(const QByteArray& a, const QByteArray& b);
+inline bool sameSecret(const QString& a, const QString& b)
+{
+    return sameSecret(a.toUtf8(), b.toUtf8());
+}
 
 } // namespace PasswordHash

@@ -12,11 +12,6 @@
 #include <QRegularExpression>
 
 namespace {
-bool sameText(const QString& a, const QString& b)
-{
-    return PasswordHash::sameSecret(a.toUtf8(), b.toUtf8());
-}
-
 qint64 epochNow()
 {
     return QDateTime::currentSecsSinceEpoch();
@@ -31,13 +26,14 @@ std::optional<TokenInfo> TokenBook::authenticate(const QString& user, const QStr
     info.account = user;
     // An account without a configured password accepts nobody.
     if (!m_accounts.registrationUser.isEmpty() && user == m_accounts.registrationUser) {
-        if (m_accounts.registrationPassword.isEmpty() || !sameText(password, m_accounts.registrationPassword))
+        if (m_accounts.registrationPassword.isEmpty() ||
+            !PasswordHash::sameSecret(password, m_accounts.registrationPassword))
             return std::nullopt;
         info.kind = TokenInfo::Kind::Registration;
         return info;
     }
     if (!m_accounts.serviceUser.isEmpty() && user == m_accounts.serviceUser) {
-        if (m_accounts.servicePassword.isEmpty() || !sameText(password, m_accounts.servicePassword))
+        if (m_accounts.servicePassword.isEmpty() || !PasswordHash::sameSecret(password, m_accounts.servicePassword))
             return std::nullopt;
         info.kind = TokenInfo::Kind::Service;
         return info;

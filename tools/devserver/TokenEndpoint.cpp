@@ -20,11 +20,6 @@ void refuse(ApiExchange& ex, const char* error, const QString& description, int 
     ex.answer(Json{{"error", error}, {"error_description", description.toStdString()}}, status);
 }
 
-bool sameText(const QString& a, const QString& b)
-{
-    return PasswordHash::sameSecret(a.toUtf8(), b.toUtf8());
-}
-
 // Client authentication is optional for this grant. When the request carries it (HTTP Basic or the body's
 // client_id and client_secret) it must be the deployment's client; the program also answers a Basic challenge
 // with the resource owner's own pair, which is accepted as well.
@@ -38,12 +33,12 @@ bool clientAccepted(const ApiExchange& ex, const QMap<QString, QString>& form, c
         const QString client = accounts.clientId + QLatin1Char(':') + accounts.clientSecret;
         const QString owner =
             form.value(QStringLiteral("username")) + QLatin1Char(':') + form.value(QStringLiteral("password"));
-        if (!sameText(pair, client) && !sameText(pair, owner))
+        if (!PasswordHash::sameSecret(pair, client) && !PasswordHash::sameSecret(pair, owner))
             return false;
     }
     if (form.contains(QStringLiteral("client_id")) || form.contains(QStringLiteral("client_secret"))) {
         return form.value(QStringLiteral("client_id")) == accounts.clientId &&
-               sameText(form.value(QStringLiteral("client_secret")), accounts.clientSecret);
+               PasswordHash::sameSecret(form.value(QStringLiteral("client_secret")), accounts.clientSecret);
     }
     return true;
 }

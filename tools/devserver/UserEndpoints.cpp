@@ -2,6 +2,7 @@
 
 #include "ApiError.h"
 #include "DevStore.h"
+#include "FormText.h"
 #include "NameValueList.h"
 #include "Router.h"
 #include "SchoolAccounts.h"
@@ -14,12 +15,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-bool isEmailAddress(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    return form.match(text).hasMatch();
-}
 
 bool hasActiveUser(DevStore& store, const QString& npsn)
 {
@@ -48,7 +43,7 @@ void check(DevStore& store, ApiExchange& ex)
     Statement taken(store.db(), QStringLiteral("select 1 from pengguna where lower(email) = lower(?) and npsn <> ? "
                                                "and is_aktif = 1"));
     taken.bind(1, email).bind(2, school.npsn);
-    const bool validEmail = isEmailAddress(email) && !taken.step();
+    const bool validEmail = FormText::isEmailAddress(email) && !taken.step();
     ex.answer(NameValueList::make({{QStringLiteral("userAktif"), hasActiveUser(store, school.npsn) ? "1" : "0"},
                                    {QStringLiteral("validEmail"), validEmail ? "1" : "0"}}));
 }
@@ -59,7 +54,7 @@ void registerUser(DevStore& store, ApiExchange& ex)
     const SchoolRecord school = registrationSchool(store, form);
     const QString email = form.value(QStringLiteral("email")).trimmed();
     const QString password = form.value(QStringLiteral("password"));
-    if (!isEmailAddress(email))
+    if (!FormText::isEmailAddress(email))
         throw ApiError::badRequest(QStringLiteral("\"email\" is not an e-mail address"));
     if (password.isEmpty())
         throw ApiError::badRequest(QStringLiteral("\"password\" is empty"));
@@ -103,7 +98,7 @@ void registerSessionUser(DevStore& store, ApiExchange& ex)
     const auto form = ex.form({"email", "nama", "password", "telepon"});
     const QString npsn = ex.token().npsn;
     const QString email = form.value(QStringLiteral("email")).trimmed();
-    if (!isEmailAddress(email))
+    if (!FormText::isEmailAddress(email))
         throw ApiError::badRequest(QStringLiteral("\"email\" is not an e-mail address"));
     const QString now = Clock::nowText();
     QString user = userByEmail(store, npsn, email);

@@ -1,5 +1,6 @@
 #include "SyntheticWriter.h"
 
+#include "core/DateText.h"
 #include "core/Ids.h"
 #include "db/Database.h"
 #include "db/Statement.h"
@@ -16,11 +17,6 @@ void bindOptional(Statement& st, int index, const QString& value)
         st.bindNull(index);
     else
         st.bind(index, value);
-}
-
-QString isoDate(const QDate& d)
-{
-    return d.toString(Qt::ISODate);
 }
 
 void writeIdentity(Database& db, const School& s)

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kHoldMs = 5000;
+constexpr int kNoticeHoldMs = 5000;
 constexpr int kFadeMs = 600;
 constexpr int kMaxTextWidth = 420;
 
@@ -35,7 +35,7 @@ NoticeWindow::NoticeWindow()
     outer->addWidget(frame);
 
     m_holdTimer.setSingleShot(true);
-    m_holdTimer.setInterval(kHoldMs);
+    m_holdTimer.setInterval(kNoticeHoldMs);
     connect(&m_holdTimer, &QTimer::timeout, this, &NoticeWindow::fadeOut);
 
     m_fade->setDuration(kFadeMs);

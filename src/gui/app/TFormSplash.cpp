@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kFadeIntervalMs = 10;
-constexpr int kHoldMs = 2000;
+constexpr int kSplashHoldMs = 2000;
 
 // Indexed by alpha * 256 + channel.
 const std::array<quint8, 256 * 256>& premultiplyTable()
@@ -65,7 +65,7 @@ TFormSplash::TFormSplash(const QImage& picture, QWidget* parent)
         }
     });
     m_holdTimer.setSingleShot(true);
-    m_holdTimer.setInterval(kHoldMs);
+    m_holdTimer.setInterval(kSplashHoldMs);
     applyOpacity();
 }
 

@@ -31,6 +31,14 @@ namespace ItemDialogParts {
 inline const QColor LockedPanelColour(0xFF, 0xC1, 0xC2);
 inline const QColor OpenPanelColour(Qt::white);
 inline constexpr int FactorLimit = 99999;
+// The highest unit price an item's price boxes take.
+inline const Money UnitPriceLimit = Money::fromRupiah(1000000000);
+
+// "pB%1" and 3 give "pB3": the names of numbered controls.
+inline QString numberedName(const char* base, int number)
+{
+    return QString::fromLatin1(base).arg(number);
+}
 
 // A read-only edit with its pick and clear buttons in one row.
 // The lower part both item dialogs share: "Gunakan Sisa", the teacher warning, what was used, the total and

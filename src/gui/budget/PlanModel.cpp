@@ -49,7 +49,7 @@ QString amountText(const Money& m)
            IndonesianFormat::formatThousands(m.rounded(Money::Rounding::HalfUpRupiah).wholeRupiah());
 }
 
-struct RowColours
+struct CheckColours
 {
     QColor background;
     QColor text;
@@ -57,7 +57,7 @@ struct RowColours
 
 // Items whose references no longer hold stand out, each kind in its own colour, so that the treasurer finds
 // them before submitting (the submission's refusal names these colours).
-RowColours checkColours(ReferenceCheck check)
+CheckColours checkColours(ReferenceCheck check)
 {
     const QColor white(Qt::white);
     switch (check) {
@@ -287,7 +287,7 @@ QVariant PlanModel::data(const QModelIndex& index, int role) const
             const std::pair<QColor, QColor> c = m_itemColours(node->item);
             colour = role == Qt::BackgroundRole ? c.first : c.second;
         } else if (m_coloured) {
-            const RowColours c = checkColours(node->item.check);
+            const CheckColours c = checkColours(node->item.check);
             colour = role == Qt::BackgroundRole ? c.background : c.text;
         }
         return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();

@@ -48,11 +48,6 @@
 namespace {
 
 // "%.0n": whole rupiah with "." between thousands.
-QString rupiah(const Money& m)
-{
-    return IndonesianFormat::formatThousands(m.rounded(Money::Rounding::HalfUpRupiah).wholeRupiah());
-}
-
 // The hourglass for the length of a command.
 class WaitCursor
 {
@@ -566,9 +561,10 @@ void TFormBelanja2021::fillPlan(const QString& focusItem)
     for (int c = 0; c < PlanModel::ColumnCount; ++c)
         footer.append(QString());
     footer[PlanModel::Uraian] = QStringLiteral("Total");
-    footer[PlanModel::Jumlah] = QStringLiteral("Rp. ") + rupiah(m_model->total());
+    footer[PlanModel::Jumlah] = QStringLiteral("Rp. ") + IndonesianFormat::formatWholeRupiah(m_model->total());
     for (int m = 1; m <= (m_quarterly ? 4 : 12); ++m)
-        footer[PlanModel::FirstMonth + m - 1] = QStringLiteral("Rp. ") + rupiah(m_model->monthTotal(m));
+        footer[PlanModel::FirstMonth + m - 1] =
+            QStringLiteral("Rp. ") + IndonesianFormat::formatWholeRupiah(m_model->monthTotal(m));
     m_footer->setTexts(footer);
     fitAmountColumns();
     paintTotals();
@@ -579,11 +575,12 @@ void TFormBelanja2021::fillPlan(const QString& focusItem)
 void TFormBelanja2021::paintTotals()
 {
     m_labels.value(QStringLiteral("pInfoTotal"))
-        ->setText(QStringLiteral("Total Anggaran %1 :\n Rp. %2").arg(m_budget->nama, rupiah(m_totals.ceiling)));
+        ->setText(QStringLiteral("Total Anggaran %1 :\n Rp. %2")
+                      .arg(m_budget->nama, IndonesianFormat::formatWholeRupiah(m_totals.ceiling)));
     m_labels.value(QStringLiteral("pInfoTotalBelum"))
-        ->setText(QStringLiteral("Belum : Rp. %1").arg(rupiah(m_totals.remaining())));
+        ->setText(QStringLiteral("Belum : Rp. %1").arg(IndonesianFormat::formatWholeRupiah(m_totals.remaining())));
     m_labels.value(QStringLiteral("pInfoReal"))
-        ->setText(QStringLiteral("Dianggarkan :\n Rp. %1").arg(rupiah(m_totals.planned)));
+        ->setText(QStringLiteral("Dianggarkan :\n Rp. %1").arg(IndonesianFormat::formatWholeRupiah(m_totals.planned)));
     if (m_quarterly) {
         const std::array<QuarterPanel, 4> panels = quarterPanels(*m_budget, m_quarterTotals, sessionYear());
         for (int q = 0; q < 4; ++q) {
@@ -626,9 +623,9 @@ void TFormBelanja2021::paintBlocks()
     const BlockComparison& c = m_blocks;
     for (int b = 0; b < 3; ++b) {
         m_labels.value(QStringLiteral("pBlok") + kBlocks[b] + QLatin1Char('o'))
-            ->setText(QStringLiteral("Awal  : Rp. %1").arg(rupiah(c.awal.at(b))));
+            ->setText(QStringLiteral("Awal  : Rp. %1").arg(IndonesianFormat::formatWholeRupiah(c.awal.at(b))));
         m_labels.value(QStringLiteral("pBlok") + kBlocks[b] + QLatin1Char('r'))
-            ->setText(QStringLiteral("Revisi : Rp. %1").arg(rupiah(c.revisi.at(b))));
+            ->setText(QStringLiteral("Revisi : Rp. %1").arg(IndonesianFormat::formatWholeRupiah(c.revisi.at(b))));
         setPanelColour(m_labels.value(QStringLiteral("pBlokCaption") + kBlocks[b]), QColor(c.colour(b)));
     }
 }
@@ -785,9 +782,10 @@ void TFormBelanja2021::itemEdited(const QString& idRapbs)
             for (int m = 0; m < 12; ++m)
                 m_totals.months[m] += changed->months[m].value_or(Money()) - before.months[m].value_or(Money());
             QStringList footer = m_footer->texts();
-            footer[PlanModel::Jumlah] = QStringLiteral("Rp. ") + rupiah(m_model->total());
+            footer[PlanModel::Jumlah] = QStringLiteral("Rp. ") + IndonesianFormat::formatWholeRupiah(m_model->total());
             for (int m = 1; m <= 12; ++m)
-                footer[PlanModel::FirstMonth + m - 1] = QStringLiteral("Rp. ") + rupiah(m_model->monthTotal(m));
+                footer[PlanModel::FirstMonth + m - 1] =
+                    QStringLiteral("Rp. ") + IndonesianFormat::formatWholeRupiah(m_model->monthTotal(m));
             m_footer->setTexts(footer);
             fitAmountColumns();
             paintTotals();

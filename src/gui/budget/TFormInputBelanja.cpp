@@ -23,13 +23,6 @@ namespace {
 
 using namespace ItemDialogParts;
 
-const Money UnitPriceLimit = Money::fromRupiah(1000000000);
-
-QString name(const char* base, int number)
-{
-    return QString::fromLatin1(base).arg(number);
-}
-
 QString factorName(const char* base, int factor, int quarter)
 {
     return QString::fromLatin1(base).arg(factor).arg(quarter);
@@ -120,29 +113,29 @@ void TFormInputBelanja::buildUi()
         const int quarter = q + 1;
         Ui::Quarter& p = ui.quarters[q];
         p.panel = new QFrame(this);
-        p.panel->setObjectName(name("pTr%1", quarter));
+        p.panel->setObjectName(numberedName("pTr%1", quarter));
         p.panel->setProperty("Tag", 1000 + quarter);
         p.panel->setFrameShape(QFrame::StyledPanel);
         p.panel->setAutoFillBackground(true);
         p.check = new QCheckBox(quarterName(quarter), p.panel);
-        p.check->setObjectName(name("cTr%1", quarter));
+        p.check->setObjectName(numberedName("cTr%1", quarter));
         p.check->setProperty("Tag", 1000 + quarter);
         QFont bold = p.check->font();
         bold.setBold(true);
         p.check->setFont(bold);
         p.total = new QLabel(QStringLiteral("Rp. 0"), p.panel);
-        p.total->setObjectName(name("lTotalTr%1", quarter));
+        p.total->setObjectName(numberedName("lTotalTr%1", quarter));
         p.total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         p.total->setFont(bold);
 
         p.inner = new QWidget(p.panel);
-        p.inner->setObjectName(name("piTr%1", quarter));
+        p.inner->setObjectName(numberedName("piTr%1", quarter));
         p.inner->setEnabled(false);
         auto* inner = new QGridLayout(p.inner);
         inner->setContentsMargins(0, 0, 0, 0);
         inner->setHorizontalSpacing(4);
         inner->setVerticalSpacing(3);
-        p.price = new NumericEdit(name("enSatuanTr%1", quarter), p.inner);
+        p.price = new NumericEdit(numberedName("enSatuanTr%1", quarter), p.inner);
         inner->addWidget(new QLabel(QStringLiteral("Harga Satuan"), p.inner), 0, 0);
         inner->addWidget(p.price, 0, 1, 1, 2);
         inner->addWidget(new QLabel(QStringLiteral("Satuan"), p.inner), 1, 0);
@@ -155,7 +148,7 @@ void TFormInputBelanja::buildUi()
             inner->addWidget(unit, 1, 1 + k);
             p.s[k] = unit;
             QLineEdit* e = ItemDialogParts::factorEdit(factorName("enV%1Tr%2", k + 1, quarter),
-                                                       2100 + 100 * k + quarter, name("V%1", k + 1), p.inner);
+                                                       2100 + 100 * k + quarter, numberedName("V%1", k + 1), p.inner);
             inner->addWidget(e, 2, 1 + k);
             inner->setColumnStretch(1 + k, 1);
             p.v[k] = e;
@@ -192,8 +185,8 @@ void TFormInputBelanja::buildUi()
     sums->addWidget(new QLabel(QStringLiteral("Jumlah"), this));
     for (int k = 0; k < 4; ++k) {
         sums->addSpacing(k == 0 ? 0 : 8);
-        sums->addWidget(new QLabel(name("V%1", k + 1), this));
-        ui.enV[k] = readOnlyNumber(name("enV%1", k + 1), this);
+        sums->addWidget(new QLabel(numberedName("V%1", k + 1), this));
+        ui.enV[k] = readOnlyNumber(numberedName("enV%1", k + 1), this);
         ui.enV[k]->setFixedWidth(80);
         sums->addWidget(ui.enV[k]);
     }

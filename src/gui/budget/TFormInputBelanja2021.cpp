@@ -24,14 +24,8 @@ namespace {
 
 using namespace ItemDialogParts;
 
-const Money UnitPriceLimit = Money::fromRupiah(1000000000);
 constexpr int PriceWidth = 140;
 constexpr int PriceWidthWithLimits = 88;
-
-QString name(const char* base, int number)
-{
-    return QString::fromLatin1(base).arg(number);
-}
 
 } // namespace
 
@@ -124,12 +118,12 @@ void TFormInputBelanja2021::buildUi()
     volume->addWidget(new QLabel(QStringLiteral("Satuan"), volumeBox), 1, 0);
     volume->addWidget(new QLabel(QStringLiteral("Jumlah"), volumeBox), 2, 0);
     for (int k = 0; k < 4; ++k) {
-        auto* title = new QLabel(name("V%1", k + 1), volumeBox);
+        auto* title = new QLabel(numberedName("V%1", k + 1), volumeBox);
         title->setAlignment(Qt::AlignCenter);
         volume->addWidget(title, 0, 1 + k);
-        ui.edS[k] = unitBox(name("edS%1", k + 1), volumeBox);
+        ui.edS[k] = unitBox(numberedName("edS%1", k + 1), volumeBox);
         volume->addWidget(ui.edS[k], 1, 1 + k);
-        ui.enV[k] = readOnlyNumber(name("enV%1", k + 1), volumeBox);
+        ui.enV[k] = readOnlyNumber(numberedName("enV%1", k + 1), volumeBox);
         volume->addWidget(ui.enV[k], 2, 1 + k);
         volume->setColumnStretch(1 + k, 1);
     }
@@ -148,28 +142,28 @@ void TFormInputBelanja2021::buildUi()
         const int month = m + 1;
         Ui::Month& p = ui.months[m];
         p.panel = new QFrame(this);
-        p.panel->setObjectName(name("pB%1", month));
+        p.panel->setObjectName(numberedName("pB%1", month));
         p.panel->setProperty("Tag", 1000 + month);
         p.panel->setFrameShape(QFrame::StyledPanel);
         p.panel->setAutoFillBackground(true);
         p.check = new QCheckBox(IndonesianFormat::longMonthName(month), p.panel);
-        p.check->setObjectName(name("cB%1", month));
+        p.check->setObjectName(numberedName("cB%1", month));
         p.check->setProperty("Tag", 1000 + month);
         QFont bold = p.check->font();
         bold.setBold(true);
         p.check->setFont(bold);
         p.total = new QLabel(QStringLiteral("Rp. 0"), p.panel);
-        p.total->setObjectName(name("lTotalB%1", month));
+        p.total->setObjectName(numberedName("lTotalB%1", month));
         p.total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         p.inner = new QWidget(p.panel);
-        p.inner->setObjectName(name("piB%1", month));
+        p.inner->setObjectName(numberedName("piB%1", month));
         p.inner->setEnabled(false);
         auto* factors = new QHBoxLayout(p.inner);
         factors->setContentsMargins(0, 0, 0, 0);
         factors->setSpacing(4);
         for (int k = 0; k < 4; ++k) {
             QLineEdit* e = ItemDialogParts::factorEdit(QStringLiteral("enV%1B%2").arg(k + 1).arg(month),
-                                                       2100 + 100 * k + month, name("V%1", k + 1), p.inner);
+                                                       2100 + 100 * k + month, numberedName("V%1", k + 1), p.inner);
             e->setMinimumWidth(48);
             factors->addWidget(e);
             p.v[k] = e;

@@ -8,6 +8,7 @@
 #include "gui/FrameServices.h"
 #include "gui/app/Prompter.h"
 #include "gui/dashboard/BackgroundReader.h"
+#include "gui/dashboard/DashboardCharts.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -27,11 +28,6 @@
 
 namespace {
 
-QString rupiah(const Money& m)
-{
-    return IndonesianFormat::formatThousands(m.rounded(Money::Rounding::HalfUpRupiah).wholeRupiah());
-}
-
 // The fund-source tabs and the source each loads.
 const struct
 {
@@ -44,13 +40,6 @@ const struct
 
 const char* const kCaptions[] = {"Nama Sekolah", "NPSN",         "Kepala Sekolah", "Bendahara",
                                  "Sisa Angaran", "Penerimaan",   "Jumlah Siswa",   "Tahun Anggaran"};
-
-void clearChart(QChart* chart)
-{
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
-}
 
 // A pie whose slices are labelled with their name and, as asked, their share or their amount.
 void showPie(QChart* chart, const QList<ChartValue>& values, bool withAmount)
@@ -65,8 +54,9 @@ void showPie(QChart* chart, const QList<ChartValue>& values, bool withAmount)
             continue;
         QPieSlice* slice = pie->append(v.label, v.value.toDouble());
         const double share = total > Money() ? 100.0 * v.value.toDouble() / total.toDouble() : 0;
-        slice->setLabel(withAmount ? QStringLiteral("%1: Rp %2").arg(v.label, rupiah(v.value))
-                                   : QStringLiteral("%1 %2%").arg(v.label).arg(share, 0, 'f', 1));
+        slice->setLabel(withAmount
+                            ? QStringLiteral("%1: Rp %2").arg(v.label, IndonesianFormat::formatWholeRupiah(v.value))
+                            : QStringLiteral("%1 %2%").arg(v.label).arg(share, 0, 'f', 1));
         slice->setLabelVisible(true);
     }
     chart->addSeries(pie);
@@ -85,7 +75,9 @@ void showQuarters(QChart* chart, const QList<ChartValue>& quarters)
     for (const ChartValue& q : quarters) {
         set->append(q.value.toDouble());
         const double share = total > Money() ? 100.0 * q.value.toDouble() / total.toDouble() : 0;
-        axis->append(QStringLiteral("%1\nRp %2 (%3%)").arg(q.label, rupiah(q.value)).arg(share, 0, 'f', 1));
+        axis->append(QStringLiteral("%1\nRp %2 (%3%)")
+                         .arg(q.label, IndonesianFormat::formatWholeRupiah(q.value))
+                         .arg(share, 0, 'f', 1));
         highest = std::max(highest, q.value.toDouble());
     }
     series->append(set);
@@ -212,8 +204,8 @@ void TFormDashboard::showData(const OlderDashboardData& data, int source)
         set("NPSN", h.npsn);
         set("Kepala Sekolah", h.kepsek);
         set("Bendahara", h.bendahara);
-        set("Sisa Angaran", rupiah(h.sisaAnggaran));
-        set("Penerimaan", rupiah(h.jumlah));
+        set("Sisa Angaran", IndonesianFormat::formatWholeRupiah(h.sisaAnggaran));
+        set("Penerimaan", IndonesianFormat::formatWholeRupiah(h.jumlah));
         set("Jumlah Siswa", IndonesianFormat::formatThousands(h.jumlahSiswa));
     }
     set("Tahun Anggaran", QString::number(m_year));

@@ -7,8 +7,9 @@
 #include "db/TDM.h"
 #include "db/TLoginInfo.h"
 #include "gui/FrameServices.h"
-#include "gui/dashboard/BackgroundReader.h"
 #include "gui/app/Prompter.h"
+#include "gui/dashboard/BackgroundReader.h"
+#include "gui/dashboard/DashboardCharts.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -37,11 +38,6 @@
 
 namespace {
 
-QString rupiah(const Money& m)
-{
-    return IndonesianFormat::formatThousands(m.rounded(Money::Rounding::HalfUpRupiah).wholeRupiah());
-}
-
 // Charts draw in millions of rupiah to one decimal, so that their marks stay short; tooltips give the exact
 // amount.
 double millions(const Money& m)
@@ -58,7 +54,7 @@ QStandardItem* textItem(const QString& text)
 
 QStandardItem* amountItem(const Money& m)
 {
-    QStandardItem* item = textItem(rupiah(m));
+    QStandardItem* item = textItem(IndonesianFormat::formatWholeRupiah(m));
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     item->setData(m.toPlainText(), Qt::UserRole);
     return item;
@@ -105,13 +101,6 @@ QValueAxis* millionsAxis(QChart* chart, double highest)
     return axis;
 }
 
-void clearChart(QChart* chart)
-{
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
-}
-
 void showAchievement(QChart* chart, const std::array<AchievementPoint, 12>& points)
 {
     clearChart(chart);
@@ -138,8 +127,9 @@ void showAchievement(QChart* chart, const std::array<AchievementPoint, 12>& poin
                 return;
             const int m = std::clamp(int(std::lround(point.x())), 0, 11);
             const Money& amount = s->name() == QLatin1String("Realisasi") ? points[m].realisasi : points[m].perencanaan;
-            QToolTip::showText(QCursor::pos(), QStringLiteral("%1 s.d. %2: Rp %3")
-                                                   .arg(s->name(), points[m].bulan, rupiah(amount)));
+            QToolTip::showText(QCursor::pos(),
+                               QStringLiteral("%1 s.d. %2: Rp %3")
+                                   .arg(s->name(), points[m].bulan, IndonesianFormat::formatWholeRupiah(amount)));
         });
         chart->addSeries(s);
     }
@@ -175,7 +165,8 @@ void showKinds(QChart* chart, const QList<ExpenditureKind>& kinds)
         QObject::connect(slice, &QPieSlice::hovered, slice, [slice, name, amount](bool state) {
             slice->setExploded(state);
             if (state)
-                QToolTip::showText(QCursor::pos(), QStringLiteral("%1: Rp %2").arg(name, rupiah(amount)));
+                QToolTip::showText(QCursor::pos(),
+                                   QStringLiteral("%1: Rp %2").arg(name, IndonesianFormat::formatWholeRupiah(amount)));
         });
     }
     chart->addSeries(pie);
@@ -203,7 +194,8 @@ void showDistribution(QChart* chart, const std::array<DistributionMonth, 12>& mo
         const bool modal = set->label() == QLatin1String("Belanja Modal");
         const Money& amount = modal ? months[index].perencanaan52 : months[index].perencanaan51;
         QToolTip::showText(QCursor::pos(),
-                           QStringLiteral("%1 %2: Rp %3").arg(set->label(), months[index].bulan, rupiah(amount)));
+                           QStringLiteral("%1 %2: Rp %3")
+                               .arg(set->label(), months[index].bulan, IndonesianFormat::formatWholeRupiah(amount)));
     });
     chart->addSeries(series);
     QBarCategoryAxis* axis = monthAxis(chart);

@@ -2,7 +2,7 @@
 
 namespace {
 
-const DocColumn kColumns[] = {
+const DocColumn kAnggaranColumns[] = {
     {"id_anggaran", DocForm::Id, false},
     {"id_ref_sumber_dana", DocForm::Integer, false},
     {"sekolah_id", DocForm::Id, false},
@@ -26,7 +26,7 @@ const DocColumn kColumns[] = {
 
 } // namespace
 
-TFAnggaran::TFAnggaran(Database& db, int idSumberDana) : DocTable(db, "anggaran", kColumns, idSumberDana)
+TFAnggaran::TFAnggaran(Database& db, int idSumberDana) : DocTable(db, "anggaran", kAnggaranColumns, idSumberDana)
 {
     open(idSumberDana == 0 ? QStringLiteral("anggaran t")
                            : QStringLiteral("anggaran t where t.id_ref_sumber_dana = :source"));

@@ -2,7 +2,7 @@
 
 namespace {
 
-const DocColumn kColumns[] = {
+const DocColumn kPenjabColumns[] = {
     {"id_penjab", DocForm::Id, false},
     {"sekolah_id", DocForm::Id, false},
     {"tanggal_mulai", DocForm::DateTime, false},
@@ -26,7 +26,7 @@ const DocColumn kColumns[] = {
 } // namespace
 
 TFAnggaranPenjab::TFAnggaranPenjab(Database& db, int idSumberDana)
-    : DocTable(db, "sekolah_penjab", kColumns, idSumberDana)
+    : DocTable(db, "sekolah_penjab", kPenjabColumns, idSumberDana)
 {
     QString budgets = QStringLiteral("select distinct id_penjab from anggaran");
     if (idSumberDana != 0)

@@ -2,7 +2,7 @@
 
 namespace {
 
-const DocColumn kColumns[] = {
+const DocColumn kAktivasiColumns[] = {
     {"id_anggaran", DocForm::Id, false},
     {"id_periode", DocForm::Integer, false},
     {"tanggal_aktivasi", DocForm::DateTime, false},
@@ -24,7 +24,7 @@ const DocColumn kColumns[] = {
 } // namespace
 
 TFBkuAktivasi::TFBkuAktivasi(Database& db, int idSumberDana)
-    : DocBudgetTable(db, "aktivasi_bku", kColumns, idSumberDana)
+    : DocBudgetTable(db, "aktivasi_bku", kAktivasiColumns, idSumberDana)
 {
     reopen();
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-const DocColumn kColumns[] = {
+const DocColumn kKasUmumColumns[] = {
     {"id_kas_umum", DocForm::Id, false},       {"id_kas_nota", DocForm::Id, true},
     {"id_rapbs_periode", DocForm::Id, true},   {"kode_rekening", DocForm::Text, true},
     {"id_ref_bku", DocForm::CodeText, false},  {"id_anggaran", DocForm::Id, false},
@@ -20,7 +20,8 @@ const DocColumn kColumns[] = {
 
 } // namespace
 
-TFBkuKasUmum::TFBkuKasUmum(Database& db, int idSumberDana) : DocBudgetTable(db, "kas_umum", kColumns, idSumberDana)
+TFBkuKasUmum::TFBkuKasUmum(Database& db, int idSumberDana)
+    : DocBudgetTable(db, "kas_umum", kKasUmumColumns, idSumberDana)
 {
     reopen();
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-const DocColumn kColumns[] = {
+const DocColumn kNotaColumns[] = {
     {"id_kas_nota", DocForm::Id, true},
     {"no_bukti", DocForm::Text, true},
     {"tanggal_nota", DocForm::DateTime, true},
@@ -24,7 +24,7 @@ const DocColumn kColumns[] = {
 } // namespace
 
 TFBkuKasUmumNota::TFBkuKasUmumNota(Database& db, int idSumberDana)
-    : DocBudgetTable(db, "kas_umum_nota", kColumns, idSumberDana)
+    : DocBudgetTable(db, "kas_umum_nota", kNotaColumns, idSumberDana)
 {
     reopen();
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-const DocColumn kColumns[] = {
+const DocColumn kRapbsColumns[] = {
     {"id_rapbs", DocForm::Id, false},
     {"sekolah_id", DocForm::Id, false},
     {"id_anggaran", DocForm::Id, false},
@@ -34,7 +34,7 @@ const DocColumn kColumns[] = {
 
 } // namespace
 
-TFRapbs::TFRapbs(Database& db, int idSumberDana) : DocTable(db, "rapbs", kColumns, idSumberDana)
+TFRapbs::TFRapbs(Database& db, int idSumberDana) : DocTable(db, "rapbs", kRapbsColumns, idSumberDana)
 {
     open(QStringLiteral("rapbs t where t.id_anggaran in (%1)").arg(budgetsSelect()));
 }

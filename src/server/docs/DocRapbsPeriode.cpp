@@ -2,7 +2,7 @@
 
 namespace {
 
-const DocColumn kColumns[] = {
+const DocColumn kRapbsPeriodeColumns[] = {
     {"id_rapbs_periode", DocForm::Id, false},
     {"id_rapbs", DocForm::Id, false},
     {"id_periode", DocForm::Integer, false},
@@ -26,7 +26,8 @@ const DocColumn kColumns[] = {
 
 } // namespace
 
-TFRapbsPeriode::TFRapbsPeriode(Database& db, int idSumberDana) : DocTable(db, "rapbs_periode", kColumns, idSumberDana)
+TFRapbsPeriode::TFRapbsPeriode(Database& db, int idSumberDana)
+    : DocTable(db, "rapbs_periode", kRapbsPeriodeColumns, idSumberDana)
 {
     open(QStringLiteral("rapbs_periode t where t.id_rapbs in (select id_rapbs from rapbs where id_anggaran in (%1))")
              .arg(budgetsSelect()));

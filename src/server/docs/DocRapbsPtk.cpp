@@ -2,7 +2,7 @@
 
 namespace {
 
-const DocColumn kColumns[] = {
+const DocColumn kRapbsPtkColumns[] = {
     {"id_rapbs", DocForm::Id, false},
     {"ptk_id", DocForm::Id, false},
     {"nama", DocForm::Text, true},
@@ -12,7 +12,7 @@ const DocColumn kColumns[] = {
 
 } // namespace
 
-TFRapbsPtk::TFRapbsPtk(Database& db, int idSumberDana) : DocTable(db, "rapbs_ptk", kColumns, idSumberDana)
+TFRapbsPtk::TFRapbsPtk(Database& db, int idSumberDana) : DocTable(db, "rapbs_ptk", kRapbsPtkColumns, idSumberDana)
 {
     open(QStringLiteral("rapbs_ptk t join (select id_rapbs, max(ptk_id) as ptk_id from rapbs_ptk group by id_rapbs) m "
                         "on m.id_rapbs = t.id_rapbs and m.ptk_id = t.ptk_id "
