@@ -4,6 +4,7 @@
 #include "cashbook/MonthDeletion.h"
 #include "core/CashCodes.h"
 #include "core/Clock.h"
+#include "core/DateText.h"
 #include "core/DUMADBUtils.h"
 #include "core/Ids.h"
 #include "core/IndonesianFormat.h"
@@ -33,11 +34,6 @@ int interestTaxCode(int source)
     return isSilpaSource(source) ? 27 : 7;
 }
 
-QString iso(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
 void requirePeriod(int idPeriode)
 {
     if (idPeriode < January || idPeriode > December)
@@ -54,7 +50,7 @@ void insertLedgerRow(Database& db, const QString& id, int code, const QString& i
     ins.bind(":id", id)
         .bind(":code", code)
         .bind(":anggaran", idAnggaran)
-        .bind(":date", iso(date))
+        .bind(":date", isoDate(date))
         .bind(":uraian", uraian)
         .bind(":saldo", amount)
         .bind(":now", Clock::nowText())
@@ -170,7 +166,7 @@ void MonthBook::activate(const QString& idAnggaran, int idPeriode, const Opening
                                  "tanggal_finish,saldo_awal_bank,saldo_awal_tunai,saldo_awal_bank_sisa,"
                                  "saldo_awal_tunai_sisa,soft_delete,create_date,last_update,updater_id) "
                                  "values (?1,?2,?3,?4,?5,?6,?7,?8,0,?9,?9,?10)"));
-    row.bind(1, idAnggaran).bind(2, idPeriode).bind(3, iso(start)).bind(4, iso(end));
+    row.bind(1, idAnggaran).bind(2, idPeriode).bind(3, isoDate(start)).bind(4, isoDate(end));
     // Amounts go in as decimal text, as the month rows always held them.
     row.bind(5, amounts.bank.toPlainText()).bind(6, amounts.tunai.toPlainText());
     row.bind(7, amounts.bankSisa.toPlainText()).bind(8, amounts.tunaiSisa.toPlainText());
@@ -307,8 +303,8 @@ void MonthBook::forgetSentFrom(Database& db, const QString& idAnggaran, int idPe
 QStringList MonthBook::undoClosing(const QString& idAnggaran, int idPeriode)
 {
     requirePeriod(idPeriode);
-    const QString start = iso(firstDay(m_year, idPeriode)) + QStringLiteral(" 00:00:00");
-    const QString end = iso(lastDay(m_year, idPeriode)) + QStringLiteral(" 23:59:59");
+    const QString start = isoDate(firstDay(m_year, idPeriode)) + QStringLiteral(" 00:00:00");
+    const QString end = isoDate(lastDay(m_year, idPeriode)) + QStringLiteral(" 23:59:59");
     // The ledger holds plain dates, which sort before the same day with a time: a date at or after the start
     // and at or before the end's day is the month.
     const QString startDay = start.left(10);

@@ -1,5 +1,6 @@
 #include "Builders.h"
 #include "MoneyTestSupport.h"
+#include "ReportTestSupport.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "db/Statement.h"
@@ -12,18 +13,6 @@
 #include <QFileInfo>
 
 namespace {
-
-// An amount of a data set: Money when the command types it so, else the number SQLite gave.
-Money amount(const ReportValue& v)
-{
-    if (const Money* m = std::get_if<Money>(&v))
-        return *m;
-    if (const double* d = std::get_if<double>(&v))
-        return Money::fromDouble(*d);
-    if (const std::int64_t* i = std::get_if<std::int64_t>(&v))
-        return Money::fromRupiah(*i);
-    return Money::fromRaw(-1);
-}
 
 // One budget of 2023 with three plan lines (consumables in January, capital goods in February, services in
 // July), a grant transfer, bank interest and its tax, the three payments (the first with a shop's note), the
@@ -148,7 +137,7 @@ protected:
     {
         Money total;
         for (size_t i = 0; i < s.rows.size(); ++i)
-            total += amount(cell(s, i, column));
+            total += moneyValue(cell(s, i, column));
         return total;
     }
     static QStringList texts(const ReportDataSet& s, const char* column)
@@ -218,7 +207,7 @@ TEST_F(CashReportsTest, GoodsListOnlyTheirAccountsInThePeriod)
         const ReportRunResult r = print(c.command, c.period);
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
         EXPECT_EQ(texts(set(r, 2), "uraian"), c.uraian);
-        EXPECT_EQ(amount(cell(set(r, 3), 0, "jumlah")), rp(c.total));
+        EXPECT_EQ(moneyValue(cell(set(r, 3), 0, "jumlah")), rp(c.total));
     }
     const ReportRunResult bhp = print("actPrintBHP", 81);
     EXPECT_EQ(reportValueText(cell(set(bhp, 2), 0, "nama_toko")), QStringLiteral("Toko Maju"));
@@ -248,10 +237,10 @@ TEST_F(CashReportsTest, StatementAndUseOfFundsFollowThePeriod)
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
         EXPECT_EQ(reportValueText(cell(set(r, 1), 0, "periode")), QString::fromLatin1(c.name));
         const ReportDataSet& flow = set(r, 3);
-        EXPECT_EQ(amount(cell(flow, 0, "saldo_awal")), rp(c.opening));
-        EXPECT_EQ(amount(cell(flow, 0, "penerimaan")), rp(c.receipts));
-        EXPECT_EQ(amount(cell(flow, 0, "pengeluaran")), rp(c.spending));
-        EXPECT_EQ(amount(cell(flow, 0, "saldo_akhir")), rp(c.closing));
+        EXPECT_EQ(moneyValue(cell(flow, 0, "saldo_awal")), rp(c.opening));
+        EXPECT_EQ(moneyValue(cell(flow, 0, "penerimaan")), rp(c.receipts));
+        EXPECT_EQ(moneyValue(cell(flow, 0, "pengeluaran")), rp(c.spending));
+        EXPECT_EQ(moneyValue(cell(flow, 0, "saldo_akhir")), rp(c.closing));
         // The kinds of spending add up to the outflow.
         EXPECT_EQ(sum(set(r, 2), "jumlah"), rp(c.spending));
     }
@@ -274,10 +263,10 @@ TEST_F(CashReportsTest, RealisationSplitsThePlanIntoEarlierThisPeriodAndLeft)
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     const ReportDataSet& rows = set(r, 2);
     EXPECT_EQ(sum(rows, "anggaran"), rp(3500000));
-    EXPECT_EQ(amount(cell(set(r, 3), 0, "anggaran")), rp(3500000));
+    EXPECT_EQ(moneyValue(cell(set(r, 3), 0, "anggaran")), rp(3500000));
     EXPECT_EQ(sum(rows, "realisasi_lalu"), rp(1300000));
     EXPECT_EQ(sum(rows, "realisasi"), rp(250000));
-    EXPECT_EQ(amount(cell(set(r, 3), 0, "realisasi")), rp(250000));
+    EXPECT_EQ(moneyValue(cell(set(r, 3), 0, "realisasi")), rp(250000));
     EXPECT_EQ(sum(rows, "sisa"), rp(3500000 - 1300000 - 250000));
     EXPECT_EQ(texts(rows, "kode_rekening"),
               QStringList({"5.1.02.01.01.0001", "5.2.02.05.01.0004", "5.1.02.02.01.0003"}));
@@ -289,15 +278,15 @@ TEST_F(CashReportsTest, RealisationSplitsThePlanIntoEarlierThisPeriodAndLeft)
         ReportRunner(db, installDir())
             .run(printRequest(*printCommand(QStringLiteral("actPrintRealisasi"), 2022), none, 2022));
     ASSERT_TRUE(all.ok()) << all.message.toStdString();
-    EXPECT_EQ(amount(cell(set(all, 3), 0, "anggaran")), rp(3500000));
+    EXPECT_EQ(moneyValue(cell(set(all, 3), 0, "anggaran")), rp(3500000));
     EXPECT_EQ(sum(set(all, 2), "realisasi"), rp(1300000));
 
     // Account objects of January: the payment under its account with the account's plan.
     const ReportRunResult objects = print("actPrintRincianObject", 81);
     ASSERT_TRUE(objects.ok()) << objects.message.toStdString();
     EXPECT_EQ(texts(set(objects, 2), "uraian"), QStringList({"Beli semen"}));
-    EXPECT_EQ(amount(cell(set(objects, 2), 0, "anggaran")), rp(1000000));
-    EXPECT_EQ(amount(cell(set(objects, 3), 0, "jumlah")), rp(400000));
+    EXPECT_EQ(moneyValue(cell(set(objects, 2), 0, "anggaran")), rp(1000000));
+    EXPECT_EQ(moneyValue(cell(set(objects, 3), 0, "jumlah")), rp(400000));
 }
 
 TEST_F(CashReportsTest, GrantStatementListsTheTransfersReceived)
@@ -306,8 +295,8 @@ TEST_F(CashReportsTest, GrantStatementListsTheTransfersReceived)
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(texts(set(r, 2), "uraian"), QStringList({"Terima dana BOSP tahap 1"}));
     EXPECT_EQ(reportValueText(cell(set(r, 2), 0, "tanggal")), QStringLiteral("10-01-2023"));
-    EXPECT_EQ(amount(cell(set(r, 3), 0, "diterima")), rp(3000000));
-    EXPECT_EQ(amount(cell(set(r, 3), 0, "pagu")), rp(3500000));
+    EXPECT_EQ(moneyValue(cell(set(r, 3), 0, "diterima")), rp(3000000));
+    EXPECT_EQ(moneyValue(cell(set(r, 3), 0, "pagu")), rp(3500000));
 }
 
 // The laid-out statement against the saved dump; TOLIP_UPDATE_GOLDEN=1 writes the dump anew.

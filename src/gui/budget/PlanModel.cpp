@@ -45,8 +45,7 @@ namespace {
 
 QString amountText(const Money& m)
 {
-    return QStringLiteral("Rp ") +
-           IndonesianFormat::formatThousands(m.rounded(Money::Rounding::HalfUpRupiah).wholeRupiah());
+    return QStringLiteral("Rp ") + IndonesianFormat::formatWholeRupiah(m);
 }
 
 struct CheckColours

@@ -101,8 +101,7 @@ QString stateLine(const PanelState& p)
         state += QStringLiteral(" (Perubahan)");
     else if (name == QLatin1String("approved") && r.shifts() > 0)
         state += QStringLiteral(" (Pergeseran ke-%1)").arg(r.shifts());
-    return state + QStringLiteral("  ·  Rp. ") +
-           IndonesianFormat::formatThousands(r.total.rounded(Money::Rounding::HalfUpRupiah).wholeRupiah());
+    return state + QStringLiteral("  ·  Rp. ") + IndonesianFormat::formatWholeRupiah(r.total);
 }
 
 } // namespace
