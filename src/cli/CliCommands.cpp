@@ -6,6 +6,7 @@
 #include "core/AppPaths.h"
 #include "core/Ids.h"
 #include "core/IniFile.h"
+#include "core/Refusal.h"
 #include "db/AppConfig.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
@@ -44,6 +45,7 @@ const char* usageText()
            "  login EMAIL                checks the password read from standard input; prints pengguna_id\n"
            "  balance period --budget ID --month M --day D --mode N\n"
            "  balance before-day --budget ID --month M --day D\n"
+           "  balance next-deposit --budget ID --month M --day D  the next day a cash deposit may be dated\n"
            "  balance year|spending|carry --budget ID\n"
            "  budget latest --source N [--not-rejected]\n"
            "  budget state               every fund-source set: current budget, state and the five buttons\n"
@@ -65,6 +67,16 @@ const char* usageText()
            "                             fund source N (default 1)\n"
            "  months state --budget ID   the cash-book months of a budget: state, shown, enabled, image, commands\n"
            "  months budgets             the approved budgets the months window offers (JSON)\n"
+           "  months activate --budget ID --month M [--opening-bank A] [--opening-cash A]\n"
+           "                             activates a month of the cash book (openings: first month of a SiLPA\n"
+           "                             budget, or of BOSP from 2023)\n"
+           "  months close --budget ID --month M [--interest A] [--interest-tax A] [--keep-unsent]\n"
+           "                             closes a month and sends it to the server (--keep-unsent: not sent)\n"
+           "  months send --budget ID --month M  sends a closed month again\n"
+           "  months request-delete --budget ID --from M [--to M] [--reason TEXT]\n"
+           "                             asks the server to delete the months from M to the last activated one\n"
+           "  months check-delete --budget ID  the server's decisions on the deletion requests (JSON)\n"
+           "  months delete --budget ID [--yes]  up to 2020: deletes the last activated month and its rows\n"
            "  receipt add --budget ID [--date D] [--amount A] [--tranche K] [--yes]\n"
            "                             books a fund receipt into the open month; --yes answers a question \"Yes\"\n"
            "  receipt list --budget ID   the budget's fund receipts and tranche totals (JSON)\n"
@@ -366,6 +378,10 @@ int runCli(const QStringList& all)
     } catch (const UsageError& e) {
         err() << e.text << (e.text.endsWith(QLatin1Char('\n')) ? "" : "\n");
         return 2;
+    } catch (const RefusedError& e) {
+        // the window's caption and text; nothing was written
+        printRefusal(e.refusal());
+        return 1;
     } catch (const std::exception& e) {
         err() << QString::fromUtf8(e.what()) << '\n';
         return 1;

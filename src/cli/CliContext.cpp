@@ -19,6 +19,16 @@ QTextStream& CliContext::err()
     return s;
 }
 
+void printRefusal(const Refusal& r)
+{
+    QTextStream& e = CliContext::err();
+    if (!r.caption.isEmpty())
+        e << r.caption << '\n';
+    if (!r.title.isEmpty())
+        e << r.title << '\n';
+    e << r.text << Qt::endl;
+}
+
 QString CliContext::arg(int index, const char* what) const
 {
     if (index >= args.size())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Refusal.h"
 #include "db/TDM.h"
 
 #include <QStringList>
@@ -42,6 +43,10 @@ public:
     // the file has no such budget.
     int budgetSource(const QString& id, const QString& given = QString());
 };
+
+// A refusal as the window shows it: its caption, title (when any) and text, a line each on standard error.
+// The command then exits with status 1; nothing was written.
+void printRefusal(const Refusal& refusal);
 
 // Opens the year file on Con1; a UsageError naming the missing file and how to make it.
 void openYearFile(TDM& dm, int year);

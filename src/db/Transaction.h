@@ -73,3 +73,54 @@ private:
     QString m_name;
     bool m_released = false;
 };
+
+// The write transaction of one operation that checks a state rule before it writes: BEGIN IMMEDIATE takes the
+// file's write lock first, so no other connection can change what the rule read between the check and the
+// writes (a second writer waits for the busy time-out, then fails). Inside a caller's transaction it is a
+// savepoint of that transaction. commit() makes the writes last; leaving scope without it rolls them back.
+class WriteTransaction
+{
+public:
+    WriteTransaction(Database& db, const char* name) : m_db(db), m_name(QString::fromLatin1(name))
+    {
+        if (m_db.inTransaction()) {
+            m_db.exec(QStringLiteral("SAVEPOINT ") + m_name);
+            m_savepoint = true;
+        } else {
+            m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        }
+    }
+    ~WriteTransaction()
+    {
+        if (m_done)
+            return;
+        try {
+            if (!m_db.inTransaction())
+                return;
+            if (m_savepoint)
+                m_db.exec(QStringLiteral("ROLLBACK TO ") + m_name + QStringLiteral("; RELEASE ") + m_name);
+            else
+                m_db.rollback();
+        } catch (...) {
+        }
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    void commit()
+    {
+        if (m_done)
+            return;
+        if (m_savepoint)
+            m_db.exec(QStringLiteral("RELEASE ") + m_name);
+        else
+            m_db.commit();
+        m_done = true;
+    }
+
+private:
+    Database& m_db;
+    QString m_name;
+    bool m_savepoint = false;
+    bool m_done = false;
+};

@@ -38,6 +38,29 @@ QString queryRowsText(Database& db, const QString& sql)
     return rows.join(QLatin1Char('\n'));
 }
 
+QString dumpTables(Database& db)
+{
+    QStringList tables;
+    {
+        Statement st(db, QStringLiteral("select name from sqlite_master where type='table' and "
+                                        "name not like 'sqlite_%' order by name"));
+        while (st.step())
+            tables << st.text(0);
+    }
+    QString dump;
+    for (const QString& table : tables) {
+        // WITHOUT ROWID tables have none: their primary key orders them instead
+        Statement sql(db, QStringLiteral("select sql from sqlite_master where name=?1"));
+        sql.bind(1, table);
+        const bool rowid = sql.step() && !sql.text(0).contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive);
+        const QString order = rowid ? QStringLiteral("rowid") : QStringLiteral("1");
+        dump += QStringLiteral("== %1\n").arg(table);
+        dump += queryRowsText(db, QStringLiteral("select * from \"%1\" order by %2").arg(table, order));
+        dump += QLatin1Char('\n');
+    }
+    return dump;
+}
+
 QString firstValue(Database& db, const QString& sql)
 {
     Statement st(db, sql);

@@ -17,6 +17,10 @@ void execTyped(Database& db, const QString& sql, const QVariantList& values);
 // Handy for comparing whole tables before and after an operation.
 QString queryRowsText(Database& db, const QString& sql);
 
+// Every row of every table of the file, table by table in name order, rows in rowid order (queryRowsText's
+// form). Two equal dumps mean an operation left the file byte-for-byte as it was, row for row.
+QString dumpTables(Database& db);
+
 // The first value of a query as text: "NULL" for SQL NULL, "<none>" when no row comes back.
 QString firstValue(Database& db, const QString& sql);
 
