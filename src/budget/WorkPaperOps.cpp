@@ -84,7 +84,13 @@ public:
     }
     WorkPaperResult deleteAll(int source) override { return resultOf(service().deleteAll(source)); }
     WorkPaperResult deleteRevision(int source) override { return resultOf(service().deleteRevision(source)); }
-    WorkPaperResult resetAfkin() override { return resultOf(service().resetAfkin()); }
+    WorkPaperResult resetAfkin(int source) override { return resultOf(service().resetAfkin(source)); }
+    WorkPaperResult allowed(int source, WorkPaperCommand command) override
+    {
+        const std::optional<WorkPaperOutcome> refused = service().refusal(source, command);
+        return refused ? resultOf(*refused) : WorkPaperResult{};
+    }
+    RetiredRows resetRows(int source) override { return service().resetRows(source); }
     qint64 schoolStudents() override
     {
         Statement st(m_dm.Con1, QStringLiteral("select jumlah_siswa from mst_sekolah"));

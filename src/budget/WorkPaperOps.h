@@ -46,7 +46,11 @@ public:
     virtual int highestRevision(int source) = 0;
     virtual WorkPaperResult deleteAll(int source) = 0;
     virtual WorkPaperResult deleteRevision(int source) = 0;
-    virtual WorkPaperResult resetAfkin() = 0;
+    // Afirmasi (11) or Kinerja (12) only; the rows it retires are named by resetRows before the question.
+    virtual WorkPaperResult resetAfkin(int source) = 0;
+    // Refused with the operation's texts when the window does not offer the command for the source; writes nothing.
+    virtual WorkPaperResult allowed(int source, WorkPaperCommand command) = 0;
+    virtual RetiredRows resetRows(int source) = 0;
     // The revision dialog's facts: the school's student count, and the newest pre-revision total of a source.
     virtual qint64 schoolStudents() = 0;
     virtual Money latestTotal(int source) = 0;

@@ -1,16 +1,17 @@
 #include "budget/WorkPaperService.h"
 
 #include "budget/PreviousYearCopy.h"
+#include "budget/ServerPreparation.h"
 #include "budget/WorkPaperState.h"
 #include "core/AppPaths.h"
 #include "core/Clock.h"
 #include "core/Ids.h"
 #include "core/ProgressObserver.h"
-#include "db/Transaction.h"
 #include "db/AppConfig.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
 #include "db/TLoginInfo.h"
+#include "db/Transaction.h"
 
 #include <QFile>
 #include <QHash>
@@ -24,6 +25,13 @@ using Result = WorkPaperOutcome::Result;
 QString firstText(Statement& st)
 {
     return st.step() ? st.text(0) : QString();
+}
+
+WorkPaperOutcome refusedWith(const Refusal& r)
+{
+    WorkPaperOutcome o = WorkPaperOutcome::of(Result::Refused);
+    o.message = {r.caption, r.title, r.text};
+    return o;
 }
 
 // Rows copied per statement: small enough for a progress bar that moves and a cancel that answers soon.
@@ -106,6 +114,27 @@ QString WorkPaperService::insertBudget(int source, qint64 volume, const Money& u
     return id;
 }
 
+std::optional<WorkPaperOutcome> WorkPaperService::refusal(int source, WorkPaperCommand command)
+{
+    const WorkPaperConfig config = WorkPaperConfig::read(m_db, m_session.budgetYear);
+    const std::optional<PanelState> panel = panelOfSource(m_db, config, source);
+    if (!panel)
+        return refusedWith({QStringLiteral("Aktivasi Kertas Kerja"), QString(),
+                            QStringLiteral("Sumber dana %1 tidak dikenal").arg(source)});
+    const Refusal r = commandRefusal(*panel, command, source);
+    if (r.isEmpty())
+        return std::nullopt;
+    return refusedWith(r);
+}
+
+std::optional<WorkPaperOutcome> WorkPaperService::notRegistered(int source, qint64 students) const
+{
+    // BOS Reguler is counted per student: a school the ministry's decree does not list has none
+    if (source != 1 || m_session.budgetYear < 2020 || students > 0)
+        return std::nullopt;
+    return refusedWith({QStringLiteral("Peringatan"), QString(), NotRegisteredText});
+}
+
 bool WorkPaperService::cancelled() const
 {
     return m_observer && m_observer->cancelRequested();
@@ -120,8 +149,13 @@ void WorkPaperService::progress(qint64 done, qint64 total)
 WorkPaperOutcome WorkPaperService::createWorkPaper(int source, const Money& amount, qint64 studentCount,
                                                    bool copyPreviousYear)
 {
+    WriteTransaction work(m_db, "work_paper_create");
+    if (const auto refused = refusal(source, WorkPaperCommand::Create))
+        return *refused;
     if (source != 1 && source != 3 && source != 5)
         return WorkPaperOutcome::of(Result::NothingToDo);
+    if (const auto refused = notRegistered(source, studentCount))
+        return *refused;
     if (hasLiveRow(QString::number(source)))
         return WorkPaperOutcome::of(Result::NothingToDo);
     const Money total = source == 1 && m_session.budgetYear < 2021 ? amount * studentCount : amount;
@@ -129,7 +163,6 @@ WorkPaperOutcome WorkPaperService::createWorkPaper(int source, const Money& amou
     const qint64 volume = source == 1 ? studentCount : 1;
     const Money unitPrice = source == 1 ? amount : total;
 
-    Savepoint work(m_db, "work_paper_create");
     WorkPaperOutcome result = WorkPaperOutcome::of(Result::Done);
     if (copyPreviousYear) {
         PreviousYearCopyInput in;
@@ -164,7 +197,7 @@ WorkPaperOutcome WorkPaperService::createWorkPaper(int source, const Money& amou
         if (copy.result == PreviousYearCopyResult::Result::Cancelled)
             return WorkPaperOutcome::of(Result::Cancelled);
         if (copy.result == PreviousYearCopyResult::Result::Copied) {
-            work.release();
+            work.commit();
             result.budgetId = copy.budgetId;
             result.copiedPreviousYear = true;
             return result;
@@ -173,27 +206,31 @@ WorkPaperOutcome WorkPaperService::createWorkPaper(int source, const Money& amou
             result.message = {PreviousYearCaption, QString(), NoPreviousYearText};
     }
     result.budgetId = insertBudget(source, volume, unitPrice, total, Money(), 0, m_session.userId, januaryPenjab());
-    work.release();
+    work.commit();
     return result;
 }
 
 WorkPaperOutcome WorkPaperService::createSilpaReguler(const Money& amount)
 {
+    WriteTransaction work(m_db, "work_paper_silpa");
+    if (const auto refused = refusal(33, WorkPaperCommand::Create))
+        return *refused;
     if (hasLiveRow(QStringLiteral("33")))
         return WorkPaperOutcome::of(Result::NothingToDo);
-    Savepoint work(m_db, "work_paper_silpa");
     const QString id = insertBudget(33, 0, Money(), amount, Money(), 0, m_session.userId, januaryPenjab());
-    work.release();
+    work.commit();
     return WorkPaperOutcome::of(Result::Done, id);
 }
 
 WorkPaperOutcome WorkPaperService::createSilpaAfkin(int source, const Money& amount)
 {
+    WriteTransaction work(m_db, "work_paper_silpa");
+    if (const auto refused = refusal(source, WorkPaperCommand::Create))
+        return *refused;
     if ((source != 34 && source != 35) || hasLiveRow(QStringLiteral("34,35")))
         return WorkPaperOutcome::of(Result::NothingToDo);
-    Savepoint work(m_db, "work_paper_silpa");
     const QString id = insertBudget(source, 1, amount, amount, Money(), 0, m_session.userId, januaryPenjab());
-    work.release();
+    work.commit();
     return WorkPaperOutcome::of(Result::Done, id);
 }
 
@@ -217,6 +254,9 @@ WorkPaperOutcome WorkPaperService::checkShiftLimit(int source)
 
 WorkPaperOutcome WorkPaperService::shift(int source)
 {
+    WriteTransaction work(m_db, "work_paper_shift");
+    if (const auto refused = refusal(source, WorkPaperCommand::Shift))
+        return *refused;
     const WorkPaperOutcome limit = checkShiftLimit(source);
     if (limit.result != Result::Done)
         return limit;
@@ -232,18 +272,24 @@ WorkPaperOutcome WorkPaperService::shift(int source)
     if (penjab.isEmpty())
         penjab = januaryPenjab();
 
-    Savepoint work(m_db, "work_paper_shift");
     const QString id = insertBudget(source, current->volume, unitPrice, total,
                                     current->remainder.rounded(Money::Rounding::HalfEvenRupiah), current->isRevisi + 1,
                                     current->id, penjab);
     if (!copyItems(current->id, id))
         return WorkPaperOutcome::of(Result::Cancelled);
-    work.release();
+    work.commit();
     return WorkPaperOutcome::of(Result::Done, id);
 }
 
 WorkPaperOutcome WorkPaperService::revise(int source, const RevisionInput& input)
 {
+    WriteTransaction work(m_db, "work_paper_revision");
+    if (const auto refused = refusal(source, WorkPaperCommand::Revise))
+        return *refused;
+    // from 2021 BOS Reguler takes the server's ceiling, which a school outside the decree does not have either
+    const bool noCeiling = source == 1 && m_session.activeYear >= 2021 && input.pagu <= Money();
+    if (const auto refused = notRegistered(source, noCeiling ? 0 : input.studentCount))
+        return *refused;
     {
         Statement st(m_db, QStringLiteral("select count(1) from anggaran where is_revisi=100 and soft_delete=0 and "
                                           "is_aktif=1 and id_ref_sumber_dana=?1"));
@@ -283,11 +329,10 @@ WorkPaperOutcome WorkPaperService::revise(int source, const RevisionInput& input
         total = unitPrice;
     }
 
-    Savepoint work(m_db, "work_paper_revision");
     const QString id = insertBudget(source, volume, price, total, remainder, 100, baseId, closedMonthPenjab(baseId));
     if (!copyItems(baseId, id))
         return WorkPaperOutcome::of(Result::Cancelled);
-    work.release();
+    work.commit();
     return WorkPaperOutcome::of(Result::Done, id);
 }
 
@@ -399,6 +444,9 @@ bool WorkPaperService::copyItems(const QString& oldBudget, const QString& newBud
 
 WorkPaperOutcome WorkPaperService::cancelShift(int source)
 {
+    WriteTransaction work(m_db, "work_paper_cancel_shift");
+    if (const auto refused = refusal(source, WorkPaperCommand::CancelShift))
+        return *refused;
     if (source == 34 || source == 11) {
         // the buttons of a set of two carry its first source; the row may be of the other
         Statement st(m_db, QStringLiteral("select id_ref_sumber_dana from anggaran where soft_delete=0 and "
@@ -418,7 +466,6 @@ WorkPaperOutcome WorkPaperService::cancelShift(int source)
         return WorkPaperOutcome::of(Result::NothingToDo);
     top.reset();
 
-    Savepoint work(m_db, "work_paper_cancel_shift");
     for (const char* sql : {"delete from rapbs_ptk where id_rapbs in (select id_rapbs from rapbs where id_anggaran=?1)",
                             "delete from rapbs_periode where id_rapbs in (select id_rapbs from rapbs where "
                             "id_anggaran=?1)",
@@ -427,24 +474,29 @@ WorkPaperOutcome WorkPaperService::cancelShift(int source)
         st.bind(1, id);
         st.execute();
     }
-    work.release();
+    work.commit();
     return WorkPaperOutcome::of(Result::Done, id);
 }
 
 WorkPaperOutcome WorkPaperService::deleteAll(int source)
 {
-    Savepoint work(m_db, "work_paper_delete");
+    WriteTransaction work(m_db, "work_paper_delete");
+    if (const auto refused = refusal(source, WorkPaperCommand::Delete))
+        return *refused;
     Statement st(m_db, QStringLiteral("update anggaran set soft_delete = 1 where soft_delete = 0 and "
                                       "id_ref_sumber_dana=?1"));
     st.bind(1, source);
     st.execute();
     const bool any = m_db.changes() > 0;
-    work.release();
+    work.commit();
     return WorkPaperOutcome::of(any ? Result::Done : Result::NothingToDo);
 }
 
 WorkPaperOutcome WorkPaperService::deleteRevision(int source)
 {
+    WriteTransaction work(m_db, "work_paper_delete_revision");
+    if (const auto refused = refusal(source, WorkPaperCommand::Delete))
+        return *refused;
     QString returnRow;
     {
         Statement st(m_db, QStringLiteral("select id_anggaran from anggaran where id_ref_sumber_dana=?1 and "
@@ -471,7 +523,6 @@ WorkPaperOutcome WorkPaperService::deleteRevision(int source)
     if (revisions.isEmpty() || returnRow.isEmpty())
         return WorkPaperOutcome::of(Result::NothingToDo);
 
-    Savepoint work(m_db, "work_paper_delete_revision");
     const QString september = QStringLiteral("%1-09-01").arg(m_session.activeYear);
     Statement activations(m_db, QStringLiteral("UPDATE aktivasi_bku SET soft_delete=1 WHERE id_periode > 88 and "
                                                "id_anggaran=?1"));
@@ -518,22 +569,23 @@ WorkPaperOutcome WorkPaperService::deleteRevision(int source)
         remove.bind(1, x.id).bind(2, now);
         remove.execute();
     }
-    work.release();
+    work.commit();
     return WorkPaperOutcome::of(Result::Done, returnRow);
 }
 
-WorkPaperOutcome WorkPaperService::resetAfkin()
+WorkPaperOutcome WorkPaperService::resetAfkin(int source)
 {
-    Statement current(m_db, QStringLiteral("select id_anggaran,id_ref_sumber_dana,harga_satuan from anggaran where "
-                                           "soft_delete=0 and id_ref_sumber_dana in (11,12) "
-                                           "order by is_revisi desc,create_date desc"));
+    WriteTransaction work(m_db, "work_paper_reset");
+    if (const auto refused = refusal(source, WorkPaperCommand::Reset))
+        return *refused;
+    Statement current(m_db, QStringLiteral("select harga_satuan from anggaran where soft_delete=0 and "
+                                           "id_ref_sumber_dana=?1 order by is_revisi desc,create_date desc"));
+    current.bind(1, source);
     if (!current.step())
         return WorkPaperOutcome::of(Result::NothingToDo);
-    const int source = current.integer(1);
-    const Money amount = current.money(2);
+    const Money amount = current.money(0);
     current.reset();
 
-    Savepoint work(m_db, "work_paper_reset");
     // every live row of the source goes, so that the fresh row is the current one
     const QString rows = QStringLiteral("(select id_anggaran from anggaran where soft_delete=0 and "
                                         "id_ref_sumber_dana=?1)");
@@ -549,6 +601,41 @@ WorkPaperOutcome WorkPaperService::resetAfkin()
         st.execute();
     }
     const QString id = insertBudget(source, 1, amount, amount, Money(), 0, m_session.userId, januaryPenjab());
-    work.release();
+    work.commit();
     return WorkPaperOutcome::of(Result::Done, id);
+}
+
+RetiredRows WorkPaperService::resetRows(int source)
+{
+    RetiredRows r;
+    if (source != 11 && source != 12)
+        return r;
+    Statement st(
+        m_db,
+        QStringLiteral("with b as (select id_anggaran from anggaran where soft_delete=0 and id_ref_sumber_dana=?1), "
+                       "i as (select id_rapbs from rapbs where soft_delete=0 and id_anggaran in b) "
+                       "select (select count(1) from b), (select count(1) from i), "
+                       "(select count(1) from rapbs_periode where soft_delete=0 and id_rapbs in i), "
+                       "(select count(1) from kas_umum where soft_delete=0 and id_anggaran in b), "
+                       "(select count(1) from aktivasi_bku where soft_delete=0 and id_anggaran in b)"));
+    st.bind(1, source);
+    if (st.step()) {
+        r.budgets = st.int64(0);
+        r.items = st.int64(1);
+        r.itemMonths = st.int64(2);
+        r.ledgerRows = st.int64(3);
+        r.months = st.int64(4);
+    }
+    return r;
+}
+
+QString RetiredRows::text() const
+{
+    return QStringLiteral("Yang akan dihapus: %1 kertas kerja, %2 rincian belanja, %3 rincian bulan, %4 baris BKU, "
+                          "%5 bulan aktivasi BKU")
+        .arg(budgets)
+        .arg(items)
+        .arg(itemMonths)
+        .arg(ledgerRows)
+        .arg(months);
 }

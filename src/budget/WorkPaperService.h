@@ -1,8 +1,11 @@
 #pragma once
 
+#include "budget/WorkPaperState.h"
 #include "core/Money.h"
 
 #include <QString>
+
+#include <optional>
 
 class Database;
 class ProgressObserver;
@@ -55,6 +58,18 @@ struct WorkPaperOutcome
     }
 };
 
+// The live rows a reset of the Afirmasi/Kinerja work paper retires, named before the question is asked.
+struct RetiredRows
+{
+    qint64 budgets = 0;
+    qint64 items = 0;
+    qint64 itemMonths = 0;
+    qint64 ledgerRows = 0;
+    qint64 months = 0;
+
+    QString text() const; // "Yang akan dihapus: 2 kertas kerja, 14 rincian belanja, ..."
+};
+
 // Amounts of a revision as the window gathers them.
 struct RevisionInput
 {
@@ -65,8 +80,9 @@ struct RevisionInput
 
 // The headless operations of the work-paper window: creating, shifting, revising, cancelling, deleting and
 // resetting work papers of one year file (Con1). Server values arrive as parameters; questions and dialogs
-// belong to the window. Every operation runs in one transaction: a failure or a cancel leaves every table as
-// it was, and errors are thrown.
+// belong to the window. Every operation runs in one write transaction: it first reads the panel's button rule
+// (the same one the window shows) and refuses, with the texts of commandRefusal, what the window does not offer;
+// a refusal, a failure or a cancel leaves every table as it was, and errors are thrown.
 class WorkPaperService
 {
 public:
@@ -108,8 +124,14 @@ public:
     WorkPaperOutcome deleteAll(int source);
     // Deletes the revision and the shifts after it; their cash book goes back to the last row before it.
     WorkPaperOutcome deleteRevision(int source);
-    // Replaces the Afirmasi/Kinerja work paper by an empty one of the same amount.
-    WorkPaperOutcome resetAfkin();
+    // Replaces the Afirmasi (11) or Kinerja (12) work paper by an empty one of the same amount; any other source
+    // is refused.
+    WorkPaperOutcome resetAfkin(int source);
+    // What resetAfkin(source) would retire.
+    RetiredRows resetRows(int source);
+    // The refusal of a command the work-paper window does not offer for the source in the file's current state;
+    // every operation reads it inside its write transaction.
+    std::optional<WorkPaperOutcome> refusal(int source, WorkPaperCommand command);
 
 private:
     struct CopyCounts
@@ -123,6 +145,8 @@ private:
     bool hasLiveRow(const QString& sourceList);
     // Copies the live items of oldBudget to newBudget; false when cancelled.
     bool copyItems(const QString& oldBudget, const QString& newBudget);
+    // BOS Reguler for a school without students: "Mohon maaf sekolah anda belum terdaftar di KEPMEN !!".
+    std::optional<WorkPaperOutcome> notRegistered(int source, qint64 students) const;
     bool cancelled() const;
     void progress(qint64 done, qint64 total);
 

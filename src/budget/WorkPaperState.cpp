@@ -1,5 +1,6 @@
 #include "budget/WorkPaperState.h"
 
+#include "core/DUMADBUtils.h"
 #include "db/AppConfig.h"
 #include "db/Database.h"
 #include "db/Statement.h"
@@ -175,6 +176,9 @@ PanelState panelState(const FundSourceSet& set, const std::optional<BudgetRecord
     PanelState p;
     p.key = set.key;
     p.current = current;
+    p.closed = closed;
+    p.budgetYear = config.budgetYear;
+    p.revisionPeriod = revisionPeriod(config);
     p.create = {afkin ? set.prefix + QStringLiteral("RS") : set.prefix,
                 afkin                      ? QStringLiteral("Reset")
                 : set.create == C::Silpa ? QStringLiteral("Buat Kertas Kerja SiLPA")
@@ -252,4 +256,121 @@ QList<PanelState> workPaperPanels(Database& db, const WorkPaperConfig& config)
         panels << panelState(set, current, closed, config);
     }
     return panels;
+}
+
+const ButtonState& buttonOf(const PanelState& panel, WorkPaperCommand command)
+{
+    switch (command) {
+    case WorkPaperCommand::Shift:
+        return panel.shift;
+    case WorkPaperCommand::CancelShift:
+        return panel.cancelShift;
+    case WorkPaperCommand::Revise:
+        return panel.revision;
+    case WorkPaperCommand::Delete:
+        return panel.remove;
+    case WorkPaperCommand::Create:
+    case WorkPaperCommand::Reset:
+        break;
+    }
+    return panel.create;
+}
+
+namespace {
+
+const QString GateCaption = QStringLiteral("Aktivasi Kertas Kerja");
+
+// The reason a command that the panel does not offer is refused, from the state of the current row.
+QString refusalText(const PanelState& p, WorkPaperCommand command, const QString& name)
+{
+    using C = WorkPaperCommand;
+    const bool afkin = p.key == QLatin1String("11,12");
+    if (!p.visible)
+        return afkin
+                   ? QStringLiteral("Kertas kerja %1 belum tersedia: dana tambahan belum diterima dari server")
+                         .arg(name)
+                   : QStringLiteral("Kertas kerja %1 tidak dipakai pada tahun anggaran %2").arg(name).arg(p.budgetYear);
+    if (command == C::Create && afkin)
+        return QStringLiteral("Kertas kerja %1 dibuat oleh sinkronisasi data dari server").arg(name);
+    if (command == C::Reset && !afkin)
+        return QStringLiteral("Reset hanya untuk kertas kerja %1")
+            .arg(captionOfYear(QStringLiteral("BOS Afirmasi / "
+                                              "Kinerja"),
+                               p.budgetYear));
+    if (!p.current)
+        return QStringLiteral("Kertas kerja %1 belum dibuat").arg(name);
+    const BudgetRecord& r = *p.current;
+    const QString state = p.stateName();
+    const bool pending = state == QLatin1String("shift pending");
+    const QString month = MonthName(p.revisionPeriod.toInt() - 80);
+    switch (command) {
+    case C::Create:
+        return QStringLiteral("Kertas kerja %1 sudah ada").arg(name);
+    case C::Shift:
+        if (pending)
+            return QStringLiteral("Pergeseran sebelumnya belum disahkan");
+        if (r.isApprove != 1)
+            return QStringLiteral("Pergeseran hanya dapat dibuat dari kertas kerja yang sudah disahkan");
+        if (p.closed.revisionPeriod && r.isRevisi < 100)
+            return QStringLiteral("Bulan %1 sudah ditutup: buat Perubahan, bukan Pergeseran").arg(month);
+        return QStringLiteral("Bulan Desember sudah ditutup: pergeseran tidak dapat dibuat lagi");
+    case C::CancelShift:
+        if (pending)
+            return QStringLiteral("Pergeseran sudah diajukan ke server dan belum ditolak: tidak dapat dibatalkan");
+        return QStringLiteral("Tidak ada pergeseran yang menunggu pengesahan");
+    case C::Revise:
+        if (pending)
+            return QStringLiteral("Pergeseran sebelumnya belum disahkan");
+        if (r.isRevisi >= 100)
+            return QStringLiteral("Perubahan anggaran sudah dibuat");
+        if (r.isApprove != 1)
+            return QStringLiteral("Perubahan hanya dapat dibuat dari kertas kerja yang sudah disahkan");
+        return QStringLiteral("Perubahan dapat dibuat setelah bulan %1 ditutup").arg(month);
+    case C::Delete:
+        if (pending)
+            return QStringLiteral("Pergeseran belum disahkan: batalkan pergeseran terlebih dahulu");
+        return QStringLiteral("Kertas kerja %1 tidak dihapus: gunakan Reset").arg(name);
+    case C::Reset:
+        if (pending)
+            return QStringLiteral("Pergeseran belum disahkan: batalkan pergeseran terlebih dahulu");
+        return QStringLiteral("Kertas kerja %1 sudah berupa perubahan: gunakan Hapus").arg(name);
+    }
+    return QString();
+}
+
+} // namespace
+
+Refusal commandRefusal(const PanelState& panel, WorkPaperCommand command, int source)
+{
+    const ButtonState& button = buttonOf(panel, command);
+    const QString title = command == WorkPaperCommand::Reset ? QStringLiteral("Reset")
+                          : command == WorkPaperCommand::Create && panel.key == QLatin1String("11,12")
+                              ? QStringLiteral("Buat Kertas Kerja")
+                              : button.caption;
+    const QString name = panel.caption.trimmed();
+    const bool afkin = panel.key == QLatin1String("11,12");
+    const bool rightButton = command == WorkPaperCommand::Create  ? !afkin
+                             : command == WorkPaperCommand::Reset ? afkin
+                                                                  : true;
+    const bool offered = panel.visible && button.visible && button.enabled && rightButton;
+    if (!offered)
+        return {GateCaption, title, refusalText(panel, command, name)};
+    // the buttons of a set of two act on the source of its row (cancelling a shift finds that row by itself)
+    if (source != panel.tag && command != WorkPaperCommand::CancelShift)
+        return {GateCaption, title,
+                QStringLiteral("Kertas kerja %1 bersumber dana %2, bukan %3")
+                    .arg(name, captionOfYear(FundSourceName(panel.tag), panel.budgetYear),
+                         captionOfYear(FundSourceName(source), panel.budgetYear))};
+    return {};
+}
+
+std::optional<PanelState> panelOfSource(Database& db, const WorkPaperConfig& config, int source)
+{
+    const FundSourceSet* set = fundSourceSetOf(source);
+    if (!set)
+        return std::nullopt;
+    const std::optional<BudgetRecord> current = currentBudget(db, *set);
+    const ClosedPeriods closed =
+        current ? closedPeriodsOf(db, *set, current->id, revisionPeriod(config)) : ClosedPeriods{};
+    return panelState(*set, current, closed, config, current ? 0 : source);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Money.h"
+#include "core/Refusal.h"
 
 #include <QList>
 #include <QString>
@@ -78,6 +79,13 @@ struct ButtonState
     bool enabled = false;
 };
 
+// The facts of the cash book the rule needs for a row: whether December, and the revision period, are closed.
+struct ClosedPeriods
+{
+    bool december = false;
+    bool revisionPeriod = false;
+};
+
 // What a panel shows: the result of the button rule for one set.
 struct PanelState
 {
@@ -85,7 +93,10 @@ struct PanelState
     QString caption; // panel caption, with the year's renaming
     bool visible = true;
     int tag = 0;     // the fund source the buttons act on
+    int budgetYear = 0;
+    QString revisionPeriod; // the period whose closing opens the revision
     std::optional<BudgetRecord> current;
+    ClosedPeriods closed;
     ButtonState create, shift, cancelShift, revision, remove;
 
     QList<const ButtonState*> buttons() const { return {&create, &shift, &cancelShift, &revision, &remove}; }
@@ -93,12 +104,6 @@ struct PanelState
     QString stateName() const;
 };
 
-// The facts of the cash book the rule needs for a row: whether December, and the revision period, are closed.
-struct ClosedPeriods
-{
-    bool december = false;
-    bool revisionPeriod = false;
-};
 ClosedPeriods closedPeriodsOf(Database& db, const FundSourceSet& set, const QString& budgetId,
                               const QString& revisionPeriodId);
 
@@ -109,3 +114,17 @@ PanelState panelState(const FundSourceSet& set, const std::optional<BudgetRecord
 
 // Every panel of the window, read from the year file.
 QList<PanelState> workPaperPanels(Database& db, const WorkPaperConfig& config);
+
+// The commands of a panel. Create and Reset share the panel's first button: "Reset" on the Afirmasi/Kinerja panel,
+// whose work paper the data download creates, "Buat Kertas Kerja ..." on the others.
+enum class WorkPaperCommand { Create, Shift, CancelShift, Revise, Delete, Reset };
+const ButtonState& buttonOf(const PanelState& panel, WorkPaperCommand command);
+
+// Why the window does not offer a command for a fund source on its panel (the panel is hidden, the button is
+// hidden or disabled, or the button belongs to the set's other source), as the texts to show; empty when it is
+// offered. The window shows the text on its disabled buttons; every work-paper operation refuses with it.
+Refusal commandRefusal(const PanelState& panel, WorkPaperCommand command, int source);
+
+// The panel of a fund source read from the year file: the panel of its set; a source of a set of two whose row
+// does not exist yet counts as the user's choice. Null when no set holds the source.
+std::optional<PanelState> panelOfSource(Database& db, const WorkPaperConfig& config, int source);

@@ -125,10 +125,6 @@ int cmdBudgetChange(CliContext& c, const QString& sub)
     WorkPaperResult result;
     if (sub == QLatin1String("create")) {
         const qint64 students = c.intOption("students", 0);
-        if (source == 1 && students == 0 && c.year >= 2020) {
-            CliContext::err() << NotRegisteredText << '\n';
-            return 1;
-        }
         if (source == 33 || source == 34 || source == 35)
             result = ops->createSilpa(source, moneyOption(c, "amount"));
         else
@@ -145,12 +141,23 @@ int cmdBudgetChange(CliContext& c, const QString& sub)
     } else if (sub == QLatin1String("delete")) {
         result = c.flag("revision-only") ? ops->deleteRevision(source) : ops->deleteAll(source);
     } else if (sub == QLatin1String("reset")) {
-        result = ops->resetAfkin();
+        if (c.flag("yes")) {
+            result = ops->resetAfkin(source);
+        } else {
+            // the window's question, with the rows that would go, unless the service refuses the reset anyway
+            result = ops->allowed(source, WorkPaperCommand::Reset);
+            if (result.kind != WorkPaperResult::Kind::Refused) {
+                printRefusal({QStringLiteral("Konfirmasi Reset Anggaran"), QString(),
+                              QStringLiteral("Reset Anggaran untuk BOS Afirmasi / Kinerja ? (--yes)\n") +
+                                  ops->resetRows(source).text()});
+                return 1;
+            }
+        }
     } else {
         throw UsageError{QStringLiteral("unknown budget command: %1").arg(sub)};
     }
     if (result.kind == WorkPaperResult::Kind::Refused) {
-        CliContext::err() << (result.text.isEmpty() ? result.title : result.text) << '\n';
+        printRefusal({result.caption, result.title, result.text});
         return 1;
     }
     if (result.kind == WorkPaperResult::Kind::Nothing) {

@@ -103,6 +103,14 @@ protected:
                  {first, QString::fromLatin1(ptk)});
     }
 
+    // The month whose closing opens the revision (August), closed for the row.
+    void closeRevisionMonth(const QString& id)
+    {
+        LedgerMonthRow().budget(id).period(88).closing(rp(0), rp(0)).insert(dm.Con1);
+    }
+    // The Afirmasi/Kinerja panel is shown once the data download found additional funds.
+    void additionalFunds() { ASSERT_TRUE(dm.setConfig(ConfigKey::BosTambahan, QStringLiteral("ok"))); }
+
     void approve(const QString& id)
     {
         exec(dm.Con1,
@@ -166,13 +174,14 @@ TEST_F(WorkPaperOpsTest, CreateFromNothingWritesTheAmountsOfTheSourceOnce)
             << "approved: shift";
 
         EXPECT_EQ(service().createWorkPaper(c.source, rp(c.amount), c.students, false).result,
-                  WorkPaperOutcome::Result::NothingToDo);
+                  WorkPaperOutcome::Result::Refused);
         EXPECT_EQ(firstValue(dm.Con1, QStringLiteral("select count(*) from anggaran")), QStringLiteral("1"));
     }
 }
 
 TEST_F(WorkPaperOpsTest, SilpaWorkPapers)
 {
+    open(2022); // from 2023 there is no SiLPA BOS Reguler
     WorkPaperService s = service();
     const WorkPaperOutcome reguler = s.createSilpaReguler(rp(3500000));
     ASSERT_TRUE(reguler.done());
@@ -286,13 +295,13 @@ TEST_F(WorkPaperOpsTest, NewRowsPersonInChargeByTheLastClosedMonthElseJanuary)
         const char* name;
         QList<std::pair<int, bool>> months; // activated months, closed or not
         QString closedRule;
-        QString shiftRow;
+        QString newRow; // of the shift, or once August is closed of the revision; empty: neither is offered
     };
     const Case cases[] = {
         {"nothing closed: January", {}, QString(), JanuaryPenjab},
         {"March closed", {{81, true}, {83, true}}, JanuaryPenjab, JanuaryPenjab},
-        {"August closed, September open", {{88, true}, {89, false}}, JulyPenjab, JulyPenjab},
-        {"December closed: nobody, January", {{92, true}}, QString(), JanuaryPenjab},
+        {"August closed, September open: the revision", {{88, true}, {89, false}}, JulyPenjab, JulyPenjab},
+        {"December closed: nobody", {{92, true}}, QString(), QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,10 +316,16 @@ TEST_F(WorkPaperOpsTest, NewRowsPersonInChargeByTheLastClosedMonthElseJanuary)
             m.insert(dm.Con1);
         }
         EXPECT_EQ(service().closedMonthPenjab(Old), c.closedRule);
-        const WorkPaperOutcome o = service().shift(1);
+        const bool revision = c.months.contains({88, true});
+        const WorkPaperOutcome o =
+            revision ? service().revise(1, RevisionInput{100, Money(), rp(90000000)}) : service().shift(1);
+        if (c.newRow.isEmpty()) {
+            EXPECT_EQ(o.result, WorkPaperOutcome::Result::Refused);
+            continue;
+        }
         ASSERT_TRUE(o.done());
         EXPECT_EQ(value(dm.Con1, QStringLiteral("select id_penjab from anggaran where id_anggaran=?1"), o.budgetId),
-                  c.shiftRow);
+                  c.newRow);
     }
 }
 
@@ -319,7 +334,7 @@ TEST_F(WorkPaperOpsTest, CancelShiftRemovesItPhysicallyAndThePreviousRowIsCurren
     approvedPaper(Old, 1, 2, 3);
     const QString before = dumpAll(dm.Con1);
     WorkPaperService s = service();
-    EXPECT_EQ(s.cancelShift(1).result, WorkPaperOutcome::Result::NothingToDo) << "no shift to take back";
+    EXPECT_EQ(s.cancelShift(1).result, WorkPaperOutcome::Result::Refused) << "no shift to take back";
     const WorkPaperOutcome shifted = s.shift(1);
     ASSERT_TRUE(shifted.done());
     EXPECT_EQ(s.cancelShift(1).budgetId, shifted.budgetId);
@@ -327,6 +342,7 @@ TEST_F(WorkPaperOpsTest, CancelShiftRemovesItPhysicallyAndThePreviousRowIsCurren
     EXPECT_EQ(currentBudgetOfSource(dm.Con1, 1)->id, Old);
 
     // the buttons of Afirmasi/Kinerja carry 11; the pending shift may be of 12
+    additionalFunds();
     BudgetRow().id("KinerjaAAAAAAAAAAAAAAA").source(12).active().approve().approvedOn("2023-02-01").insert(dm.Con1);
     const QString withKinerja = dumpAll(dm.Con1);
     ASSERT_TRUE(s.shift(12).done());
@@ -337,10 +353,12 @@ TEST_F(WorkPaperOpsTest, CancelShiftRemovesItPhysicallyAndThePreviousRowIsCurren
 TEST_F(WorkPaperOpsTest, DeleteRevisionMovesTheCashBookBackToThePreRevisionRows)
 {
     approvedPaper(Old, 1, 1, 2);
+    closeRevisionMonth(Old);
     const QString oldMonth = firstValue(dm.Con1, QStringLiteral("select id_rapbs_periode from rapbs_periode "
                                                                 "where id_periode=81 and id_rapbs like 'Reguler%'"));
     WorkPaperService s = service();
     RevisionInput in;
+    in.studentCount = 100;
     in.pagu = rp(95000000);
     const WorkPaperOutcome revision = s.revise(1, in);
     ASSERT_TRUE(revision.done());
@@ -371,7 +389,7 @@ TEST_F(WorkPaperOpsTest, DeleteRevisionMovesTheCashBookBackToThePreRevisionRows)
     EXPECT_EQ(queryRowsText(dm.Con1, QStringLiteral("select id_periode, soft_delete from aktivasi_bku where "
                                                     "id_anggaran='%1' order by id_periode")
                                          .arg(Old)),
-              QStringLiteral("83|0\n89|1\n90|1"));
+              QStringLiteral("83|0\n88|0\n89|1\n90|1"));
     EXPECT_EQ(firstValue(dm.Con1, QStringLiteral("select count(*) from anggaran where soft_delete=0")),
               QStringLiteral("1"));
     EXPECT_EQ(currentBudgetOfSource(dm.Con1, 1)->id, Old);
@@ -450,6 +468,7 @@ TEST_F(WorkPaperOpsTest, RevisionTotals)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec(dm.Con1, QStringLiteral("delete from anggaran"));
+        exec(dm.Con1, QStringLiteral("delete from aktivasi_bku"));
         session.activeYear = c.activeYear;
         BudgetRow()
             .id(Old)
@@ -461,6 +480,7 @@ TEST_F(WorkPaperOpsTest, RevisionTotals)
             .approve()
             .approvedOn("2023-02-01")
             .insert(dm.Con1);
+        closeRevisionMonth(Old);
         const WorkPaperOutcome o = service().revise(c.source, c.input);
         ASSERT_TRUE(o.done());
         EXPECT_EQ(value(dm.Con1,
@@ -471,19 +491,23 @@ TEST_F(WorkPaperOpsTest, RevisionTotals)
         EXPECT_EQ(value(dm.Con1, QStringLiteral("select is_revisi||'|'||updater_id from anggaran where id_anggaran=?1"),
                         o.budgetId),
                   QStringLiteral("100|") + Old);
-        EXPECT_EQ(service().revise(c.source, c.input).result, WorkPaperOutcome::Result::NothingToDo) << "one revision";
+        EXPECT_EQ(service().revise(c.source, c.input).result, WorkPaperOutcome::Result::Refused) << "one revision";
     }
 }
 
 TEST_F(WorkPaperOpsTest, ResetAfirmasiReplacesTheWorkPaperByAnEmptyOne)
 {
+    additionalFunds();
     approvedPaper(QStringLiteral("AfirmasiAAAAAAAAAAAAAA"), 11, 1, 2);
     exec(dm.Con1, QStringLiteral("update anggaran set harga_satuan=5000000 where id_ref_sumber_dana=11"));
-    ASSERT_TRUE(service().shift(11).done());
+    const WorkPaperOutcome shifted = service().shift(11);
+    ASSERT_TRUE(shifted.done());
+    EXPECT_EQ(service().resetAfkin(11).result, WorkPaperOutcome::Result::Refused) << "not while the shift is pending";
+    approve(shifted.budgetId);
     LedgerRow().budget("AfirmasiAAAAAAAAAAAAAA").insert(dm.Con1);
     LedgerMonthRow().budget("AfirmasiAAAAAAAAAAAAAA").insert(dm.Con1);
 
-    const WorkPaperOutcome o = service().resetAfkin();
+    const WorkPaperOutcome o = service().resetAfkin(11);
     ASSERT_TRUE(o.done());
     for (const char* table : {"anggaran", "rapbs", "rapbs_periode", "kas_umum", "aktivasi_bku"})
         EXPECT_EQ(firstValue(dm.Con1, QStringLiteral("select count(*) from %1 where soft_delete=0").arg(table)),
@@ -532,22 +556,35 @@ TEST_F(WorkPaperOpsTest, ShiftAndRevisionAreAllOrNothing)
         SCOPED_TRACE(after);
         CountingObserver stopping(after);
         EXPECT_EQ(service(&stopping).shift(1).result, WorkPaperOutcome::Result::Cancelled);
-        EXPECT_EQ(service(&stopping).revise(1, RevisionInput{100, Money(), rp(1)}).result,
-                  WorkPaperOutcome::Result::Cancelled);
         EXPECT_EQ(dumpAll(dm.Con1), before);
         EXPECT_FALSE(dm.Con1.inTransaction());
     }
 
-    // a failure half way through the period rows, alone and inside the caller's transaction
+    // a failure half way through the period rows
     dm.Con1.exec(QStringLiteral("create temp trigger fail_midway before insert on rapbs_periode when "
                                 "(select count(*) from rapbs_periode) > 50 begin select raise(abort, 'x'); end"));
     EXPECT_THROW(service().shift(1), std::exception);
     EXPECT_EQ(dumpAll(dm.Con1), before);
     EXPECT_FALSE(dm.Con1.inTransaction());
+
+    // the revision, once August is closed: cancelled, and failing inside the caller's transaction
+    dm.Con1.exec(QStringLiteral("drop trigger temp.fail_midway"));
+    closeRevisionMonth(Old);
+    const QString closed = dumpAll(dm.Con1);
+    for (int after : {1, 2, 3}) {
+        SCOPED_TRACE(after);
+        CountingObserver stopping(after);
+        EXPECT_EQ(service(&stopping).revise(1, RevisionInput{100, Money(), rp(1)}).result,
+                  WorkPaperOutcome::Result::Cancelled);
+        EXPECT_EQ(dumpAll(dm.Con1), closed);
+        EXPECT_FALSE(dm.Con1.inTransaction());
+    }
+    dm.Con1.exec(QStringLiteral("create temp trigger fail_midway before insert on rapbs_periode when "
+                                "(select count(*) from rapbs_periode) > 50 begin select raise(abort, 'x'); end"));
     dm.Con1.begin();
     EXPECT_THROW(service().revise(1, RevisionInput{100, Money(), rp(1)}), std::exception);
     EXPECT_TRUE(dm.Con1.inTransaction()) << "the caller's transaction stays the caller's";
-    EXPECT_EQ(dumpAll(dm.Con1), before);
+    EXPECT_EQ(dumpAll(dm.Con1), closed);
     dm.Con1.rollback();
 }
 

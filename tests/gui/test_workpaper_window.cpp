@@ -75,11 +75,13 @@ struct FakeOps : WorkPaperOps
         calls << QStringLiteral("delete revision %1").arg(source);
         return {};
     }
-    WorkPaperResult resetAfkin() override
+    WorkPaperResult resetAfkin(int source) override
     {
-        calls << QStringLiteral("reset");
+        calls << QStringLiteral("reset %1").arg(source);
         return {};
     }
+    WorkPaperResult allowed(int, WorkPaperCommand) override { return {}; }
+    RetiredRows resetRows(int) override { return {1, 2, 4, 3, 1}; }
     qint64 schoolStudents() override { return 240; }
     Money latestTotal(int) override { return Money::fromRupiah(25000000); }
     bool previousYearFileExists() override { return previousFile; }
@@ -268,8 +270,10 @@ TEST_F(WorkPaperWindowTest, CancelShiftAndResetAskTheirQuestions)
     window->button("btnBOSTambahanRS")->click();
     ASSERT_EQ(prompts.records().size(), 1u);
     EXPECT_EQ(prompts.records()[0].caption, QStringLiteral("Konfirmasi Reset Anggaran"));
-    EXPECT_EQ(prompts.records()[0].text, QStringLiteral("Reset Anggaran untuk BOS Afirmasi / Kinerja ?"));
-    EXPECT_EQ(ops->calls.last(), QStringLiteral("reset"));
+    EXPECT_EQ(prompts.records()[0].text,
+              QStringLiteral("Reset Anggaran untuk BOS Afirmasi / Kinerja ?\r\n\r\nYang akan dihapus: 1 kertas kerja, "
+                             "2 rincian belanja, 4 rincian bulan, 3 baris BKU, 1 bulan aktivasi BKU"));
+    EXPECT_EQ(ops->calls.last(), QStringLiteral("reset 12")) << "the source of the panel's row";
 }
 
 // Against tolip-devserver: the ceiling of the year fills the create dialog, the student count goes with it.

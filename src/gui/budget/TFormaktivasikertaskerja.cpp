@@ -295,6 +295,16 @@ void TFormaktivasikertaskerja::refresh()
             button->setText(b->caption);
             button->setVisible(b->visible);
             button->setEnabled(b->enabled);
+            button->setToolTip(QString());
+        }
+        // a disabled button says why, in the words the operation itself refuses with
+        const WorkPaperCommand first =
+            p.key == QLatin1String("11,12") ? WorkPaperCommand::Reset : WorkPaperCommand::Create;
+        for (WorkPaperCommand command : {first, WorkPaperCommand::Shift, WorkPaperCommand::CancelShift,
+                                         WorkPaperCommand::Revise, WorkPaperCommand::Delete}) {
+            const ButtonState& b = buttonOf(p, command);
+            if (b.visible && !b.enabled)
+                m_buttons.value(b.name)->setToolTip(commandRefusal(p, command, p.tag).text);
         }
     }
     // The visible panels fill the grid in order, two to a row, without holes where a panel is hidden.
@@ -619,9 +629,15 @@ void TFormaktivasikertaskerja::btnPusatHClick(const QString& setKey)
 
 void TFormaktivasikertaskerja::resetClick()
 {
+    const PanelState* p = panelOf(QStringLiteral("11,12"));
+    if (!p)
+        return;
+    const int source = p->tag;
+    // the question names what goes, so that nobody resets a work paper with a booked cash book unawares
     if (!prompter().question(QStringLiteral("Konfirmasi Reset Anggaran"),
-                             QStringLiteral("Reset Anggaran untuk BOS Afirmasi / Kinerja ?")))
+                             QStringLiteral("Reset Anggaran untuk BOS Afirmasi / Kinerja ?\r\n\r\n") +
+                                 m_ops->resetRows(source).text()))
         return;
     closeDependentWindows();
-    showResult(m_ops->resetAfkin());
+    showResult(m_ops->resetAfkin(source));
 }
