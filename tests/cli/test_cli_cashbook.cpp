@@ -121,9 +121,9 @@ TEST_F(CliCashbookTest, BudgetOperationsPrintTheRowsOrTheWindowsRefusal)
         const char* message;
     };
     const Case refused[] = {
-        {{"budget", "create", "--source", "1"}, "Mohon maaf sekolah anda belum terdaftar di KEPMEN !!"},
-        {{"budget", "create", "--source", "5", "--amount", "1"}, "tidak ada yang diubah"}, // a live row exists
-        {{"budget", "shift", "--source", "5"}, "tidak ada yang diubah"},                   // not approved
+        {{"budget", "create", "--source", "1"}, "Kertas kerja BOSP Reguler sudah ada"},
+        {{"budget", "create", "--source", "5", "--amount", "1"}, "Kertas kerja Lainnya sudah ada"},
+        {{"budget", "shift", "--source", "5"}, "Pergeseran hanya dapat dibuat dari kertas kerja yang sudah disahkan"},
         {{"budget", "create", "--source", "5", "--amount", "x"}, "--amount is not an amount: x"},
     };
     for (const Case& c : refused) {

@@ -6,6 +6,7 @@
 #include "SchoolFixture.h"
 #include "TestFrame.h"
 #include "TestSupport.h"
+#include "WorkPaperGateTable.h"
 #include "core/Ids.h"
 #include "db/AppConfig.h"
 #include "db/TDM.h"
@@ -16,6 +17,7 @@
 #include "test_http_devserver.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,6 +162,54 @@ protected:
 private:
     Prompter* m_previous = nullptr;
 };
+
+// The window on the real operations, for every state of the table the operations' own test uses: the panel offers
+// exactly the commands the operations carry out, and each disabled button says why with the operation's refusal.
+TEST_F(WorkPaperWindowTest, ButtonsOfferWhatTheOperationsAccept)
+{
+    int n = 0;
+    for (const WorkPaperGateCase& c : workPaperGateCases()) {
+        SCOPED_TRACE(c.name);
+        delete window;
+        dm.Con1.close();
+        const QString dir = home() + QStringLiteral("w%1/").arg(++n);
+        QDir().mkpath(dir);
+        school.yearText = QString::number(c.year);
+        dm.openCon1(makeSchoolYearFile(dir, c.year, school));
+        writeGateCase(dm.Con1, c);
+        frame.session.tahun_anggaran = frame.session.tahun_aktif = school.yearText;
+        std::unique_ptr<WorkPaperOps> real = makeWorkPaperOps(dm, WorkPaperSession::of(frame.session));
+        WorkPaperOps* operations = real.get();
+        window = new TFormaktivasikertaskerja(frame, std::move(real));
+        window->setProbing(false);
+        window->resize(1200, 700);
+        window->show();
+
+        const FundSourceSet& set = *fundSourceSetOf(c.source);
+        const bool afkin = set.key == QLatin1String("11,12");
+        const QList<std::pair<QString, QChar>> roles{{afkin ? set.prefix + "RS" : set.prefix, 'C'},
+                                                     {set.prefix + "G", 'S'},
+                                                     {set.prefix + "GR", 'X'},
+                                                     {set.prefix + "R", 'R'},
+                                                     {set.prefix + "H", 'H'}};
+        QString offered;
+        for (const auto& [name, letter] : roles) {
+            QPushButton* b = window->button(name);
+            ASSERT_NE(b, nullptr);
+            if (b->isVisibleTo(window) && b->isEnabled())
+                offered += letter;
+            const WorkPaperCommand command = letter == 'C'
+                                                 ? (afkin ? WorkPaperCommand::Reset : WorkPaperCommand::Create)
+                                             : letter == 'S' ? WorkPaperCommand::Shift
+                                             : letter == 'X' ? WorkPaperCommand::CancelShift
+                                             : letter == 'R' ? WorkPaperCommand::Revise
+                                                             : WorkPaperCommand::Delete;
+            if (b->isVisibleTo(window) && !b->isEnabled())
+                EXPECT_EQ(b->toolTip(), operations->allowed(c.source, command).text) << name.toStdString();
+        }
+        EXPECT_EQ(offered, QString::fromLatin1(c.offered));
+    }
+}
 
 TEST_F(WorkPaperWindowTest, PanelsShowTheStateOfEachWorkPaper)
 {
