@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMultiHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <functional>
 
 #ifdef __linux__
@@ -286,6 +288,55 @@ TEST_F(CliTest, GenerateSchoolReplacesAYearFileOnlyWithForceAndInOneRename)
     ASSERT_EQ(forced.status, 0) << forced.err.toStdString();
     EXPECT_NE(readFileBytes(path), before);
     EXPECT_EQ(QDir(home()).entryList({"DUMAClient*"}, QDir::Files), QStringList{"DUMAClient2023.db"});
+}
+
+} // namespace
+
+namespace {
+
+// Every command tolip-cli runs is in its usage: the command word, then its sub-command among the words of a
+// usage line ("budget shift|cancel-shift --source N" names both).
+TEST_F(CliTest, UsageListsEveryCommand)
+{
+    const QList<QStringList> commands{
+        {"id", "new", "to-guid", "from-guid"},
+        {"md5hex"},
+        {"year", "init", "show"},
+        {"config", "get", "set"},
+        {"login"},
+        {"balance", "period", "before-day", "next-deposit", "year", "spending", "carry"},
+        {"budget", "latest", "state", "create", "shift", "cancel-shift", "reset", "revise", "delete"},
+        {"upgrade"},
+        {"dev", "generate-school"},
+        {"docs"},
+        {"penjab", "list", "save"},
+        {"plan", "budgets", "list", "totals", "add", "edit", "delete", "up", "down"},
+        {"dashboard"},
+        {"months", "state", "budgets", "activate", "close", "send", "request-delete", "check-delete", "delete"},
+        {"receipt", "add", "list"},
+        {"ledger", "show", "tax", "transfer", "delete", "spend"},
+        {"server", "probe", "token"},
+        {"register"},
+        {"tracker", "send"},
+        {"reports", "update"},
+        {"sync", "manual", "status", "submit", "full"},
+        {"report", "list", "bku"},
+    };
+    const CliRun help = cli({"--help"});
+    ASSERT_EQ(help.status, 0);
+    QMultiHash<QString, QString> listed; // command word -> the words of its usage lines
+    for (const QString& line : help.out.split('\n')) {
+        const QStringList words = line.trimmed().split(QRegularExpression(QStringLiteral("[\\s|]+")));
+        if (line.startsWith(QLatin1String("  ")) && !line.startsWith(QLatin1String("   ")) && !words.isEmpty())
+            for (const QString& w : words.mid(1))
+                listed.insert(words[0], w);
+    }
+    for (const QStringList& c : commands) {
+        SCOPED_TRACE(c.join(' ').toStdString());
+        EXPECT_TRUE(listed.contains(c[0])) << "no usage line for the command";
+        for (const QString& sub : c.mid(1))
+            EXPECT_TRUE(listed.contains(c[0], sub)) << sub.toStdString();
+    }
 }
 
 } // namespace
