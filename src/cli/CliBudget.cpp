@@ -12,13 +12,18 @@ namespace {
 
 using nlohmann::ordered_json;
 
-ordered_json toJson(const ButtonState& b)
+// A button of the panel; one the panel does not offer says why, as the operation would refuse it.
+ordered_json toJson(const PanelState& p, WorkPaperCommand command)
 {
+    const ButtonState& b = buttonOf(p, command);
     ordered_json j;
     j["name"] = b.name.toStdString();
     j["caption"] = b.caption.toStdString();
     j["visible"] = b.visible;
     j["enabled"] = b.enabled;
+    const Refusal refused = commandRefusal(p, command, p.tag);
+    if (!refused.isEmpty())
+        j["refusal"] = refused.text.toStdString();
     return j;
 }
 
@@ -41,11 +46,13 @@ int cmdBudgetState(CliContext& c)
             j["is_revisi"] = p.current->isRevisi;
             j["jumlah"] = p.current->total.toPlainText().toStdString();
         }
-        j["buttons"] = ordered_json::object({{"create", toJson(p.create)},
-                                             {"shift", toJson(p.shift)},
-                                             {"cancel_shift", toJson(p.cancelShift)},
-                                             {"revision", toJson(p.revision)},
-                                             {"delete", toJson(p.remove)}});
+        const bool afkin = p.key == QLatin1String("11,12");
+        using C = WorkPaperCommand;
+        j["buttons"] = ordered_json::object({{"create", toJson(p, afkin ? C::Reset : C::Create)},
+                                             {"shift", toJson(p, C::Shift)},
+                                             {"cancel_shift", toJson(p, C::CancelShift)},
+                                             {"revision", toJson(p, C::Revise)},
+                                             {"delete", toJson(p, C::Delete)}});
         list.push_back(j);
     }
     CliContext::out() << QString::fromStdString(list.dump(2)) << '\n';
