@@ -1,5 +1,9 @@
 #include "budget/ItemEntry.h"
 
+#include "budget/ItemEntryLocks.h"
+#include "budget/SpendingPlan.h"
+#include "core/Refusal.h"
+
 #include "core/Clock.h"
 #include "core/Ids.h"
 #include "core/IndonesianFormat.h"
@@ -635,14 +639,24 @@ void ItemEntryService::writeItem(const QString& idRapbs, const ItemEntryValues& 
                        month.v, values.s});
     }
 
-    Savepoint work(m_db, insert ? "item_entry_new" : "item_entry_edit");
+    WriteTransaction work(m_db, insert ? "item_entry_new" : "item_entry_edit");
+    // the plan's locks, read under the write lock: the budget row's state and what the item as stored allows
+    std::optional<ItemEntryValues> stored;
+    if (!insert) {
+        stored = loadItem(idRapbs);
+        if (!stored)
+            throw TolipError(QStringLiteral("while writing item %1: the item is not there").arg(idRapbs));
+    }
+    refuseLockedItemWrite(m_db, m_session.budgetYear, stored ? stored->idAnggaran : values.idAnggaran,
+                          stored ? std::optional<ItemLockView>(itemLockView(*stored)) : std::nullopt,
+                          itemLockView(values));
     writeItemRow(m_db, m_session, idRapbs, row, insert, now);
     if (!insert)
         writeReleasedRemainder(m_db, idRapbs, RemainderPeriod, values.isUseSisa, values.tempHargaGunakanSisa,
                                values.satuan, values.s, now);
     writeItemPeriods(m_db, idRapbs, months, now);
     writeItemTeacherLink(m_db, idRapbs, values.ptkID, m_session.budgetYear, now);
-    work.release();
+    work.commit();
 }
 
 std::optional<ItemPeriodLoad> loadItemPeriod(Database& db, const QString& idRapbs, int period)

@@ -29,11 +29,10 @@ ItemEntryValues newItemValues(const PlanBudget& budget, int budgetYear)
 
 void applyItemInput(Database& db, unsigned bentukPendidikan, ItemEntryValues& v, const ItemInput& in)
 {
-    const bool codesLocked = v.isEdit && (v.isRevisi || !v.descriptionEnabled);
+    // What the dialog would have switched off is not refused here: the item's write refuses it (ItemEntryLocks),
+    // and tolip-cli asks the same rule before it validates.
     bool codesChanged = false;
     if (in.activity && *in.activity != v.id_ref_kode) {
-        if (codesLocked)
-            refuse(QStringLiteral("Kegiatan rincian ini tidak dapat diubah."));
         const QList<ActivityChoice> list =
             activityChoices(db, int(bentukPendidikan), v.idRefSumberDana, v.budgetYear, jenisKinerja(db));
         const auto it = findChoice(list, [&](const ActivityChoice& a) { return a.idRefKode == *in.activity; });
@@ -44,8 +43,6 @@ void applyItemInput(Database& db, unsigned bentukPendidikan, ItemEntryValues& v,
         codesChanged = true;
     }
     if (in.account && *in.account != v.ref_rekening) {
-        if (codesLocked)
-            refuse(QStringLiteral("Kode rekening rincian ini tidak dapat diubah."));
         const QList<AccountChoice> list = accountChoices(db);
         const auto it = findChoice(list, [&](const AccountChoice& a) { return a.kodeRekening == *in.account; });
         if (it == list.cend())
@@ -69,9 +66,6 @@ void applyItemInput(Database& db, unsigned bentukPendidikan, ItemEntryValues& v,
                             ? DescriptionMode::TeacherList
                             : descriptionMode(kind, v.ref_rekening, goodsCountOfAccount(db, v.ref_rekening));
 
-    const bool descriptionLocked = !v.descriptionEnabled || fullyRealised(v, itemTotals(v));
-    if ((in.goods || in.staff || in.description) && descriptionLocked)
-        refuse(QStringLiteral("Uraian rincian ini tidak dapat diubah."));
     switch (v.descriptionMode) {
     case DescriptionMode::TeacherList:
         if (in.goods || in.description)
@@ -109,18 +103,13 @@ void applyItemInput(Database& db, unsigned bentukPendidikan, ItemEntryValues& v,
         v.satuan = *in.unit;
     if (in.factorUnits)
         v.s = *in.factorUnits;
-    if (in.unitPrice && *in.unitPrice != v.unitPrice) {
-        if (!v.priceEnabled)
-            refuse(QStringLiteral("Harga satuan rincian ini tidak dapat diubah."));
+    if (in.unitPrice)
         v.unitPrice = *in.unitPrice;
-    }
     if (in.months) {
         for (int m = 1; m <= 12; ++m) {
             ItemMonth& month = v.months[m - 1];
             const bool checked = in.months->contains(m);
             const std::array<qint64, 4> factors = in.months->value(m, std::array<qint64, 4>{});
-            if ((checked != month.checked || (checked && factors != month.v)) && !month.panelEnabled)
-                refuse(QStringLiteral("Bulan %1 sudah direalisasikan dan tidak dapat diubah.").arg(m));
             for (const qint64 f : factors)
                 if (f < 0 || f > 99999)
                     refuse(QStringLiteral("Faktor volume bulan %1 harus 0 sampai 99999.").arg(m));
@@ -128,9 +117,6 @@ void applyItemInput(Database& db, unsigned bentukPendidikan, ItemEntryValues& v,
             month.v = checked ? factors : std::array<qint64, 4>{};
         }
     }
-    if (in.useRemainder && *in.useRemainder != v.isUseSisa) {
-        if (v.isUseSisa || !gunakanSisaOffered(v, itemTotals(v)))
-            refuse(QStringLiteral("\"Gunakan Sisa\" tidak tersedia untuk rincian ini."));
+    if (in.useRemainder && *in.useRemainder != v.isUseSisa)
         setGunakanSisa(v, *in.useRemainder);
-    }
 }

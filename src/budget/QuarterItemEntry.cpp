@@ -1,8 +1,10 @@
 #include "budget/QuarterItemEntry.h"
 
+#include "budget/ItemEntryLocks.h"
 #include "budget/QuarterPlan.h"
 #include "core/Clock.h"
 #include "core/IndonesianFormat.h"
+#include "core/TolipError.h"
 #include "db/Database.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -496,12 +498,22 @@ void QuarterItemEntryService::writeItem(const QString& idRapbs, const QuarterIte
                         quarter.v, quarter.s});
     }
 
-    Savepoint work(m_db, insert ? "quarter_item_new" : "quarter_item_edit");
+    WriteTransaction work(m_db, insert ? "quarter_item_new" : "quarter_item_edit");
+    // the plan's locks, read under the write lock: the budget row's state and what the item as stored allows
+    std::optional<QuarterItemValues> stored;
+    if (!insert) {
+        stored = loadItem(idRapbs);
+        if (!stored)
+            throw TolipError(QStringLiteral("while writing item %1: the item is not there").arg(idRapbs));
+    }
+    refuseLockedItemWrite(m_db, m_session.budgetYear, stored ? stored->idAnggaran : values.idAnggaran,
+                          stored ? std::optional<ItemLockView>(itemLockView(*stored)) : std::nullopt,
+                          itemLockView(values));
     writeItemRow(m_db, m_session, idRapbs, row, insert, now);
     if (!insert)
         writeReleasedRemainder(m_db, idRapbs, QuarterRemainderPeriod, values.isUseSisa, values.tempHargaGunakanSisa,
                                values.satuan, first->s, now);
     writeItemPeriods(m_db, idRapbs, periods, now);
     writeItemTeacherLink(m_db, idRapbs, values.ptkID, m_session.budgetYear, now);
-    work.release();
+    work.commit();
 }

@@ -476,30 +476,48 @@ std::optional<WorkPaperMessage> SpendingPlan::deleteRefusal(const QString& itemI
     return WorkPaperMessage{DeleteRefusedCaption, DeleteRefusedTitle, DeleteRefusedTitle};
 }
 
-WorkPaperOutcome SpendingPlan::deleteItem(const QString& itemId)
+WorkPaperOutcome SpendingPlan::refusedOutcome(const Refusal& refusal, const QString& budgetId)
+{
+    WorkPaperOutcome o = WorkPaperOutcome::of(Result::Refused, budgetId);
+    o.message = WorkPaperMessage{refusal.caption, refusal.title, refusal.text};
+    return o;
+}
+
+std::optional<Refusal> SpendingPlan::commandRefusal(PlanCommand command, const QString& itemId)
 {
     const std::optional<ItemRef> item = liveItem(itemId);
     if (!item)
-        return WorkPaperOutcome::of(Result::NothingToDo);
+        return std::nullopt;
     const std::optional<PlanBudget> owner = budget(item->budgetId);
-    if (!owner || !owner->editable())
-        return WorkPaperOutcome::of(Result::NothingToDo, item->budgetId);
-    if (const std::optional<WorkPaperMessage> refusal = deleteRefusal(itemId)) {
-        WorkPaperOutcome o = WorkPaperOutcome::of(Result::Refused, item->budgetId);
-        o.message = *refusal;
-        return o;
+    if (!owner)
+        return std::nullopt;
+    if (std::optional<Refusal> refusal = planCommandsRefusal(*owner))
+        return refusal;
+    if (command == PlanCommand::Delete) {
+        if (const std::optional<WorkPaperMessage> refusal = deleteRefusal(itemId))
+            return Refusal{refusal->caption, refusal->title, refusal->text};
     }
-    Savepoint work(m_db, "plan_item_delete");
+    return std::nullopt;
+}
+
+WorkPaperOutcome SpendingPlan::deleteItem(const QString& itemId)
+{
+    // the rule is read under the file's write lock, so nothing changes it before the write
+    WriteTransaction work(m_db, "plan_item_delete");
+    const std::optional<ItemRef> item = liveItem(itemId);
+    if (!item || !budget(item->budgetId))
+        return WorkPaperOutcome::of(Result::NothingToDo, item ? item->budgetId : QString());
+    if (const std::optional<Refusal> refusal = commandRefusal(PlanCommand::Delete, itemId))
+        return refusedOutcome(*refusal, item->budgetId);
     Statement st(m_db, QStringLiteral("update rapbs set soft_delete=1 where id_rapbs=?1"));
     st.bind(1, itemId);
     st.execute();
-    work.release();
+    work.commit();
     return WorkPaperOutcome::of(Result::Done, item->budgetId);
 }
 
-WorkPaperOutcome SpendingPlan::swap(const ItemRef& item, int itemNumber, const QString& otherId, int otherNumber)
+void SpendingPlan::swap(const ItemRef& item, int itemNumber, const QString& otherId, int otherNumber)
 {
-    Savepoint work(m_db, "plan_item_move");
     Statement st(m_db, QStringLiteral("update rapbs set urutan=?1 where id_rapbs=?2"));
     st.bind(1, ZeroPad(itemNumber, 3)).bind(2, item.id);
     st.execute();
@@ -507,48 +525,53 @@ WorkPaperOutcome SpendingPlan::swap(const ItemRef& item, int itemNumber, const Q
     st.clearBindings();
     st.bind(1, ZeroPad(otherNumber, 3)).bind(2, otherId);
     st.execute();
-    work.release();
-    return WorkPaperOutcome::of(Result::Done, item.budgetId);
 }
 
 WorkPaperOutcome SpendingPlan::moveUp(const QString& itemId)
 {
-    const std::optional<ItemRef> item = liveItem(itemId);
-    if (!item)
-        return WorkPaperOutcome::of(Result::NothingToDo);
-    const std::optional<PlanBudget> owner = budget(item->budgetId);
-    if (!owner || !owner->editable() || item->urutan <= 1)
-        return WorkPaperOutcome::of(Result::NothingToDo, item->budgetId);
-    // the nearest number below, over any gap; this item takes it and the other moves just below this one
-    Statement st(m_db,
-                 QStringLiteral("select id_rapbs, cast(urutan as integer) u from rapbs where soft_delete=0 "
-                                "and id_anggaran=?1 and id_ref_kode=?2 and kode_rekening=?3 "
-                                "and cast(urutan as integer) between 1 and ?4 - 1 order by u desc, id_rapbs limit 1"));
-    st.bind(1, item->budgetId).bind(2, item->activity).bind(3, item->account).bind(4, item->urutan);
-    if (!st.step())
-        return WorkPaperOutcome::of(Result::NothingToDo, item->budgetId);
-    const int found = st.integer(1);
-    const QString otherId = st.text(0);
-    return swap(*item, found, otherId, found + 1);
+    return move(itemId, true);
 }
 
 WorkPaperOutcome SpendingPlan::moveDown(const QString& itemId)
 {
+    return move(itemId, false);
+}
+
+WorkPaperOutcome SpendingPlan::move(const QString& itemId, bool up)
+{
+    WriteTransaction work(m_db, "plan_item_move");
     const std::optional<ItemRef> item = liveItem(itemId);
-    if (!item)
-        return WorkPaperOutcome::of(Result::NothingToDo);
-    const std::optional<PlanBudget> owner = budget(item->budgetId);
-    if (!owner || !owner->editable())
-        return WorkPaperOutcome::of(Result::NothingToDo, item->budgetId);
-    // the nearest number above, over any gap; this item moves one up and the other takes this one's number
-    Statement st(m_db, QStringLiteral("select id_rapbs, cast(urutan as integer) u from rapbs where soft_delete=0 "
-                                      "and id_anggaran=?1 and id_ref_kode=?2 and kode_rekening=?3 "
-                                      "and cast(urutan as integer) > ?4 order by u, id_rapbs limit 1"));
-    st.bind(1, item->budgetId).bind(2, item->activity).bind(3, item->account).bind(4, item->urutan);
-    if (!st.step())
-        return WorkPaperOutcome::of(Result::NothingToDo, item->budgetId);
-    const QString otherId = st.text(0);
-    return swap(*item, item->urutan + 1, otherId, item->urutan);
+    if (!item || !budget(item->budgetId))
+        return WorkPaperOutcome::of(Result::NothingToDo, item ? item->budgetId : QString());
+    if (const std::optional<Refusal> refusal = commandRefusal(up ? PlanCommand::MoveUp : PlanCommand::MoveDown, itemId))
+        return refusedOutcome(*refusal, item->budgetId);
+    if (up) {
+        if (item->urutan <= 1)
+            return WorkPaperOutcome::of(Result::NothingToDo, item->budgetId);
+        // the nearest number below, over any gap; this item takes it and the other moves just below this one
+        Statement st(m_db, QStringLiteral("select id_rapbs, cast(urutan as integer) u from rapbs where soft_delete=0 "
+                                          "and id_anggaran=?1 and id_ref_kode=?2 and kode_rekening=?3 "
+                                          "and cast(urutan as integer) between 1 and ?4 - 1 order by u desc, id_rapbs "
+                                          "limit 1"));
+        st.bind(1, item->budgetId).bind(2, item->activity).bind(3, item->account).bind(4, item->urutan);
+        if (!st.step())
+            return WorkPaperOutcome::of(Result::NothingToDo, item->budgetId);
+        const int found = st.integer(1);
+        const QString otherId = st.text(0);
+        swap(*item, found, otherId, found + 1);
+    } else {
+        // the nearest number above, over any gap; this item moves one up and the other takes this one's number
+        Statement st(m_db, QStringLiteral("select id_rapbs, cast(urutan as integer) u from rapbs where soft_delete=0 "
+                                          "and id_anggaran=?1 and id_ref_kode=?2 and kode_rekening=?3 "
+                                          "and cast(urutan as integer) > ?4 order by u, id_rapbs limit 1"));
+        st.bind(1, item->budgetId).bind(2, item->activity).bind(3, item->account).bind(4, item->urutan);
+        if (!st.step())
+            return WorkPaperOutcome::of(Result::NothingToDo, item->budgetId);
+        const QString otherId = st.text(0);
+        swap(*item, item->urutan + 1, otherId, item->urutan);
+    }
+    work.commit();
+    return WorkPaperOutcome::of(Result::Done, item->budgetId);
 }
 
 QString SpendingPlan::rejectionReason(const QString& budgetId)

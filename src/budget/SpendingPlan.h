@@ -1,5 +1,6 @@
 #pragma once
 
+#include "budget/ItemEntryLocks.h"
 #include "budget/WorkPaperService.h"
 #include "core/BudgetName.h"
 #include "core/Money.h"
@@ -209,9 +210,15 @@ public:
     static WorkPaperMessage deleteQuestion(const QString& uraianText);
     // The refusal when the item is a copy from before the shift or revision and already has spending.
     std::optional<WorkPaperMessage> deleteRefusal(const QString& itemId);
+    // Why the command may not run on the item: a plan that is not a draft or rejected (the window's commands are
+    // off), or for Delete the copied item with spending; nullopt when it may (or when the item is not there).
+    // The window asks before it offers the command; the writes below ask again under the write lock.
+    std::optional<Refusal> commandRefusal(PlanCommand command, const QString& itemId);
     // Marks the item deleted (its month rows and staff links stay; every query skips them through the item).
+    // Refused (with the texts to show, nothing written) as commandRefusal says.
     WorkPaperOutcome deleteItem(const QString& itemId);
-    // Swaps the item with its neighbour in the same activity and account; numbers stay three digits.
+    // Swaps the item with its neighbour in the same activity and account; numbers stay three digits. Refused in
+    // a plan that is neither a draft nor rejected.
     WorkPaperOutcome moveUp(const QString& itemId);
     WorkPaperOutcome moveDown(const QString& itemId);
 
@@ -233,7 +240,9 @@ private:
     };
     std::optional<ItemRef> liveItem(const QString& itemId);
     QList<PlanItem> itemsOf(const PlanBudget& budget, const QString& onlyItem, PlanTotals* totals);
-    WorkPaperOutcome swap(const ItemRef& item, int itemNumber, const QString& otherId, int otherNumber);
+    void swap(const ItemRef& item, int itemNumber, const QString& otherId, int otherNumber);
+    WorkPaperOutcome move(const QString& itemId, bool up);
+    static WorkPaperOutcome refusedOutcome(const Refusal& refusal, const QString& budgetId);
     int configuredYear();
 
     Database& m_db;

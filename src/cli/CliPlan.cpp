@@ -97,11 +97,11 @@ int itemCommand(CliContext& c, SpendingPlan& plan, const QString& sub)
     else
         result = plan.moveDown(item);
     if (result.result == WorkPaperOutcome::Result::Refused) {
-        CliContext::err() << result.message.title << '\n';
+        printRefusal(Refusal{result.message.caption, result.message.title, result.message.text});
         return 1;
     }
     if (!result.done()) {
-        // the window would not offer it: no such live item, a read-only plan, or no neighbour to swap with
+        // no such live item, or no neighbour to swap with
         CliContext::err() << QStringLiteral("tidak ada yang diubah: plan %1 --item %2").arg(sub, item) << '\n';
         return 1;
     }
@@ -227,18 +227,23 @@ int itemWrite(CliContext& c, SpendingPlan& plan, bool edit)
         values = newItemValues(*budget, c.year);
         id = UniqueId();
     }
-    if (!budget || !budget->editable()) {
-        // the window offers its item commands only for a draft or a rejected paper
-        CliContext::err() << QStringLiteral("Kertas kerja %1 sudah diajukan atau disahkan: rinciannya tidak dapat "
-                                            "diubah")
-                                 .arg(budget ? budget->nama : values.idAnggaran)
-                          << '\n';
+    if (!budget)
+        throw UsageError{QStringLiteral("anggaran %1 tidak ada").arg(values.idAnggaran)};
+    // the plan's locks come first, as the window offers no dialog for a read-only plan and no control for a
+    // locked value; the write asks them again under the write lock
+    if (const std::optional<Refusal> refusal = planCommandsRefusal(*budget)) {
+        printRefusal(*refusal);
         return 1;
     }
+    const ItemEntryValues stored = values;
     try {
         applyItemInput(c.dm.Con1, unsigned(session.bentukPendidikan), values, itemInput(doc, path));
     } catch (const ItemInputError& e) {
         CliContext::err() << QString::fromUtf8(e.what()) << '\n';
+        return 1;
+    }
+    if (const std::optional<Refusal> refusal = itemChangeRefusal(itemLockView(stored), itemLockView(values))) {
+        printRefusal(*refusal);
         return 1;
     }
     const QList<ItemCheckFailure> failures = checkItem(values, c.flag("yes"));

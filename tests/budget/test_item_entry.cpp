@@ -4,9 +4,12 @@
 #include "Builders.h"
 #include "DbTestSupport.h"
 #include "MoneyTestSupport.h"
+#include "PlanGateFixture.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "budget/ItemEntry.h"
+#include "budget/ItemEntryLocks.h"
+#include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
@@ -539,22 +542,29 @@ TEST_F(ItemEntryTest, EditingMarksUncheckedMonthsDeletedAndFollowsTheTeacher)
 
 TEST_F(ItemEntryTest, ReleasedRemainderSharesDecembersPeriodWithoutTouchingIt)
 {
+    // The item is a copy in a shift of an item of the approved row, whose cash book spent every piece of it
+    // (January 10, December 5) for 250,000 of its 300,000: "Gunakan Sisa" is offered.
     const QString item = QStringLiteral("ItemSisaAAAAAAAAAAAAAA");
+    const QString shift = QStringLiteral("AnggaranGeserAAAAAAAAA");
     ItemEntryValues v = validItem(); // January 10 × 20,000
     v.months[11].checked = true;
     v.months[11].v = {5, 0, 0, 0}; // December 5 × 20,000
     service().writeNewItem(item, v);
+    BudgetRow().id(shift).revision(1).active().insert(dm.Con1);
+    makeShiftCopy(dm.Con1, item, shift, {{81, rp(200000), 10}, {92, rp(50000), 5}});
 
     v = *service().loadItem(item);
     EXPECT_FALSE(v.isUseSisa);
-    v.tempPenggunaan = rp(250000);
+    EXPECT_EQ(v.tempPenggunaan, rp(250000));
+    ASSERT_TRUE(gunakanSisaOffered(v, itemTotals(v)));
     setGunakanSisa(v, true);
     EXPECT_EQ(v.tempHargaGunakanSisa, rp(50000));
     service().writeEditedItem(item, v);
     EXPECT_EQ(months(item), QStringLiteral("81|10|Buah|20000|200000|10|0|0|0|Buah||0\n"
                                            "92|0|Buah|50000|-50000|-1|0|0|0|Buah||0\n"
                                            "92|5|Buah|20000|100000|5|0|0|0|Buah||0"));
-    EXPECT_EQ(queryRowsText(dm.Con1, QStringLiteral("select jumlah,volume,keterangan from rapbs")),
+    EXPECT_EQ(queryRowsText(dm.Con1,
+                            QStringLiteral("select jumlah,volume,keterangan from rapbs where id_rapbs='%1'").arg(item)),
               QStringLiteral("250000|15|isUseSisa=1"));
 
     v = *service().loadItem(item);
@@ -564,21 +574,22 @@ TEST_F(ItemEntryTest, ReleasedRemainderSharesDecembersPeriodWithoutTouchingIt)
     EXPECT_EQ(v.months[11].v, (std::array<qint64, 4>{5, 0, 0, 0})) << "December is the month row, not the remainder";
     EXPECT_EQ(itemTotals(v).tempTotal, rp(250000));
 
-    // unchecking December leaves the remainder; giving up the remainder marks it deleted
-    v.months[11].checked = false;
-    service().writeEditedItem(item, v);
-    EXPECT_EQ(months(item), QStringLiteral("81|10|Buah|20000|200000|10|0|0|0|Buah||0\n"
-                                           "92|0|Buah|50000|-50000|-1|0|0|0|Buah||0\n"
-                                           "92|5|Buah|20000|100000|5|0|0|0|Buah||1"));
-    v = *service().loadItem(item);
-    EXPECT_TRUE(v.isUseSisa);
-    EXPECT_FALSE(v.months[11].checked);
-    setGunakanSisa(v, false);
-    service().writeEditedItem(item, v);
-    EXPECT_EQ(firstValue(dm.Con1, QStringLiteral("select soft_delete||':'||jumlah from rapbs_periode where v1=-1")),
-              QStringLiteral("1:0"));
-    EXPECT_FALSE(service().loadItem(item)->isUseSisa);
-    EXPECT_EQ(firstValue(dm.Con1, QStringLiteral("select keterangan from rapbs")), QStringLiteral("isUseSisa=0"));
+    // once saved, the released remainder keeps the item as it is: neither a month nor the remainder may go
+    const QString before = dumpTables(dm.Con1);
+    ItemEntryValues unchecked = v;
+    unchecked.months[11].checked = false;
+    ItemEntryValues withdrawn = v;
+    setGunakanSisa(withdrawn, false);
+    for (const auto& [values, text] : {std::pair{unchecked, ItemLockTexts::RemainderReleased},
+                                       std::pair{withdrawn, ItemLockTexts::RemainderWithdrawn}}) {
+        try {
+            service().writeEditedItem(item, values);
+            ADD_FAILURE() << "written: " << text.toStdString();
+        } catch (const RefusedError& e) {
+            EXPECT_EQ(e.refusal().text, text);
+        }
+        EXPECT_EQ(dumpTables(dm.Con1), before);
+    }
 }
 
 TEST_F(ItemEntryTest, RealisationOfAShiftedItemComesFromItsSourceRow)

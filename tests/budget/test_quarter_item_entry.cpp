@@ -4,6 +4,7 @@
 #include "Builders.h"
 #include "DbTestSupport.h"
 #include "MoneyTestSupport.h"
+#include "PlanGateFixture.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "budget/QuarterItemEntry.h"
@@ -553,16 +554,20 @@ TEST_P(QuarterItemEntryTest, EditingMarksUncheckedQuartersDeletedAndKeepsTheirRo
 
 TEST_P(QuarterItemEntryTest, RemainderTakesTheLastQuarterAndAFailureWritesNothing)
 {
+    // a copy in a shift whose predecessor spent every piece for 30,000 of 35,000: "Gunakan Sisa" is offered
     service().writeNewItem(Item, item());
+    BudgetRow().id(QStringLiteral("AnggaranGeserAAAAAAAAA")).revision(1).active().insert(db);
+    makeShiftCopy(db, Item, QStringLiteral("AnggaranGeserAAAAAAAAA"), {{1, rp(20000), 20}, {3, rp(10000), 5}});
     QuarterItemValues v = *service().loadItem(Item);
-    v.tempPenggunaan = rp(30000);
+    EXPECT_EQ(v.tempPenggunaan, rp(30000));
     ASSERT_FALSE(gunakanSisaRefusal(v));
     setQuarterGunakanSisa(v, true);
     service().writeEditedItem(Item, v);
     EXPECT_EQ(firstValue(db, QStringLiteral("select id_periode||':'||jumlah||':'||soft_delete from rapbs_periode "
                                             "where v1=-1")),
               QStringLiteral("4:-5000:0"));
-    EXPECT_EQ(firstValue(db, QStringLiteral("select jumlah from rapbs")), QStringLiteral("30000"));
+    EXPECT_EQ(firstValue(db, QStringLiteral("select jumlah from rapbs where id_rapbs='%1'").arg(Item)),
+              QStringLiteral("30000"));
     v = *service().loadItem(Item);
     EXPECT_TRUE(v.isUseSisa);
     EXPECT_EQ(v.tempHargaGunakanSisa, rp(5000));
@@ -572,7 +577,7 @@ TEST_P(QuarterItemEntryTest, RemainderTakesTheLastQuarterAndAFailureWritesNothin
                            queryRowsText(db, QStringLiteral("select * from rapbs"));
     exec(db, QStringLiteral("create temp trigger fail_q3 before update on rapbs_periode when new.id_periode = 3 "
                             "begin select raise(abort, 'x'); end"));
-    v.quarters[0].v = {1, 0, 0, 0};
+    // a write the locks allow (the item as it is) that fails midway
     EXPECT_THROW(service().writeEditedItem(Item, v), std::exception);
     EXPECT_EQ(queryRowsText(db, QStringLiteral("select * from rapbs_periode order by id_rapbs_periode")) +
                   queryRowsText(db, QStringLiteral("select * from rapbs")),

@@ -413,8 +413,10 @@ TEST_F(SpendingPlanTest, DeletingACopyWithSpendingIsRefused)
 
     EXPECT_EQ(SpendingPlan::deleteQuestion("Kertas").title, QStringLiteral("Hapus Uraian : Kertas ?"));
     EXPECT_EQ(SpendingPlan::deleteQuestion("Kertas").caption, QStringLiteral("Hapus Belanja"));
-    // an approved plan is read-only
-    EXPECT_EQ(plan().deleteItem("O2").result, WorkPaperOutcome::Result::NothingToDo);
+    // an approved plan is read-only: refused with the text of the switched-off commands
+    const WorkPaperOutcome approved = plan().deleteItem("O2");
+    EXPECT_EQ(approved.result, WorkPaperOutcome::Result::Refused);
+    EXPECT_EQ(approved.message.text, ItemLockTexts::ReadOnlyPlan);
 }
 
 TEST_F(SpendingPlanTest, ReorderSwapsOverGaps)

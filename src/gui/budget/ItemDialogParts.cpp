@@ -1,5 +1,7 @@
 #include "gui/budget/ItemDialogParts.h"
 
+#include "budget/ItemEntryLocks.h"
+
 #include "gui/budget/PickListWindow.h"
 
 #include <QCheckBox>
@@ -223,17 +225,21 @@ void ItemDialogHead::updateLimits()
     Q_EMIT limitsShown(shown);
 }
 
-void ItemDialogHead::setLocks(bool revision, bool readOnly)
+void ItemDialogHead::setLocks(bool revision, bool codesLocked, bool descriptionLocked, bool unitLocked)
 {
-    m_codesLocked = revision || readOnly;
-    m_descriptionLocked = revision || readOnly;
+    m_codesLocked = codesLocked;
+    m_descriptionLocked = descriptionLocked;
     for (ButtonEdit* b : {&m_kode, &m_rekening}) {
         b->edit->setEnabled(!revision);
         b->pick->setVisible(!m_codesLocked);
         b->clear->setVisible(!m_codesLocked);
     }
     m_urutan->setEnabled(!revision);
-    m_unit->setEnabled(!readOnly);
+    m_unit->setEnabled(!unitLocked);
+    m_unit->setToolTip(unitLocked ? ItemLockTexts::UnitLocked : QString());
+    for (ButtonEdit* b : {&m_kode, &m_rekening})
+        b->edit->setToolTip(m_codesLocked ? ItemLockTexts::CodesLocked : QString());
+    m_uraian.edit->setToolTip(m_descriptionLocked ? ItemLockTexts::DescriptionLocked : QString());
     updateDescriptionControls();
 }
 

@@ -172,8 +172,9 @@ public:
     // firstShow: a description from a list stays although it may not fit the codes.
     void applyDescriptionMode(bool firstShow);
     void refillUrutan();
-    // revision: codes and number disabled; readOnly: codes, description and unit stay as they are.
-    void setLocks(bool revision, bool readOnly);
+    // revision: codes and number disabled; the other flags: the plan's locks of the item (itemLocks), which keep
+    // the codes, the description and the unit as they are.
+    void setLocks(bool revision, bool codesLocked, bool descriptionLocked, bool unitLocked);
 
     // What a failed check of OK asks of this part after the focus moved: run the mode again, open a list.
     void followFailure(const ItemCheckFailure& failure);

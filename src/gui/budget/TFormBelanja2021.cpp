@@ -1,5 +1,7 @@
 #include "gui/budget/TFormBelanja2021.h"
 
+#include "core/Refusal.h"
+
 #include "budget/ItemEntry.h"
 #include "budget/ItemInput.h"
 #include "budget/QuarterItemEntry.h"
@@ -635,7 +637,8 @@ void TFormBelanja2021::applyState()
     const ApprovalState state = m_budget ? m_budget->state : ApprovalState::Unknown;
     setPanelColour(m_header, QColor(approvalColour(state)));
     const bool chosen = m_budget.has_value();
-    const bool editable = chosen && m_budget->editable();
+    // the plan's rule: the item writes, delete and reorder refuse what it switches off here
+    const bool editable = chosen && !planCommandsRefusal(*m_budget);
     m_grid->setEnabled(chosen);
     for (const char* name : {"RzBitBtn1", "RzBitBtn6", "RzBitBtn2", "RzBitBtn3", "RzBitBtn4", "RzBitBtn5"})
         m_buttons.value(QLatin1String(name))->setEnabled(editable);
@@ -726,6 +729,13 @@ bool TFormBelanja2021::runAndWrite(QDialog& dialog, const std::function<void()>&
     try {
         write();
         frame().dm().CommitCon();
+    } catch (const RefusedError& e) {
+        // the plan's locks said no under the write lock (the file changed since the dialog opened): nothing written
+        refreshOnFailure();
+        const Refusal& r = e.refusal();
+        frame().prompter().dialogApp(tdWarning, r.caption, r.title.isEmpty() ? r.text : r.title, QStringLiteral("OK"),
+                                     QString(), 1, r.title.isEmpty() ? QString() : r.text);
+        return false;
     } catch (const std::exception& e) {
         // the write is all or nothing: the grid shows the file as it is, then says why
         refreshOnFailure();
@@ -809,8 +819,9 @@ void TFormBelanja2021::hapusClick()
     if (!selected)
         return;
     const PlanItem item = *selected;
-    if (const std::optional<WorkPaperMessage> refusal = m_plan.deleteRefusal(item.idRapbs)) {
-        frame().prompter().dialogApp(tdError, refusal->caption, refusal->title, QStringLiteral("OK"),
+    if (const std::optional<Refusal> refusal = m_plan.commandRefusal(PlanCommand::Delete, item.idRapbs)) {
+        frame().prompter().dialogApp(tdError, refusal->caption,
+                                     refusal->title.isEmpty() ? refusal->text : refusal->title, QStringLiteral("OK"),
                                      QStringLiteral("Cancel"));
         return;
     }
@@ -826,7 +837,9 @@ void TFormBelanja2021::hapusClick()
     const WorkPaperOutcome result = m_plan.deleteItem(item.idRapbs);
     frame().dm().CommitCon();
     if (result.result == WorkPaperOutcome::Result::Refused) {
-        frame().prompter().dialogApp(tdError, result.message.caption, result.message.title, QStringLiteral("OK"));
+        const WorkPaperMessage& m = result.message;
+        frame().prompter().dialogApp(tdError, m.caption, m.title.isEmpty() ? m.text : m.title, QStringLiteral("OK"));
+        afterCommand(QString());
         return;
     }
     afterCommand(focus);
@@ -910,6 +923,11 @@ void TFormBelanja2021::move(bool up)
     const QString id = selected->idRapbs;
     const WorkPaperOutcome result = up ? m_plan.moveUp(id) : m_plan.moveDown(id);
     frame().dm().CommitCon();
+    if (result.result == WorkPaperOutcome::Result::Refused) {
+        const WorkPaperMessage& m = result.message;
+        frame().prompter().dialogApp(tdError, m.caption, m.title.isEmpty() ? m.text : m.title, QStringLiteral("OK"));
+        return;
+    }
     if (!result.done())
         return;
     afterCommand(id);

@@ -1,5 +1,6 @@
 #include "gui/budget/TFormInputBelanja.h"
 
+#include "budget/ItemEntryLocks.h"
 #include "core/IndonesianFormat.h"
 #include "gui/app/Prompter.h"
 #include "gui/budget/ItemDialogParts.h"
@@ -36,6 +37,7 @@ struct TFormInputBelanja::Ui
     unsigned bentukPendidikan = 0;
     // What the caller set and the choices made since; the controls hold the rest (see collect()).
     QuarterItemValues values;
+    QuarterItemValues stored; // as the caller gave them: the plan's locks are those of this item
     bool filling = false;
     bool useSisaLock = false; // a released remainder: the quarters stay as they are
 
@@ -219,6 +221,7 @@ void TFormInputBelanja::buildUi()
 void TFormInputBelanja::setValues(const QuarterItemValues& values)
 {
     m_ui->values = values;
+    m_ui->stored = values;
     fillControls();
     m_ui->head->applyDescriptionMode(true);
     // a new item under the selected item's codes takes the next number of those codes
@@ -309,11 +312,14 @@ void TFormInputBelanja::applyLocks()
     const QuarterItemValues& v = ui.values;
     const QuarterItemTotals t = quarterItemTotals(collect());
     const bool offered = quarterGunakanSisaOffered(v, t);
-    const bool realised = quarterFullyRealised(v, t);
-    ui.useSisaLock = v.isUseSisa;
-    ui.head->setLocks(v.isRevisi, offered || realised);
-    for (Ui::Quarter& p : ui.quarters)
-        p.price->setReadOnly(!v.priceEnabled);
+    // the plan's locks on the item as loaded; the item's write refuses the same
+    const ItemLocks locks = itemLocks(itemLockView(ui.stored));
+    ui.useSisaLock = locks.allPeriods;
+    ui.head->setLocks(ui.stored.isEdit && ui.stored.isRevisi, locks.codes, locks.description, locks.unit);
+    for (Ui::Quarter& p : ui.quarters) {
+        p.price->setReadOnly(locks.price || !v.priceEnabled);
+        p.price->setToolTip(locks.price ? ItemLockTexts::PriceLocked : QString());
+    }
 
     const bool editing = v.isEdit && v.idRevisi > 0;
     ui.lDigunakan->setVisible(editing);
@@ -323,8 +329,13 @@ void TFormInputBelanja::applyLocks()
     ui.ckSisa->setChecked(v.isUseSisa);
     ui.ckSisa->setEnabled(!v.isUseSisa);
     ui.lSisa->setEnabled(!v.isUseSisa);
-    for (int q = 0; q < 4; ++q)
-        ui.quarters[q].panel->setEnabled(v.quarters[q].panelEnabled && !ui.useSisaLock);
+    for (int q = 0; q < 4; ++q) {
+        Ui::Quarter& p = ui.quarters[q];
+        p.panel->setEnabled(!locks.periodLocked[q]);
+        p.check->setEnabled(!locks.uncheckLocked[q]);
+        p.panel->setToolTip(locks.periodTips[q]);
+        p.check->setToolTip(locks.periodTips[q]);
+    }
 }
 
 void TFormInputBelanja::goodsChosen(const QString& unit, const Money& price)
@@ -386,6 +397,12 @@ void TFormInputBelanja::accept()
                                  QStringLiteral("OK"), QString(), 1, f.text);
             followFailure(f);
         }
+        return;
+    }
+    // what the item's write would refuse is refused here with the same text
+    if (const std::optional<Refusal> refusal = itemChangeRefusal(itemLockView(m_ui->stored), itemLockView(collect()))) {
+        prompter().dialogApp(tdWarning, refusal->caption, refusal->title.isEmpty() ? refusal->text : refusal->title,
+                             QStringLiteral("OK"), QString(), 1, refusal->title.isEmpty() ? QString() : refusal->text);
         return;
     }
     m_ui->values = collect();

@@ -1,5 +1,6 @@
 #include "gui/budget/TFormInputBelanja2021.h"
 
+#include "budget/ItemEntryLocks.h"
 #include "core/IndonesianFormat.h"
 #include "gui/app/Prompter.h"
 #include "gui/budget/ItemDialogParts.h"
@@ -35,6 +36,7 @@ struct TFormInputBelanja2021::Ui
     unsigned bentukPendidikan = 0;
     // What the caller set and the choices made since; the controls hold the rest (see collect()).
     ItemEntryValues values;
+    ItemEntryValues stored; // as the caller gave them: the plan's locks are those of this item
     bool filling = false;
     bool useSisaLock = false; // a released remainder: the months stay as they are
 
@@ -216,6 +218,7 @@ void TFormInputBelanja2021::buildUi()
 void TFormInputBelanja2021::setValues(const ItemEntryValues& values)
 {
     m_ui->values = values;
+    m_ui->stored = values;
     fillControls();
     m_ui->head->applyDescriptionMode(true);
     // a new item under the selected item's codes takes the next number of those codes
@@ -307,10 +310,12 @@ void TFormInputBelanja2021::applyLocks()
     const ItemEntryValues& v = ui.values;
     const ItemTotals t = itemTotals(collect());
     const bool offered = gunakanSisaOffered(v, t);
-    const bool realised = fullyRealised(v, t);
-    ui.useSisaLock = v.isUseSisa;
-    ui.head->setLocks(v.isRevisi, offered || realised);
-    ui.enSatuan->setReadOnly(!v.priceEnabled);
+    // the plan's locks on the item as loaded; the item's write refuses the same
+    const ItemLocks locks = itemLocks(itemLockView(ui.stored));
+    ui.useSisaLock = locks.allPeriods;
+    ui.head->setLocks(ui.stored.isEdit && ui.stored.isRevisi, locks.codes, locks.description, locks.unit);
+    ui.enSatuan->setReadOnly(locks.price || !v.priceEnabled);
+    ui.enSatuan->setToolTip(locks.price ? ItemLockTexts::PriceLocked : QString());
 
     const bool editing = v.isEdit && v.idRevisi > 0;
     ui.lDigunakan->setVisible(editing);
@@ -320,8 +325,13 @@ void TFormInputBelanja2021::applyLocks()
     ui.ckSisa->setChecked(v.isUseSisa);
     ui.ckSisa->setEnabled(!v.isUseSisa);
     ui.lSisa->setEnabled(!v.isUseSisa);
-    for (int m = 0; m < 12; ++m)
-        ui.months[m].panel->setEnabled(v.months[m].panelEnabled && !ui.useSisaLock);
+    for (int m = 0; m < 12; ++m) {
+        Ui::Month& p = ui.months[m];
+        p.panel->setEnabled(!locks.periodLocked[m]);
+        p.check->setEnabled(!locks.uncheckLocked[m]);
+        p.panel->setToolTip(locks.periodTips[m]);
+        p.check->setToolTip(locks.periodTips[m]);
+    }
 }
 
 void TFormInputBelanja2021::goodsChosen(const QString& unit, const Money& price)
@@ -366,6 +376,12 @@ void TFormInputBelanja2021::accept()
                                  QStringLiteral("OK"), QString(), 1, f.text);
             followFailure(f);
         }
+        return;
+    }
+    // what the item's write would refuse is refused here with the same text
+    if (const std::optional<Refusal> refusal = itemChangeRefusal(itemLockView(m_ui->stored), itemLockView(collect()))) {
+        prompter().dialogApp(tdWarning, refusal->caption, refusal->title.isEmpty() ? refusal->text : refusal->title,
+                             QStringLiteral("OK"), QString(), 1, refusal->title.isEmpty() ? QString() : refusal->text);
         return;
     }
     m_ui->values = collect();
