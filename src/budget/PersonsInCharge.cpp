@@ -104,6 +104,7 @@ int changeEndMonth(PenjabState& state, int tab, int endMonth)
         removeTabsFrom(state, tab + 1);
         state.arrData[tab].BulanEnd = 12;
         state.tabs[tab].caption = MonthName(start) + QStringLiteral(" - Desember");
+        computeMonths(state);
         return e;
     }
 
@@ -131,6 +132,8 @@ int changeEndMonth(PenjabState& state, int tab, int endMonth)
     state.tabs[next].caption =
         e == 11 ? QStringLiteral("Desember") : periodCaption(e + 1, state.arrData[next].BulanEnd);
     state.tabs[tab].caption = periodCaption(start, e);
+    // the months of every period follow the tabs, as the save writes them
+    computeMonths(state);
     return e;
 }
 
@@ -210,6 +213,8 @@ PenjabState PersonsInCharge::load()
         state.arrData.append(p);
         state.tabs[0] = {1, periodCaption(1, 12), true};
     }
+    // the months follow the tabs, so that periods stored with gaps or overlaps are saved tiled again
+    computeMonths(state);
     const qint64 revised =
         count(db, QStringLiteral("select count(1) from anggaran where soft_delete=0 and is_revisi > 0"));
     m_dm.CommitCon();
@@ -309,23 +314,32 @@ PersonsInCharge::SaveResult PersonsInCharge::save(PenjabState& state)
     const int year = m_session.budgetYear;
     if (year < 1900)
         throw TolipError(QStringLiteral("while saving the persons in charge: no budget year in the session"));
-    computeMonths(state);
+    if (const std::optional<Refusal> refusal = periodSetRefusal(state)) {
+        result.refusal = *refusal;
+        return result;
+    }
 
     Database& db = m_dm.Con1;
     const QString now = Clock::nowText();
     const QString january = firstDay(year, 1);
-    Transaction tx(db);
+    // the periods to update are read under the write lock: each must still be a live row
+    WriteTransaction tx(db, "penjab_save");
     {
-        Statement retire(db, QStringLiteral("update sekolah_penjab set soft_delete=1 where id_penjab=?1"));
+        Statement live(db, QStringLiteral("select 1 from sekolah_penjab where id_penjab=?1 and soft_delete=0"));
         for (const TArrDataPenjab& p : state.arrData) {
-            retire.bind(1, p.IdPenjab);
-            retire.execute();
+            if (p.Delete || !p.LoadData)
+                continue;
+            live.reset();
+            live.bind(1, p.IdPenjab);
+            if (!live.step()) {
+                result.refusal = Refusal{PenjabTexts::Caption, QString(), PenjabTexts::unknownPeriod(p.IdPenjab)};
+                return result;
+            }
         }
     }
-    Statement repoint(db, QStringLiteral("update anggaran set id_penjab=(select id_penjab from sekolah_penjab where "
-                                         "soft_delete=0 and tanggal_mulai=?1 limit 1) where id_anggaran in "
-                                         "(select a.id_anggaran from anggaran a join sekolah_penjab b "
-                                         "on a.id_penjab = b.id_penjab where b.soft_delete=1)"));
+    const qint64 liveBefore = count(db, QStringLiteral("select count(1) from sekolah_penjab where soft_delete=0"));
+    // the list replaces the whole set: every live period goes, the kept ones come back below
+    db.exec(QStringLiteral("update sekolah_penjab set soft_delete=1 where soft_delete=0"));
     Statement update(db, QStringLiteral("update sekolah_penjab set tanggal_mulai=?2, tanggal_selesai=?3, ks=?4, "
                                         "nip_ks=?5, bendahara=?6, nip_bendahara=?7, komite=?8, nip_komite=?9, "
                                         "soft_delete=0, last_update=?10, updater_id=?11 where id_penjab=?1"));
@@ -333,53 +347,81 @@ PersonsInCharge::SaveResult PersonsInCharge::save(PenjabState& state)
                                         "tanggal_selesai, ks, nip_ks, bendahara, nip_bendahara, komite, nip_komite, "
                                         "soft_delete, create_date, last_update, updater_id) "
                                         "values (?1, ?12, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, ?10, ?10, ?11)"));
-    for (int i = 0; i < state.arrData.size(); ++i) {
-        const TArrDataPenjab& p = state.arrData[i];
+    qint64 kept = 0;
+    bool removed = false;
+    for (const TArrDataPenjab& p : state.arrData) {
         if (p.Delete) {
-            // removed periods follow every kept one, so the January period is live again by now
-            repoint.bind(1, january);
-            repoint.execute();
-        } else {
-            // the period's values, the same for the update and the insert (which also takes ?12)
-            const auto bindPeriod = [&](Statement& st) -> Statement& {
-                return st.bind(1, p.IdPenjab)
-                    .bind(2, firstDay(year, clampMonth(p.BulanStart)))
-                    .bind(3, lastDay(year, clampMonth(p.BulanEnd)))
-                    .bind(4, p.KepsekNew)
-                    .bind(5, p.NIPKepsekNew)
-                    .bind(6, p.BendaharaNew)
-                    .bind(7, p.NIPBendaharaNew)
-                    .bind(8, p.KomiteNew)
-                    .bind(9, p.NIPKomiteNew)
-                    .bind(10, now)
-                    .bind(11, m_session.schoolId);
-            };
-            if (p.LoadData) {
-                bindPeriod(update).execute();
-            } else {
-                bindPeriod(insert).bind(12, m_session.schoolId).execute();
-            }
-            if (p.LoadData && db.changes() == 0) {
-                // the row went away since loading: write it anew
-                bindPeriod(insert).bind(12, m_session.schoolId).execute();
-            }
+            removed = true;
+            continue;
         }
-        if (i == 0 && count(db, QStringLiteral("select count(1) from anggaran where ifnull(id_penjab,'') = ''")) >= 1) {
-            Statement jan(db, QStringLiteral("select id_penjab from sekolah_penjab where soft_delete=0 and "
-                                             "cast(strftime('%m', tanggal_mulai) as int) = 1 limit 1"));
-            if (jan.step()) {
-                const QString id = jan.text(0);
-                jan.reset();
-                Statement fill(db, QStringLiteral("update anggaran set id_penjab=?1 where ifnull(id_penjab,'') = ''"));
-                fill.bind(1, id);
-                fill.execute();
-            }
+        ++kept;
+        // the period's values, the same for the update and the insert (which also takes ?12)
+        const auto bindPeriod = [&](Statement& st) -> Statement& {
+            st.reset();
+            return st.bind(1, p.IdPenjab)
+                .bind(2, firstDay(year, clampMonth(p.BulanStart)))
+                .bind(3, lastDay(year, clampMonth(p.BulanEnd)))
+                .bind(4, p.KepsekNew)
+                .bind(5, p.NIPKepsekNew)
+                .bind(6, p.BendaharaNew)
+                .bind(7, p.NIPBendaharaNew)
+                .bind(8, p.KomiteNew)
+                .bind(9, p.NIPKomiteNew)
+                .bind(10, now)
+                .bind(11, m_session.schoolId);
+        };
+        if (p.LoadData)
+            bindPeriod(update).execute();
+        else
+            bindPeriod(insert).bind(12, m_session.schoolId).execute();
+    }
+    if (removed || liveBefore > kept) {
+        // budget rows that pointed to a period that went move to the January period
+        Statement repoint(db, QStringLiteral("update anggaran set id_penjab=(select id_penjab from sekolah_penjab "
+                                             "where soft_delete=0 and tanggal_mulai=?1 limit 1) where id_anggaran in "
+                                             "(select a.id_anggaran from anggaran a join sekolah_penjab b "
+                                             "on a.id_penjab = b.id_penjab where b.soft_delete=1)"));
+        repoint.bind(1, january);
+        repoint.execute();
+    }
+    if (count(db, QStringLiteral("select count(1) from anggaran where ifnull(id_penjab,'') = ''")) >= 1) {
+        Statement jan(db, QStringLiteral("select id_penjab from sekolah_penjab where soft_delete=0 and "
+                                         "cast(strftime('%m', tanggal_mulai) as int) = 1 limit 1"));
+        if (jan.step()) {
+            const QString id = jan.text(0);
+            jan.reset();
+            Statement fill(db, QStringLiteral("update anggaran set id_penjab=?1 where ifnull(id_penjab,'') = ''"));
+            fill.bind(1, id);
+            fill.execute();
         }
     }
     tx.commit();
     m_dm.CommitCon();
     result.saved = true;
     return result;
+}
+
+QString PenjabTexts::unknownPeriod(const QString& idPenjab)
+{
+    return QStringLiteral("Periode penanggung jawab %1 tidak ditemukan, muat ulang data lalu simpan kembali")
+        .arg(idPenjab);
+}
+
+std::optional<Refusal> periodSetRefusal(const PenjabState& state)
+{
+    int expectedStart = 1;
+    int kept = 0;
+    for (const TArrDataPenjab& p : state.arrData) {
+        if (p.Delete)
+            continue;
+        ++kept;
+        if (p.BulanStart != expectedStart || p.BulanEnd < p.BulanStart || p.BulanEnd > 12 || kept > PenjabTabCount)
+            return Refusal{PenjabTexts::Caption, QString(), PenjabTexts::NotTiled};
+        expectedStart = p.BulanEnd + 1;
+    }
+    if (kept == 0 || expectedStart != 13)
+        return Refusal{PenjabTexts::Caption, QString(), PenjabTexts::NotTiled};
+    return std::nullopt;
 }
 
 QList<PenjabBudgetRow> PersonsInCharge::budgetRows()

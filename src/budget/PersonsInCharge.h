@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/Refusal.h"
+
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 class TDM;
 struct TLoginInfo;
@@ -70,6 +74,21 @@ int firstIncompletePeriod(const PenjabState& state);
 // Start and end months of every period from the tabs' tags, as the save writes them.
 void computeMonths(PenjabState& state);
 
+// The texts of a period set that may not be saved.
+struct PenjabTexts
+{
+    static inline const QString Caption = QStringLiteral("Penanggung Jawab");
+    static inline const QString NotTiled = QStringLiteral(
+        "Periode penanggung jawab harus bersambung dari Januari sampai Desember, tanpa celah dan tanpa tumpang tindih");
+    // a period the save would update that is not (or no longer) in the table
+    static QString unknownPeriod(const QString& idPenjab);
+};
+
+// The kept periods (in list order) must tile January to December: the first starts in January, each starts the
+// month after the one before ends, the last ends in December. The window's tabs always do; a list given as data
+// may not. nullopt when they tile.
+std::optional<Refusal> periodSetRefusal(const PenjabState& state);
+
 // A budget row that is a shift or revision, for the dialog that assigns periods.
 struct PenjabBudgetRow
 {
@@ -102,8 +121,11 @@ public:
     {
         bool saved = false;
         int incompleteTab = -1; // the period whose names are missing when refused
+        Refusal refusal;        // the other refusals: periods that do not tile, an unknown period
     };
-    // Writes the periods in one transaction: refused, writing nothing, when a kept period lacks a name.
+    // Writes the periods in one transaction. The kept periods replace the whole set: every live period not among
+    // them is removed. Refused, writing nothing, when a kept period lacks a name, when the kept periods do not
+    // tile the year (periodSetRefusal), or when a period to update is not a live row of the table.
     // Budget rows of removed periods and rows without a period get the January period.
     SaveResult save(PenjabState& state);
 

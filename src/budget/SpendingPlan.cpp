@@ -495,7 +495,7 @@ std::optional<Refusal> SpendingPlan::commandRefusal(PlanCommand command, const Q
         return refusal;
     if (command == PlanCommand::Delete) {
         if (const std::optional<WorkPaperMessage> refusal = deleteRefusal(itemId))
-            return Refusal{refusal->caption, refusal->title, refusal->text};
+            return Refusal{refusal->caption, QString(), refusal->title};
     }
     return std::nullopt;
 }

@@ -53,22 +53,14 @@ int month(const json& j, const char* key, int fallback)
     return it->get<int>();
 }
 
-bool rowExists(Database& db, const QString& id)
-{
-    Statement st(db, QStringLiteral("select 1 from sekolah_penjab where id_penjab=?1"));
-    st.bind(1, id);
-    return st.step();
-}
-
 // The periods as the window would save them: kept periods first, in month order, then the removed ones.
-PenjabState stateFromJson(const json& doc, Database& db)
+PenjabState stateFromJson(const json& doc)
 {
     const json& list = doc.is_object() && doc.contains("periods") ? doc["periods"] : doc;
     if (!list.is_array() || list.empty() || list.size() > static_cast<size_t>(PenjabTabCount))
         throw UsageError{QStringLiteral("expected a list of 1 to 12 periods")};
     PenjabState state;
     bool removedSeen = false;
-    int previousStart = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         const json& e = list[i];
         if (!e.is_object())
@@ -76,11 +68,16 @@ PenjabState stateFromJson(const json& doc, Database& db)
         TArrDataPenjab p;
         p.IdPenjab = text(e, "id");
         p.Delete = e.value("delete", false);
-        p.LoadData = !p.IdPenjab.isEmpty() && e.value("load_data", rowExists(db, p.IdPenjab));
+        // a period with an id is one of the table's; the save refuses an id it does not know
+        p.LoadData = !p.IdPenjab.isEmpty() && e.value("load_data", true);
         if (p.IdPenjab.isEmpty())
             p.IdPenjab = UniqueId();
-        p.BulanStart = i == 0 ? 1 : month(e, "bulan_start", 0);
-        p.BulanEnd = month(e, "bulan_end", 12);
+        p.BulanStart = month(e, "bulan_start", i == 0 ? 1 : 0);
+        // without an end the period runs to the month before the next one starts, as the window's tabs do
+        int nextStart = 13;
+        if (i + 1 < list.size() && list[i + 1].is_object() && !list[i + 1].value("delete", false))
+            nextStart = month(list[i + 1], "bulan_start", 0);
+        p.BulanEnd = month(e, "bulan_end", nextStart > 1 ? nextStart - 1 : 12);
         p.KepsekNew = text(e, "ks");
         p.NIPKepsekNew = text(e, "nip_ks");
         p.BendaharaNew = text(e, "bendahara");
@@ -94,10 +91,6 @@ PenjabState stateFromJson(const json& doc, Database& db)
         } else {
             if (removedSeen)
                 throw UsageError{QStringLiteral("period %1 follows a removed period").arg(i + 1)};
-            if (p.BulanStart <= previousStart)
-                throw UsageError{
-                    QStringLiteral("period %1 must start after the month the one before starts").arg(i + 1)};
-            previousStart = p.BulanStart;
             state.tabs[static_cast<int>(i)] = {p.BulanStart, QString(), true};
         }
         state.arrData.append(p);
@@ -123,8 +116,12 @@ int cmdPenjab(CliContext& c)
         const json doc = json::parse(file.readAll().toStdString(), nullptr, false);
         if (doc.is_discarded())
             throw UsageError{QStringLiteral("%1 is not JSON").arg(path)};
-        PenjabState state = stateFromJson(doc, c.dm.Con1);
+        PenjabState state = stateFromJson(doc);
         const PersonsInCharge::SaveResult result = service.save(state);
+        if (!result.saved && !result.refusal.isEmpty()) {
+            printRefusal(result.refusal);
+            return 1;
+        }
         if (!result.saved) {
             CliContext::err() << "Kepala Sekolah, Bendahara atau Komite belum diisi\n"
                               << "periode " << result.incompleteTab + 1 << '\n';

@@ -5,6 +5,7 @@
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "budget/PersonsInCharge.h"
+#include "core/Ids.h"
 #include "db/Database.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
@@ -432,3 +433,63 @@ TEST_F(PersonsInChargeTest, BudgetButtonNeedsTwoPeriodsAndAShiftOrRevision)
 }
 
 } // namespace
+
+TEST_F(PersonsInChargeTest, SavedPeriodsReplaceTheSetAndMustTileTheYear)
+{
+    // Stored: January - June and July - December. Each case saves a list of periods (start, end, id: a stored
+    // period by its index 0/1, -1 a new one, or an id the table does not know).
+    const QString unknownId = QStringLiteral("PeriodeTakAdaAAAAAAAAA");
+    struct Period
+    {
+        int start, end, stored;
+    };
+    const struct
+    {
+        const char* name;
+        QList<Period> periods;
+        bool saved;
+        QString text;
+        QString live; // the live periods after saving, "start-end" joined by ","
+    } cases[] = {
+        {"tiling", {{1, 3, 0}, {4, 12, 1}}, true, {}, "01-03,04-12"},
+        {"single January to December", {{1, 12, 0}}, true, {}, "01-12"},
+        {"missing periods: the list replaces the set", {{1, 12, -1}}, true, {}, "01-12"},
+        {"gap", {{1, 3, 0}, {5, 12, 1}}, false, PenjabTexts::NotTiled, {}},
+        {"overlap", {{1, 8, 0}, {7, 12, 1}}, false, PenjabTexts::NotTiled, {}},
+        {"not to December", {{1, 6, 0}}, false, PenjabTexts::NotTiled, {}},
+        {"not from January", {{2, 12, 0}}, false, PenjabTexts::NotTiled, {}},
+        {"unknown id", {{1, 6, 0}, {7, 12, -2}}, false, PenjabTexts::unknownPeriod(unknownId), {}},
+    };
+    const QStringList storedIds{QStringLiteral("PenjabSatuAAAAAAAAAAAA"), QStringLiteral("PenjabDuaAAAAAAAAAAAAA")};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(dm.Con1, QStringLiteral("delete from sekolah_penjab"));
+        addPeriod(dm.Con1, storedIds[0], QStringLiteral("2023-01-01"), QStringLiteral("2023-06-30"), "A");
+        addPeriod(dm.Con1, storedIds[1], QStringLiteral("2023-07-01"), QStringLiteral("2023-12-31"), "B");
+        PenjabState s;
+        for (int i = 0; i < c.periods.size(); ++i) {
+            const Period& p = c.periods[i];
+            TArrDataPenjab e;
+            e.IdPenjab = p.stored >= 0 ? storedIds[p.stored] : p.stored == -1 ? UniqueId() : unknownId;
+            e.LoadData = p.stored != -1;
+            e.BulanStart = p.start;
+            e.BulanEnd = p.end;
+            e.KepsekNew = e.BendaharaNew = e.KomiteNew = QStringLiteral("N%1").arg(i);
+            s.arrData << e;
+            s.tabs[i] = {p.start, periodCaption(p.start, p.end), true};
+        }
+        EXPECT_EQ(periodSetRefusal(s).has_value(), c.text == PenjabTexts::NotTiled);
+        const QString before = dumpTables(dm.Con1);
+        const PersonsInCharge::SaveResult r = PersonsInCharge(dm, session).save(s);
+        EXPECT_EQ(r.saved, c.saved);
+        EXPECT_EQ(r.refusal.text, c.text);
+        if (!c.saved) {
+            EXPECT_EQ(dumpTables(dm.Con1), before);
+            continue;
+        }
+        EXPECT_EQ(queryRowsText(dm.Con1, QStringLiteral("select group_concat(substr(tanggal_mulai,6,2)||'-'||"
+                                                        "substr(tanggal_selesai,6,2), ',') from (select * from "
+                                                        "sekolah_penjab where soft_delete=0 order by tanggal_mulai)")),
+                  c.live);
+    }
+}

@@ -1,4 +1,5 @@
 #include "Builders.h"
+#include "DbTestSupport.h"
 #include "PlanBuilders.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
@@ -81,6 +82,14 @@ protected:
 
     int year = 2023;
 
+    // every row of every table: a refused command writes nothing
+    QString tables()
+    {
+        Database db;
+        db.open(home() + QStringLiteral("DUMAClient%1.db").arg(year), dbKey(), true);
+        return dumpTables(db);
+    }
+
     QString itemFile(const QByteArray& json)
     {
         const QString path = home() + QStringLiteral("item.json");
@@ -121,7 +130,8 @@ TEST_F(CliPlanTest, ListTotalsAndItemCommands)
     run({"plan", "delete", "--item", "C1"}, &status, &err);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err.trimmed(),
-              QStringLiteral("Tidak dapat dihapus, karena sudah dianggarkan sebelum perubahan atau pergeseran !!!"));
+              QStringLiteral("DUMA Error\nTidak dapat dihapus, karena sudah dianggarkan sebelum perubahan atau "
+                             "pergeseran !!!"));
 
     const QJsonArray moved = run({"plan", "up", "--item", "N1"}, &status).array();
     EXPECT_EQ(status, 0);
@@ -185,15 +195,20 @@ TEST_F(CliPlanTest, ItemsAreAddedAndEditedThroughTheDialogsChecks)
          "Uraian rincian ini dipilih dari daftar barang: berikan id_barang."},
         {{"plan", "edit", "--item", "C1"},
          R"({"harga_satuan": "7"})",
-         "Harga satuan rincian ini tidak dapat diubah."}, // the unit price of a shift's item stays
+         "Harga satuan tidak dapat diubah pada pergeseran atau perubahan anggaran"}, // a shift's unit price stays
+        {{"plan", "edit", "--item", "C1"},
+         R"({"bulan": {"1": [1]}})",
+         "Bulan Maret sudah terealisasi"}, // March has spending: it may not be unchecked
         {{"plan", "edit", "--item", "O1"},
          R"({"harga_satuan": "1"})",
-         "Kertas kerja BOSP Reguler sudah diajukan atau disahkan: rinciannya tidak dapat diubah"},
+         "Kertas Kerja\nKertas kerja ini sudah diajukan atau disahkan, rinciannya tidak dapat diubah"},
     };
     for (const auto& r : refused) {
+        const QString before = tables();
         run(r.args + QStringList{itemFile(r.json)}, &status, &err);
         EXPECT_EQ(status, 1) << r.message;
         EXPECT_TRUE(err.contains(QString::fromUtf8(r.message))) << err.toStdString();
+        EXPECT_EQ(tables(), before) << r.message;
     }
     EXPECT_EQ(run({"plan", "list", "--budget", "NEW"}).array().size(), 3);
 

@@ -259,6 +259,11 @@ bool TFormPenjab::btnSimpanClick()
 {
     try {
         const PersonsInCharge::SaveResult result = m_service.save(m_state);
+        if (!result.saved && !result.refusal.isEmpty()) {
+            // the periods do not tile the year, or one went away since loading: nothing was written
+            frame().prompter().messageBox(MessageKind::Warning, result.refusal.caption, result.refusal.text);
+            return false;
+        }
         if (!result.saved) {
             frame().prompter().messageBox(MessageKind::Warning, QStringLiteral("Data belum diisi"),
                                           QStringLiteral("Kepala Sekolah, Bendahara atau Komite belum diisi"));
