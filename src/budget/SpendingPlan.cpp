@@ -479,7 +479,8 @@ std::optional<WorkPaperMessage> SpendingPlan::deleteRefusal(const QString& itemI
 WorkPaperOutcome SpendingPlan::refusedOutcome(const Refusal& refusal, const QString& budgetId)
 {
     WorkPaperOutcome o = WorkPaperOutcome::of(Result::Refused, budgetId);
-    o.message = WorkPaperMessage{refusal.caption, refusal.title, refusal.text};
+    // the windows' task dialogs show the title; a refusal without one shows its text there
+    o.message = WorkPaperMessage{refusal.caption, refusal.title.isEmpty() ? refusal.text : refusal.title, refusal.text};
     return o;
 }
 

@@ -97,7 +97,8 @@ int itemCommand(CliContext& c, SpendingPlan& plan, const QString& sub)
     else
         result = plan.moveDown(item);
     if (result.result == WorkPaperOutcome::Result::Refused) {
-        printRefusal(Refusal{result.message.caption, result.message.title, result.message.text});
+        const WorkPaperMessage& m = result.message;
+        printRefusal(Refusal{m.caption, m.title == m.text ? QString() : m.title, m.text});
         return 1;
     }
     if (!result.done()) {

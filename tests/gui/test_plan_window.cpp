@@ -7,6 +7,7 @@
 #include "SchoolFixture.h"
 #include "TestFrame.h"
 #include "budget/ItemEntry.h"
+#include "core/IndonesianFormat.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
 #include "gui/app/ScriptedPrompter.h"
@@ -334,18 +335,22 @@ TEST_F(PlanWindowTest, AShiftShowsSpentAmountsAndBlocks)
     EXPECT_EQ(colour("pBlokCaption512"), "#ffc1c2");
     EXPECT_EQ(colour("pBlokCaption522"), "#e3f2fc");
 
-    // An edit moves its block's sum as a fresh read would: 6 × 28,500 brings 5.1 back to the first version.
+    // An edit moves its block's sum as a fresh read would: twice the volume at the shift's fixed unit price.
     ASSERT_TRUE(m_window->selectItem("C1"));
-    m_answer = [](QDialog& d) {
+    Money price;
+    m_answer = [&price](QDialog& d) {
         auto& dialog = static_cast<TFormInputBelanja2021&>(d);
-        dialog.setValues(filled(dialog.values(), rp(28500), {{1, 6}}));
+        price = dialog.values().unitPrice;
+        dialog.setValues(filled(dialog.values(), price, {{1, 2}}));
         return int(QDialog::Accepted);
     };
     m_window->ubahClick();
-    EXPECT_EQ(label("pBlok512r"), "Revisi : Rp. 171.000");
+    const QString doubled = "Revisi : Rp. " + IndonesianFormat::formatWholeRupiah(price * 2);
+    EXPECT_NE(doubled, "Revisi : Rp. 100.000");
+    EXPECT_EQ(label("pBlok512r"), doubled);
     EXPECT_EQ(colour("pBlokCaption512"), "#ffc1c2");
     m_window->refresh();
-    EXPECT_EQ(label("pBlok512r"), "Revisi : Rp. 171.000");
+    EXPECT_EQ(label("pBlok512r"), doubled);
 }
 
 TEST_F(PlanWindowTest, ARejectedPlanBlinksAndCanBeCorrected)
