@@ -137,7 +137,7 @@ TEST_F(PlanGateServiceTest, EachOperationIsWrittenExactlyWhenTheWindowOffersIt)
             const PlanGateResult r = run(*op);
             if (QByteArray(c.offered).contains(*op)) {
                 EXPECT_TRUE(r.written) << r.refusal.text.toStdString();
-                EXPECT_NE(dumpTables(dm.Con1), before);
+                EXPECT_TRUE(dumpTables(dm.Con1) != before) << "nothing written";
                 continue;
             }
             EXPECT_FALSE(r.written);
