@@ -5,6 +5,7 @@
 #include "DbTestSupport.h"
 #include "core/Money.h"
 #include "db/Database.h"
+#include "db/Statement.h"
 
 #include <QList>
 #include <QString>
@@ -22,31 +23,39 @@ struct PlanGateSpend
 // book spends on the predecessor's period rows under the predecessor's budget row.
 inline void makeShiftCopy(Database& db, const QString& item, const QString& shift, const QList<PlanGateSpend>& spends)
 {
-    const QString owner = firstValue(db, QStringLiteral("select id_anggaran from rapbs where id_rapbs='%1'").arg(item));
+    QString owner;
+    {
+        Statement st(db, QStringLiteral("select id_anggaran from rapbs where id_rapbs=?1"));
+        st.bind(1, item);
+        owner = st.step() ? st.text(0) : QString();
+    }
     for (const char* table : {"rapbs", "rapbs_periode"}) {
         const QString t = QString::fromLatin1(table);
         const bool items = t == QLatin1String("rapbs");
         const QString key = items ? QStringLiteral("id_rapbs") : QStringLiteral("id_rapbs_periode");
-        exec(db,
-             QStringLiteral("create temp table plan_gate_src as select * from %1 where id_rapbs='%2'").arg(t, item));
+        // the table names are the two constants above; the values are bound
+        exec(db, QStringLiteral("create temp table plan_gate_src as select * from %1 where id_rapbs=?1").arg(t),
+             {item});
         exec(db, QStringLiteral("update plan_gate_src set %1=%1||'_src'").arg(key));
         if (!items)
             exec(db, QStringLiteral("update plan_gate_src set id_rapbs=id_rapbs||'_src'"));
         exec(db, QStringLiteral("insert into %1 select * from plan_gate_src").arg(t));
         exec(db, QStringLiteral("drop table plan_gate_src"));
     }
-    exec(db, QStringLiteral("update rapbs set id_anggaran='%1', updater_id=id_rapbs||'_src' where id_rapbs='%2'")
-                 .arg(shift, item));
-    exec(db,
-         QStringLiteral("update rapbs_periode set updater_id=id_rapbs_periode||'_src' where id_rapbs='%1'").arg(item));
+    exec(db, QStringLiteral("update rapbs set id_anggaran=?1, updater_id=id_rapbs||'_src' where id_rapbs=?2"),
+         {shift, item});
+    exec(db, QStringLiteral("update rapbs_periode set updater_id=id_rapbs_periode||'_src' where id_rapbs=?1"), {item});
     int n = 0;
     for (const PlanGateSpend& s : spends) {
-        const QString row = firstValue(db, QStringLiteral("select id_rapbs_periode from rapbs_periode where "
-                                                          "id_rapbs='%1_src' and id_periode=%2 and v1 <> -1")
-                                               .arg(item)
-                                               .arg(s.period));
+        QString row;
+        {
+            Statement st(db, QStringLiteral("select id_rapbs_periode from rapbs_periode where id_rapbs=?1 and "
+                                            "id_periode=?2 and v1 <> -1"));
+            st.bind(1, item + QStringLiteral("_src")).bind(2, s.period);
+            row = st.step() ? st.text(0) : QString();
+        }
         const QString id = QStringLiteral("Kas%1_%2").arg(item).arg(++n);
         LedgerRow().id(id).budget(owner).itemMonth(row).amount(s.amount).insert(db);
-        exec(db, QStringLiteral("update kas_umum set volume=%1 where id_kas_umum='%2'").arg(s.volume).arg(id));
+        execTyped(db, QStringLiteral("update kas_umum set volume=?1 where id_kas_umum=?2"), {s.volume, id});
     }
 }
