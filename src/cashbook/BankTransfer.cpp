@@ -63,9 +63,8 @@ TransferOpening BankTransfer::open(const QString& idAnggaran)
     d.idAnggaran = idAnggaran;
     d.silpa = isSilpaBudget(m_db, idAnggaran);
     const std::optional<LedgerMonth> month = openLedgerMonth(m_db, idAnggaran, d.silpa);
-    if (!month) {
-        const LedgerNotice n = noOpenMonthNotice();
-        result.refusal = TransferMessage{n.caption, QString(), n.text};
+    if (const std::optional<Refusal> r = ledgerWriteRefusal(month, month ? month->start : QDate())) {
+        result.refusal = TransferMessage{r->caption, r->title, r->text};
         return result;
     }
     d.month = *month;
@@ -160,15 +159,13 @@ TransferMessage BankTransfer::confirmation()
 
 WrittenTransfer BankTransfer::save(const TransferDialog& dialog, const TransferInput& in)
 {
-    // The dialog's state may be stale (another command closed the month): check against the file.
-    const std::optional<LedgerMonth> month = openLedgerMonth(m_db, dialog.idAnggaran, dialog.silpa);
-    if (!month)
-        throw TolipError(noOpenMonthNotice().text);
-    if (!month->contains(in.date))
-        throw TolipError(QStringLiteral("tanggal %1 di luar bulan aktif (%2 - %3)")
-                             .arg(isoDate(in.date), isoDate(month->start), isoDate(month->end)));
+    // The file's write lock first, then the rule: the dialog's state may be stale (another command or program
+    // closed the month), and nothing can close it between this check and the rows.
+    WriteTransaction tx(m_db, "bank_transfer");
+    const LedgerMonth month = requireLedgerMonthOpen(m_db, dialog.idAnggaran, in.date);
     TransferDialog d = dialog;
-    d.month = *month;
+    d.silpa = isSilpaBudget(m_db, d.idAnggaran);
+    d.month = month;
     d.kind = in.kind;
     if (const auto refusal = checkAmount(in.amount))
         throw TolipError(refusal->text);
@@ -179,7 +176,6 @@ WrittenTransfer BankTransfer::save(const TransferDialog& dialog, const TransferI
         throw TolipError(QStringLiteral("Jumlah %1 melebihi maximal Rp. %2,- pada tanggal %3")
                              .arg(in.amount.toDisplay(), limit.toDisplay(), isoDate(in.date)));
 
-    Savepoint sp(m_db, "bank_transfer");
     const bool reSort = needsReSort(m_db, d.idAnggaran, in.date);
     const QString noBukti = in.noBukti.isEmpty() ? nextVoucherNumber(m_db, d.code(), false) : in.noBukti;
     const bool tarik = in.kind == TransferKind::Tarik;
@@ -215,6 +211,6 @@ WrittenTransfer BankTransfer::save(const TransferDialog& dialog, const TransferI
     if (reSort)
         dbReSortBKU(m_db, d.idAnggaran, d.month.start, d.month.end);
     w.reSorted = reSort;
-    sp.release();
+    tx.commit();
     return w;
 }

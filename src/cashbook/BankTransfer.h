@@ -103,9 +103,10 @@ public:
     // OK: the question asked before the dialog closes.
     static TransferMessage confirmation();
 
-    // Books the transfer and its counter-row in one transaction and re-sorts the month when the date lies before
-    // its latest transaction. Checks the input again (the open month, the choice, 0 < amount <= the maximum on
-    // the day) and throws TolipError, writing nothing, when it lies outside what the dialog allows.
+    // Books the transfer and its counter-row in one write transaction and re-sorts the month when the date lies
+    // before its latest transaction. Inside it the budget's open month is read first (RefusedError when the date
+    // lies outside it); then the input is checked again (the choice, 0 < amount <= the maximum on the day) and
+    // TolipError thrown when it lies outside what the dialog allows. Either way nothing is written.
     WrittenTransfer save(const TransferDialog& d, const TransferInput& in);
 
 private:

@@ -1,6 +1,7 @@
 #include "cashbook/FundReceipt.h"
 
 #include "cashbook/DUMAHelper.h"
+#include "cashbook/LedgerMonth.h"
 #include "cashbook/LedgerWrite.h"
 #include "cashbook/MonthActivation.h"
 #include "core/Clock.h"
@@ -8,6 +9,7 @@
 #include "core/DateText.h"
 #include "core/Ids.h"
 #include "core/IndonesianFormat.h"
+#include "core/Refusal.h"
 #include "core/TolipError.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -38,6 +40,22 @@ struct ServerTranche
     Money amount;
     int tahap = 0;
 };
+
+// The months window's rule for "Penerimaan Transfer" (the command enabled: a regular budget whose fund source
+// is not frozen) and the dialog's month checks (January activated, a month open), with the window's texts.
+std::optional<ReceiptMessage> monthRefusal(const MonthWindowState& w, const QString& fundLabel)
+{
+    const QString caption = QStringLiteral("Error Penerimaan Anggaran");
+    const QString title = QStringLiteral("Tidak dapat meneriman dana ") + fundLabel;
+    if (w.frozen)
+        return ReceiptMessage{caption, title, w.frozenText.isEmpty() ? DeletionPendingText : w.frozenText};
+    const bool januaryInactive = w.buttons.enabledPeriod == 81 && !w.buttons.enabledActive;
+    if (januaryInactive)
+        return ReceiptMessage{caption, title, QStringLiteral("Anda belum membuat laporan bulan Januari !!!")};
+    if (!w.buttons.enabledActive)
+        return ReceiptMessage{caption, title, QStringLiteral("Belum ada laporan bulan aktif !!!")};
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -142,8 +160,14 @@ ReceiptPreparation FundReceipt::prepare(const QString& idAnggaran)
         throw TolipError(QStringLiteral("Penerimaan Transfer hanya untuk anggaran reguler (sumber dana di bawah 30)"));
 
     const MonthWindowState w = readMonthButtons(m_db, m_year, idAnggaran);
-    const int p = w.buttons.enabledActive ? w.buttons.enabledPeriod - 80 : 0;
+    const int p = !w.frozen && w.buttons.enabledActive ? w.buttons.enabledPeriod - 80 : 0;
     d.openMonth = p;
+    const QString label = DUMAHelper(m_db, m_year, m_updaterId).FundLabel();
+    // A frozen fund source shows no command at all.
+    if (w.frozen) {
+        result.refusal = monthRefusal(w, label);
+        return result;
+    }
 
     int k = 0;
     std::optional<ServerTranche> server;
@@ -192,13 +216,8 @@ ReceiptPreparation FundReceipt::prepare(const QString& idAnggaran)
         k = trancheIndexOfMonth(m_year, d.idRefSumberDana, p);
     }
 
-    const QString label = DUMAHelper(m_db, m_year, m_updaterId).FundLabel();
-    const bool januaryInactive = !w.frozen && w.buttons.enabledPeriod == 81 && !w.buttons.enabledActive;
-    if (januaryInactive || p == 0) {
-        result.refusal = ReceiptMessage{QStringLiteral("Error Penerimaan Anggaran"),
-                                        QStringLiteral("Tidak dapat meneriman dana ") + label,
-                                        januaryInactive ? QStringLiteral("Anda belum membuat laporan bulan Januari !!!")
-                                                        : QStringLiteral("Belum ada laporan bulan aktif !!!")};
+    if (const std::optional<ReceiptMessage> refusal = monthRefusal(w, label)) {
+        result.refusal = refusal;
         return result;
     }
 
@@ -295,6 +314,16 @@ QString FundReceipt::nextVoucher()
 
 WrittenReceipt FundReceipt::save(const ReceiptDialog& dialog, const ReceiptInput& input)
 {
+    // All or nothing, also inside a caller's transaction; the file's write lock before the rule is read, so that
+    // the month cannot be closed between the check and the receipt.
+    WriteTransaction tx(m_db, "fund_receipt");
+    {
+        const MonthWindowState w = readMonthButtons(m_db, m_year, dialog.idAnggaran);
+        if (const std::optional<ReceiptMessage> m = monthRefusal(w, DUMAHelper(m_db, m_year, m_updaterId).FundLabel()))
+            throw RefusedError(Refusal{m->caption, m->title, m->text});
+        // The receipt's date lies in the open month of this budget.
+        requireLedgerMonthOpen(m_db, dialog.idAnggaran, input.date);
+    }
     if (!dialog.tranches.contains(input.tranche))
         throw TolipError(QStringLiteral("tahap %1 tidak ada dalam pilihan").arg(input.tranche));
     if (!input.date.isValid() || input.date < dialog.minDate || input.date > dialog.maxDate)
@@ -306,8 +335,6 @@ WrittenReceipt FundReceipt::save(const ReceiptDialog& dialog, const ReceiptInput
                           input.amount != dialog.proposedAmount))
         throw TolipError(QStringLiteral("tahap, tanggal dan jumlah penyaluran ditetapkan oleh server"));
 
-    // All or nothing, also inside a caller's transaction.
-    Savepoint sp(m_db, "fund_receipt");
     // The voucher number first: a bad last number stops the receipt before anything is written.
     WrittenReceipt w;
     w.noBukti = nextVoucher();
@@ -363,7 +390,7 @@ WrittenReceipt FundReceipt::save(const ReceiptDialog& dialog, const ReceiptInput
         .bind(":now", now)
         .bind(":user", m_updaterId);
     ins.execute();
-    sp.release();
+    tx.commit();
     return w;
 }
 

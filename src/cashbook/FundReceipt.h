@@ -131,9 +131,10 @@ public:
     // Selects another entry of the tranche list and recomputes its amounts and the proposed amount.
     void selectTranche(ReceiptDialog& dialog, int index);
     ReceiptAmounts amountsOf(const ReceiptDialog& dialog, int tranche);
-    // Books the receipt in one transaction: the tranche total and the ledger row. Throws TolipError when the
-    // input lies outside what the dialog allows or the last voucher number is not a number; then nothing is
-    // written.
+    // Books the receipt in one write transaction: the tranche total and the ledger row. Inside it reads the
+    // months window's rule first and refuses (RefusedError, the window's texts) a frozen source, a budget without
+    // an open month, or a date outside that month. Throws TolipError when the input lies outside what the dialog
+    // allows or the last voucher number is not a number. Either way nothing is written.
     WrittenReceipt save(const ReceiptDialog& dialog, const ReceiptInput& input);
     ReceiptList list(const QString& idAnggaran);
 

@@ -1,6 +1,9 @@
 #include "cashbook/LedgerDeletion.h"
 
+#include "cashbook/DUMAHelper.h"
+#include "cashbook/LedgerMonth.h"
 #include "core/Clock.h"
+#include "core/Refusal.h"
 #include "core/TolipError.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -68,18 +71,34 @@ struct SelectedRow
     QString uraian;
     QString parentId;
     QString noteId;
+    QString budget;
+    QDate date;
 };
 
 SelectedRow readRow(Database& db, const QString& id)
 {
     Statement st(db, QStringLiteral("select id_ref_bku, ifnull(uraian,''), ifnull(parent_id_kas_umum,''), "
-                                    "ifnull(id_kas_nota,''), soft_delete from kas_umum where id_kas_umum=:id"));
+                                    "ifnull(id_kas_nota,''), soft_delete, id_anggaran, substr(tanggal_transaksi,1,10) "
+                                    "from kas_umum where id_kas_umum=:id"));
     st.bind(":id", id);
     if (!st.step())
         throw TolipError(QStringLiteral("kas_umum %1 tidak ditemukan").arg(id));
     if (st.integer(4) != 0)
         throw TolipError(QStringLiteral("kas_umum %1 sudah dihapus").arg(id));
-    return {st.integer(0), st.text(1), st.text(2), st.text(3)};
+    return {st.integer(0), st.text(1), st.text(2), st.text(3), st.text(5), DUMAHelper::ParseIsoDate(st.text(6))};
+}
+
+// The rule of every ledger write for the rows a deletion marks: each lies in the open month of its own budget.
+void requireRowsInOpenMonths(Database& db, const QStringList& ids)
+{
+    Statement st(db, QStringLiteral("select id_anggaran, substr(tanggal_transaksi,1,10) from kas_umum "
+                                    "where id_kas_umum=:id"));
+    for (const QString& id : ids) {
+        st.bind(":id", id);
+        if (st.step())
+            requireLedgerMonthOpen(db, st.text(0), DUMAHelper::ParseIsoDate(st.text(1)));
+        st.reset();
+    }
 }
 
 } // namespace
@@ -124,6 +143,8 @@ QStringList LedgerDeletion::liveChildren(const QString& parentId)
 DeletionPlan LedgerDeletion::plan(const QString& idKasUmum, bool silpa, const QString& fundLabel)
 {
     const SelectedRow row = readRow(m_db, idKasUmum);
+    // Only the open month's entries are offered; a closed month is changed only by deleting months.
+    requireLedgerMonthOpen(m_db, row.budget, row.date);
     DeletionPlan p;
     p.idKasUmum = idKasUmum;
     p.idRefBku = row.code;
@@ -221,7 +242,10 @@ int LedgerDeletion::apply(const DeletionPlan& plan)
 {
     if (plan.empty())
         return 0;
-    Savepoint sp(m_db, "ledger_delete");
+    // The file's write lock first, then the rule: a month closed since the plan was made keeps its rows, and
+    // nothing can close it before they are marked.
+    WriteTransaction tx(m_db, "ledger_delete");
+    requireRowsInOpenMonths(m_db, plan.kasUmumIds);
     const QString now = Clock::nowText();
     int marked = 0;
     {
@@ -240,6 +264,6 @@ int LedgerDeletion::apply(const DeletionPlan& plan)
         st.bind(":now", now).bind(":id", plan.idKasNota);
         st.execute();
     }
-    sp.release();
+    tx.commit();
     return marked;
 }

@@ -44,11 +44,13 @@ public:
     explicit LedgerDeletion(Database& db) : m_db(db) {}
 
     // The plan for the selected row of the window (silpa: the SiLPA window, which acts on the SiLPA twins of the
-    // codes); fundLabel is "BOS" or "BOSP". Throws TolipError when the row does not exist or is already deleted.
+    // codes); fundLabel is "BOS" or "BOSP". Throws TolipError when the row does not exist or is already deleted,
+    // and RefusedError when it lies outside its budget's open month (requireLedgerMonthOpen).
     DeletionPlan plan(const QString& idKasUmum, bool silpa, const QString& fundLabel);
 
-    // Marks the plan's rows and note deleted (soft_delete 1, last_update now), all or nothing; returns how many
-    // kas_umum rows it marked.
+    // Marks the plan's rows and note deleted (soft_delete 1, last_update now), all or nothing, in one write
+    // transaction that first checks every row against its budget's open month (RefusedError, nothing marked);
+    // returns how many kas_umum rows it marked.
     int apply(const DeletionPlan& plan);
 
 private:

@@ -1,6 +1,8 @@
 #include "cashbook/LedgerMonth.h"
 
 #include "cashbook/DUMAHelper.h"
+#include "core/DateText.h"
+#include "core/IndonesianFormat.h"
 #include "core/TolipError.h"
 #include "db/Statement.h"
 
@@ -43,4 +45,30 @@ LedgerNotice noOpenMonthNotice()
 {
     return {QStringLiteral("Informasi Bulan Aktif"),
             QStringLiteral("Belum ada bulan aktif BKU, silahkan buka aktivasi ")};
+}
+
+std::optional<Refusal> ledgerWriteRefusal(const std::optional<LedgerMonth>& open, const QDate& date)
+{
+    if (!open) {
+        const LedgerNotice n = noOpenMonthNotice();
+        return Refusal{n.caption, QString(), n.text};
+    }
+    if (open->contains(date))
+        return std::nullopt;
+    const QString caption = noOpenMonthNotice().caption;
+    if (date.isValid() && date.year() == open->year())
+        return Refusal{caption, QString(),
+                       QStringLiteral("BKU bulan %1 tidak dapat diubah, bulan aktif BKU adalah %2")
+                           .arg(IndonesianFormat::longMonthName(date.month()), open->periode)};
+    return Refusal{caption, QString(),
+                   QStringLiteral("Tanggal %1 di luar bulan aktif BKU %2")
+                       .arg(date.isValid() ? isoDate(date) : QStringLiteral("(kosong)"), open->periode)};
+}
+
+LedgerMonth requireLedgerMonthOpen(Database& db, const QString& idAnggaran, const QDate& date)
+{
+    const std::optional<LedgerMonth> open = openLedgerMonth(db, idAnggaran, isSilpaBudget(db, idAnggaran));
+    if (const std::optional<Refusal> r = ledgerWriteRefusal(open, date))
+        throw RefusedError(*r);
+    return *open;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Refusal.h"
+
 #include <QDate>
 #include <QString>
 
@@ -35,3 +37,13 @@ struct LedgerNotice
     QString text;
 };
 LedgerNotice noOpenMonthNotice();
+
+// The one rule of every write into a budget's ledger (spending, transfers, fund receipts, deleted entries): the
+// entry's date lies in the open month of THAT budget, as openLedgerMonth finds it and the ledger window shows
+// it. Pure; none when the write may go. No open month: the window's notice; another month: a short text.
+std::optional<Refusal> ledgerWriteRefusal(const std::optional<LedgerMonth>& open, const QDate& date);
+
+// Reads the budget's open month (its own kind of closing column) and applies ledgerWriteRefusal; throws
+// RefusedError. Every ledger write calls it first inside its WriteTransaction, so the month cannot be closed
+// between the check and the write.
+LedgerMonth requireLedgerMonthOpen(Database& db, const QString& idAnggaran, const QDate& date);

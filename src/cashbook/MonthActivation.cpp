@@ -2,6 +2,7 @@
 
 #include "cashbook/DUMAHelper.h"
 #include "core/BudgetName.h"
+#include "core/DUMADBUtils.h"
 #include "core/TolipError.h"
 #include "db/AppConfig.h"
 #include "db/Statement.h"
@@ -200,6 +201,79 @@ MonthWindowState readMonthButtons(Database& db, int budgetYear, const QString& i
         in.months.append({st.integer(0), !st.isNull(1)});
     w.buttons = decideMonthButtons(in);
     return w;
+}
+
+namespace {
+
+std::optional<Refusal> frozenRefusal(const MonthWindowState& w)
+{
+    if (!w.frozen)
+        return std::nullopt;
+    return Refusal{MonthsWindowCaption, QString(), w.frozenText.isEmpty() ? DeletionPendingText : w.frozenText};
+}
+
+} // namespace
+
+Refusal monthNotOffered(int idPeriode, const QString& verb)
+{
+    const QString name = isMonth(idPeriode) ? MonthName(idPeriode - 80) : QString::number(idPeriode);
+    return Refusal{MonthsWindowCaption, QString(), QStringLiteral("Bulan %1 tidak dapat %2 sekarang").arg(name, verb)};
+}
+
+std::optional<Refusal> activationRefusal(const MonthWindowState& w, int idPeriode)
+{
+    if (auto r = frozenRefusal(w))
+        return r;
+    if (w.buttons.enabledPeriod != idPeriode || w.buttons.enabledActive)
+        return monthNotOffered(idPeriode, QStringLiteral("diaktifkan"));
+    return std::nullopt;
+}
+
+std::optional<Refusal> closingRefusal(const MonthWindowState& w, int idPeriode)
+{
+    if (auto r = frozenRefusal(w))
+        return r;
+    if (w.buttons.enabledPeriod != idPeriode || !w.buttons.enabledActive)
+        return monthNotOffered(idPeriode, QStringLiteral("ditutup"));
+    return std::nullopt;
+}
+
+std::optional<Refusal> sendRefusal(const MonthWindowState& w, int idPeriode)
+{
+    if (auto r = frozenRefusal(w))
+        return r;
+    if (w.buttons.state(idPeriode) != MonthState::Closed)
+        return monthNotOffered(idPeriode, QStringLiteral("dikirim"));
+    return std::nullopt;
+}
+
+std::optional<Refusal> directDeletionRefusal(const MonthWindowState& w, int idPeriode)
+{
+    if (auto r = frozenRefusal(w))
+        return r;
+    const MonthButtons& b = w.buttons;
+    if (b.deletion != DeletionCommand::HapusBku)
+        return Refusal{QStringLiteral("Hapus BKU"), QString(),
+                       QStringLiteral("Hapus BKU langsung hanya untuk tahun anggaran sampai 2020; mulai 2021 "
+                                      "ajukan Pengajuan Hapus BKU")};
+    if (b.deletionUnder == 0)
+        return Refusal{QStringLiteral("Hapus BKU"), QString(), QStringLiteral("Belum ada bulan aktif")};
+    if (b.deletionTag - 100 != idPeriode)
+        return monthNotOffered(idPeriode, QStringLiteral("dihapus"));
+    return std::nullopt;
+}
+
+std::optional<Refusal> deletionRequestRefusal(const MonthWindowState& w)
+{
+    if (auto r = frozenRefusal(w))
+        return r;
+    const MonthButtons& b = w.buttons;
+    if (b.deletion != DeletionCommand::PengajuanHapusBku)
+        return Refusal{QStringLiteral("Pengajuan Hapus BKU"), QString(),
+                       QStringLiteral("Pengajuan Hapus BKU mulai tahun anggaran 2021; sampai 2020 gunakan Hapus BKU")};
+    if (b.deletionUnder == 0)
+        return Refusal{QStringLiteral("Info Hapus BKU"), QString(), QStringLiteral("Belum ada bulan aktif")};
+    return std::nullopt;
 }
 
 QList<MonthBudget> approvedBudgets(Database& db, int budgetYear)

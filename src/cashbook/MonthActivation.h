@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/Money.h"
+#include "core/Refusal.h"
 
 #include <QList>
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class Database;
 
@@ -78,6 +80,24 @@ inline const QString DeletionPendingText = QStringLiteral("Sumber dana ini dalam
 
 // Reads the budget, the configuration and the budget's month rows; throws when the file has no such budget.
 MonthWindowState readMonthButtons(Database& db, int budgetYear, const QString& idAnggaran);
+
+// The months window's commands as one rule for the window and every months operation: a refusal, with the text
+// the window (or tolip-cli) shows, or none when the window offers the command for that month. MonthBook
+// (activate, close), MonthSync (send, deletion) and MonthDeletion read them from readMonthButtons inside their
+// write transaction, so no copy of the rule lives anywhere else.
+inline const QString MonthsWindowCaption = QStringLiteral("Aktivasi BKU");
+// "Bulan Maret tidak dapat diaktifkan sekarang": the month's button is not offered for that.
+Refusal monthNotOffered(int idPeriode, const QString& verb);
+// Activating: the month's button is the enabled one and shows the inactive image.
+std::optional<Refusal> activationRefusal(const MonthWindowState& w, int idPeriode);
+// Closing: the month's button is the enabled one and shows the active image (the month is open).
+std::optional<Refusal> closingRefusal(const MonthWindowState& w, int idPeriode);
+// Sending (again): the month is closed.
+std::optional<Refusal> sendRefusal(const MonthWindowState& w, int idPeriode);
+// "Hapus BKU" (up to 2020): the command is shown and carries the month (deletionTag - 100).
+std::optional<Refusal> directDeletionRefusal(const MonthWindowState& w, int idPeriode);
+// "Pengajuan Hapus BKU" (from 2021): the command is shown.
+std::optional<Refusal> deletionRequestRefusal(const MonthWindowState& w);
 
 // A budget the months window offers: approved, active, one per fund source.
 struct MonthBudget

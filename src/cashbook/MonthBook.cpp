@@ -1,13 +1,15 @@
 #include "cashbook/MonthBook.h"
 
 #include "cashbook/DUMAHelper.h"
+#include "cashbook/MonthActivation.h"
 #include "cashbook/MonthDeletion.h"
 #include "core/CashCodes.h"
 #include "core/Clock.h"
-#include "core/DateText.h"
 #include "core/DUMADBUtils.h"
+#include "core/DateText.h"
 #include "core/Ids.h"
 #include "core/IndonesianFormat.h"
+#include "core/Refusal.h"
 #include "core/TolipError.h"
 #include "db/AppConfig.h"
 #include "db/Database.h"
@@ -58,6 +60,13 @@ void insertLedgerRow(Database& db, const QString& id, int code, const QString& i
     ins.execute();
 }
 
+// The months window's rule read from the file: throws RefusedError with the window's text.
+template <typename Rule> void requireOffered(Database& db, int year, const QString& idAnggaran, Rule rule)
+{
+    if (const std::optional<Refusal> r = rule(readMonthButtons(db, year, idAnggaran)))
+        throw RefusedError(*r);
+}
+
 } // namespace
 
 MonthBook::MonthBook(Database& db, int budgetYear, QString updaterId)
@@ -105,6 +114,8 @@ ActivationPlan MonthBook::planActivation(const QString& idAnggaran, int idPeriod
 {
     requirePeriod(idPeriode);
     const Budget b = budget(idAnggaran);
+    requireOffered(m_db, m_year, idAnggaran,
+                   [&](const MonthWindowState& w) { return activationRefusal(w, idPeriode); });
     ActivationPlan plan;
     plan.idPeriode = idPeriode;
     plan.start = firstDay(m_year, idPeriode);
@@ -137,27 +148,12 @@ ActivationPlan MonthBook::planActivation(const QString& idAnggaran, int idPeriod
 void MonthBook::activate(const QString& idAnggaran, int idPeriode, const OpeningAmounts& amounts)
 {
     requirePeriod(idPeriode);
-    const Budget b = budget(idAnggaran);
-    const QString closingColumn =
-        DUMAHelper::isSilpaSource(b.source) ? QStringLiteral("saldo_akhir_bank_sisa") : QStringLiteral("saldo_akhir_bank");
-    Transaction tx(m_db);
-    {
-        // The chain: nothing at or after this month yet, and the month before closed.
-        Statement st(m_db, QStringLiteral("select id_periode, %1 is not null from aktivasi_bku where id_anggaran=?1 "
-                                          "and soft_delete=0 and id_periode between 81 and 92 "
-                                          "order by id_periode desc limit 1")
-                               .arg(closingColumn));
-        st.bind(1, idAnggaran);
-        const bool any = st.step();
-        const int last = any ? st.integer(0) : 0;
-        const bool lastClosed = any && st.integer(1) != 0;
-        if (any && last >= idPeriode)
-            throw TolipError(QStringLiteral("%1 is already activated.").arg(MonthName(idPeriode - 80)));
-        if ((any && (last != idPeriode - 1 || !lastClosed)) || (!any && idPeriode != January))
-            throw TolipError(
-                QStringLiteral("%1 can be activated only after %2 is closed.")
-                    .arg(MonthName(idPeriode - 80), idPeriode == January ? QString() : MonthName(idPeriode - 81)));
-    }
+    // The file's write lock first: the rule read next cannot change until the month row is written.
+    WriteTransaction tx(m_db, "month_activate");
+    budget(idAnggaran);
+    // The chain as the months window offers it: the month's button enabled, with the inactive image.
+    requireOffered(m_db, m_year, idAnggaran,
+                   [&](const MonthWindowState& w) { return activationRefusal(w, idPeriode); });
     const QDate start = firstDay(m_year, idPeriode);
     const QDate end = lastDay(m_year, idPeriode);
     const QString now = Clock::nowText();
@@ -206,6 +202,7 @@ ClosingLimits MonthBook::closingLimits(const QString& idAnggaran, int idPeriode)
 {
     requirePeriod(idPeriode);
     const Budget b = budget(idAnggaran);
+    requireOffered(m_db, m_year, idAnggaran, [&](const MonthWindowState& w) { return closingRefusal(w, idPeriode); });
     DUMAHelper helper(m_db, m_year, m_updaterId);
     const TBalanceSummary s = helper.PeriodBalance(idAnggaran, m_year, idPeriode - 80, 1, 1);
     ClosingLimits l;
@@ -227,25 +224,27 @@ MonthMessage MonthBook::checkClosing(const ClosingLimits& limits, const Money& i
         return {QStringLiteral("Pajak / Administra Bank Input"),
                 QStringLiteral("Besaran pajak / administrasi bank tidak dapat melebihi dari saldo Bank : Rp. %1")
                     .arg(IndonesianFormat::formatNumber(limits.saldoBank, 0))};
+    // The tax and fees of the month's interest are taken from that interest: more would book a loss that no
+    // bank statement shows (and, without interest and balance, a negative closing balance).
+    if (tax > interest)
+        return {QStringLiteral("Pajak / Administra Bank Input"),
+                QStringLiteral("Besaran pajak / administrasi bank tidak dapat melebihi bunga bank : Rp. %1")
+                    .arg(IndonesianFormat::formatNumber(interest, 0))};
     return {};
 }
 
 ClosedMonth MonthBook::close(const QString& idAnggaran, int idPeriode, const Money& interest, const Money& tax)
 {
     requirePeriod(idPeriode);
+    // The file's write lock first: no entry can be booked into the month between the checks, the balance read
+    // for the closing and the closing itself.
+    WriteTransaction tx(m_db, "month_close");
     const Budget b = budget(idAnggaran);
     const bool silpa = DUMAHelper::isSilpaSource(b.source);
-    Transaction tx(m_db);
-    {
-        Statement st(m_db, QStringLiteral("select id_periode, %1 is null from aktivasi_bku where id_anggaran=?1 and "
-                                          "soft_delete=0 and id_periode between 81 and 92 "
-                                          "order by id_periode desc limit 1")
-                               .arg(silpa ? QStringLiteral("saldo_akhir_bank_sisa")
-                                          : QStringLiteral("saldo_akhir_bank")));
-        st.bind(1, idAnggaran);
-        if (!st.step() || st.integer(0) != idPeriode || st.integer(1) == 0)
-            throw TolipError(QStringLiteral("%1 is not the open month of the budget.").arg(MonthName(idPeriode - 80)));
-    }
+    // closingLimits reads the rule (the month's button enabled with the active image) and the bank balance.
+    const MonthMessage refused = checkClosing(closingLimits(idAnggaran, idPeriode), interest, tax);
+    if (!refused.isEmpty())
+        throw RefusedError(refused.caption, refused.text);
     ClosedMonth c;
     c.idPeriode = idPeriode;
     c.start = firstDay(m_year, idPeriode);
@@ -319,7 +318,9 @@ QStringList MonthBook::undoClosing(const QString& idAnggaran, int idPeriode)
             failures << QString::fromUtf8(e.what());
         }
     };
-    Transaction tx(m_db);
+    // One write transaction for the restore and the reopening: no entry slips in between. The undo follows a
+    // closing of this very command (a failed send, a deletion the server refused) and reads no rule of its own.
+    WriteTransaction tx(m_db, "undo_closing");
     guarded(QStringLiteral("update aktivasi_bku set soft_delete=0 where id_anggaran=?1 and id_periode=?2 and "
                            "soft_delete=2"),
             [&](Statement& st) { st.bind(1, idAnggaran).bind(2, idPeriode); });
@@ -334,7 +335,7 @@ QStringList MonthBook::undoClosing(const QString& idAnggaran, int idPeriode)
                            "tanggal_transaksi <= ?3 and id_ref_bku in (6,7,26,27)"),
             [&](Statement& st) { st.bind(1, idAnggaran).bind(2, startDay).bind(3, endDay); });
     forgetSentFrom(m_db, idAnggaran, idPeriode);
-    tx.commit();
     failures << MonthDeletion(m_db, m_year, m_updaterId).reopenMonth(idAnggaran, idPeriode);
+    tx.commit();
     return failures;
 }

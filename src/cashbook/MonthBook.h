@@ -64,8 +64,9 @@ struct ClosedMonth
     Money closingTunai;
 };
 
-// Activation and closing of a budget's cash-book months on the open year file. Each write is one transaction;
-// the month send and the questions are the caller's.
+// Activation and closing of a budget's cash-book months on the open year file. Each write is one
+// WriteTransaction that reads the months window's rule (MonthActivation) first and refuses (RefusedError, with
+// the window's text) what the window does not offer; the month send and the questions are the caller's.
 class MonthBook
 {
 public:
@@ -74,7 +75,8 @@ public:
     static QDate firstDay(int budgetYear, int idPeriode);
     static QDate lastDay(int budgetYear, int idPeriode);
 
-    // The opening amounts of month idPeriode (81..92) of the budget, or that the dialog is needed.
+    // The opening amounts of month idPeriode (81..92) of the budget, or that the dialog is needed. Refuses
+    // (RefusedError) when the window does not offer the month for activation.
     ActivationPlan planActivation(const QString& idAnggaran, int idPeriode);
     // The dialog's total for fund source 1 from 2023, once the server's data is in the salur table: the net
     // SiLPA amount, 0 when there is none.
@@ -82,17 +84,21 @@ public:
     // The two amounts of the opening dialog become the SiLPA amounts; bank and cash open at 0.
     static OpeningAmounts dialogAmounts(const Money& bankSisa, const Money& tunaiSisa);
 
-    // Writes the month row and its four opening rows (also when 0). Throws when the month is already activated
-    // or the previous month is not closed.
+    // Writes the month row and its four opening rows (also when 0). Refuses (RefusedError, "Bulan ... tidak
+    // dapat diaktifkan sekarang", or the frozen source's text) unless the window offers the month for activation:
+    // the previous month closed, the month within the budget's months.
     void activate(const QString& idAnggaran, int idPeriode, const OpeningAmounts& amounts);
 
     // December 2022 while the SiLPA 2022 budget's December is not closed: "Tutup BKU SiLPA 2022 belum selesai...".
     MonthMessage silpa2022Note(int idPeriode);
+    // Refuses (RefusedError) unless the month is the budget's open month, as its button shows it.
     ClosingLimits closingLimits(const QString& idAnggaran, int idPeriode);
-    // The closing dialog's OK checks, in order; empty when the amounts are accepted.
+    // The closing dialog's OK checks, in order; empty when the amounts are accepted: no interest on an empty
+    // bank, no tax above the bank balance, no tax above the interest.
     static MonthMessage checkClosing(const ClosingLimits& limits, const Money& interest, const Money& tax);
-    // Writes the interest and tax rows (also when 0) and the closing balances. Throws when the month is not
-    // the budget's open month.
+    // Writes the interest and tax rows (also when 0) and the closing balances. Inside its WriteTransaction it
+    // reads the rule and the limits again and refuses (RefusedError) a month that is not open or amounts that
+    // checkClosing refuses; then nothing is written.
     ClosedMonth close(const QString& idAnggaran, int idPeriode, const Money& interest, const Money& tax);
 
     // The undo of a closing whose send failed and was not to be kept: restores rows another writer parked at

@@ -1,7 +1,10 @@
 #include "cashbook/MonthDeletion.h"
 
+#include "cashbook/MonthActivation.h"
+#include "cashbook/MonthBook.h"
 #include "core/AppPaths.h"
 #include "core/Clock.h"
+#include "core/DUMADBUtils.h"
 #include "core/FileUtils.h"
 #include "core/Ids.h"
 #include "core/TolipError.h"
@@ -293,6 +296,73 @@ void MonthDeletion::reopenPrevious(Run& run, const QString& idAnggaran, int idPe
              {idAnggaran, firstDay(previous)});
 }
 
+std::optional<Refusal> MonthDeletion::directDeletionRefusal(const QString& idAnggaran, int idPeriode)
+{
+    return ::directDeletionRefusal(readMonthButtons(m_db, m_year, idAnggaran), idPeriode);
+}
+
+QStringList MonthDeletion::deleteAgreedMonths(const QString& idAnggaran, int idRefSumberDana, int idPeriode)
+{
+    WriteTransaction tx(m_db, "delete_months");
+    if (const std::optional<Refusal> r = directDeletionRefusal(idAnggaran, idPeriode))
+        throw RefusedError(*r);
+    const QStringList failures = deleteFromMonth(idAnggaran, idRefSumberDana, idPeriode);
+    // A reopened month before them is no longer the month the server took.
+    MonthBook::forgetSentFrom(m_db, idAnggaran,
+                              reopensPreviousMonth(idPeriode, m_year, idRefSumberDana) ? idPeriode - 1 : idPeriode);
+    tx.commit();
+    return failures;
+}
+
+std::optional<Refusal> MonthDeletion::deletionRequestRefusal(const QString& idAnggaran, const QList<int>& months,
+                                                             const QString& reason)
+{
+    if (std::optional<Refusal> r = ::deletionRequestRefusal(readMonthButtons(m_db, m_year, idAnggaran)))
+        return r;
+    if (!januaryActivated(idAnggaran))
+        return Refusal{QStringLiteral("Info Hapus BKU"), QString(), QStringLiteral("Belum ada bulan aktif")};
+    const QString caption = QStringLiteral("Pengajuan Hapus BKU");
+    // The dialog's boxes: a run of months that ends with the last activated one.
+    DeletionMonthChoice choice(lastActivatedMonth(idAnggaran));
+    QList<int> sorted = months;
+    std::sort(sorted.begin(), sorted.end());
+    if (!sorted.isEmpty()) {
+        choice.toggle(sorted.first(), true);
+        if (choice.chosen() != sorted)
+            return Refusal{caption, QString(),
+                           QStringLiteral("Bulan hapus BKU harus berurutan sampai bulan aktif terakhir (%1)")
+                               .arg(choice.lastActivated() > 80 ? MonthName(choice.lastActivated() - 80)
+                                                                : QString::number(choice.lastActivated()))};
+    }
+    const QString error = deletionRequestError(sorted, reason);
+    if (!error.isEmpty())
+        return Refusal{caption, QString(), error};
+    return std::nullopt;
+}
+
+bool MonthDeletion::applyWaitingRequest(const PendingDeletion& request, QStringList* failures)
+{
+    WriteTransaction tx(m_db, "apply_request");
+    bool waiting = false;
+    for (const PendingDeletion& p : pendingRequests())
+        waiting = waiting || (p.idRefSumberDana == request.idRefSumberDana && p.requestId == request.requestId &&
+                              p.idAnggaran == request.idAnggaran && p.minPeriode == request.minPeriode &&
+                              p.maxPeriode == request.maxPeriode);
+    if (!waiting)
+        return false;
+    const QStringList failed =
+        applyApprovedRequest(request.idAnggaran, request.idRefSumberDana, request.minPeriode, request.maxPeriode);
+    MonthBook::forgetSentFrom(m_db, request.idAnggaran,
+                              reopensPreviousMonth(request.minPeriode, m_year, request.idRefSumberDana)
+                                  ? request.minPeriode - 1
+                                  : request.minPeriode);
+    clearRequest(request.idRefSumberDana);
+    tx.commit();
+    if (failures)
+        *failures = failed;
+    return true;
+}
+
 int MonthDeletion::lastActivatedMonth(const QString& idAnggaran)
 {
     Statement st(m_db, QStringLiteral("select ifnull(max(id_periode),0) from aktivasi_bku where id_anggaran=?1 and "
@@ -344,7 +414,8 @@ void MonthDeletion::storeRequest(int idRefSumberDana, const QString& requestId, 
         throw TolipError(QStringLiteral("pengajuan hapus BKU tanpa identitas"));
     const QStringList keys = requestKeys(idRefSumberDana);
     const QStringList values = {requestId, idAnggaran, QString::number(minPeriode), QString::number(maxPeriode)};
-    Transaction tx(m_db);
+    // The server holds the request already: it is kept whatever the months look like now.
+    WriteTransaction tx(m_db, "store_request");
     for (int i = 0; i < keys.size(); ++i)
         writeValue(m_db, keys[i], values[i]);
     writeValue(m_db, ConfigKey::LockBku, QStringLiteral("1"));

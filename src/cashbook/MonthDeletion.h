@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/Refusal.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 class Database;
 
@@ -92,6 +95,26 @@ public:
     // that month on deleted, corrects the tranches by marking, and reopens the month before when the rule says.
     // Applying it twice changes nothing more. Throws TolipError when the months are not a run within the year.
     QStringList applyApprovedRequest(const QString& idAnggaran, int idRefSumberDana, int minPeriode, int maxPeriode);
+
+    // The gated operations: each takes the file's write lock (WriteTransaction), reads its rule and refuses
+    // (RefusedError) before it writes.
+
+    // "Hapus BKU" (up to 2020): whether the months window offers the command for month idPeriode (its tag);
+    // the refusal with the window's text otherwise. Asked before the server is, and again by deleteAgreedMonths.
+    std::optional<Refusal> directDeletionRefusal(const QString& idAnggaran, int idPeriode);
+    // The server agreed to delete the months from idPeriode on: deleteFromMonth under the rule above, and the
+    // months reopened or deleted are no longer counted as sent.
+    QStringList deleteAgreedMonths(const QString& idAnggaran, int idRefSumberDana, int idPeriode);
+
+    // "Pengajuan Hapus BKU" (from 2021) with the dialog's choice: the command shown, January activated, the
+    // months a run that ends with the last activated month, a reason; the refusal with the window's text
+    // otherwise. Asked before the request goes to the server.
+    std::optional<Refusal> deletionRequestRefusal(const QString& idAnggaran, const QList<int>& months,
+                                                  const QString& reason);
+    // The office approved a waiting request: applyApprovedRequest, the sent months forgotten and the request
+    // cleared, in one write transaction, only while the request still waits (another program may have applied
+    // it); false, with nothing written, when it no longer does. The failed statements land in failures.
+    bool applyWaitingRequest(const PendingDeletion& request, QStringList* failures = nullptr);
 
     // The last month (id_periode) of the budget that is activated and not deleted; 0 when there is none.
     int lastActivatedMonth(const QString& idAnggaran);

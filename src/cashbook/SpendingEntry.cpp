@@ -1,11 +1,13 @@
 #include "cashbook/SpendingEntry.h"
 
 #include "cashbook/DUMAHelper.h"
+#include "cashbook/LedgerMonth.h"
 #include "cashbook/LedgerWrite.h"
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "core/Ids.h"
 #include "core/IndonesianFormat.h"
+#include "core/Refusal.h"
 #include "core/TolipError.h"
 #include "db/Database.h"
 #include "db/Statement.h"
@@ -239,6 +241,12 @@ SpendingPreparation SpendingEntry::readPreparation()
 {
     SpendingPreparation p;
     const SpendingStart& s = m_start;
+    // The rule of every ledger write: the entry's month is the open month of this budget.
+    if (const std::optional<Refusal> r =
+            ledgerWriteRefusal(openLedgerMonth(m_db, s.idAnggaran, isSilpaBudget(m_db, s.idAnggaran)), s.firstDay())) {
+        p.refusal = error(r->caption, r->title, r->text);
+        return p;
+    }
     if (!s.bank && s.saldoTunai <= Money()) {
         p.refusal = error(QStringLiteral("Saldo Tunai Kosong"), QString(),
                           QStringLiteral("Saldo tunai 0 atau kurang (unbalance) !!!, Silahkan tarik tunai dari bank"));
@@ -545,6 +553,10 @@ TaxAmounts SpendingEntry::proposedTaxes(const SpendingInput& input)
 WrittenSpending SpendingEntry::save(const SpendingInput& input)
 {
     const SpendingStart& s = m_start;
+    // The file's write lock before anything is read: the month checked open next, the balances and what the
+    // plan lines have left stay as read until the rows are written. All or nothing.
+    WriteTransaction tx(m_db, "spending_entry");
+    requireLedgerMonthOpen(m_db, s.idAnggaran, s.firstDay());
     const std::optional<AccountTaxFlags> flags = readAccountTaxFlags(m_db, input.kodeRekening);
     if (!flags)
         refuse(QStringLiteral("Rekening %1 tidak ada").arg(input.kodeRekening));
@@ -635,7 +647,6 @@ WrittenSpending SpendingEntry::save(const SpendingInput& input)
     const QString status =
         form.kenangaShown() ? (input.kenanga.value_or(false) ? QStringLiteral("S") : QStringLiteral("N")) : QString();
 
-    Savepoint sp(m_db, "spending_entry");
     markNotesDeleted(input.replacedNotes);
     // Decided after the merged notes are gone: their rows no longer count as the month's latest.
     w.reSorted = needsReSort(m_db, s.idAnggaran, input.date);
@@ -720,6 +731,6 @@ WrittenSpending SpendingEntry::save(const SpendingInput& input)
     }
     if (w.reSorted)
         dbReSortBKU(m_db, s.idAnggaran, s.firstDay(), s.lastDay());
-    sp.release();
+    tx.commit();
     return w;
 }

@@ -259,8 +259,8 @@ public:
 
     const SpendingStart& start() const { return m_start; }
 
-    // The start checks, the voucher number, the date limits and the balance text; kept until the file is
-    // written.
+    // The start checks (the entry's month the budget's open month, the balances, the previous year's report),
+    // the voucher number, the date limits and the balance text; kept until the file is written.
     SpendingPreparation prepare();
     // The accounts the selector offers (remaining amount and volume above 0), by account code.
     QList<SpendingAccount> accounts();
@@ -284,8 +284,9 @@ public:
     // The proposed tax amounts for the input (what the dialog shows before any typing).
     TaxAmounts proposedTaxes(const SpendingInput& input);
 
-    // Books the entry in one savepoint after checking it as the dialogs do; throws TolipError with the
-    // dialog's message otherwise, and then nothing is written.
+    // Books the entry in one write transaction: the file's lock, then the budget's open month (RefusedError when
+    // the entry's month is not it), then the dialogs' checks (TolipError with the dialog's message), then the
+    // rows. A refused entry writes nothing.
     WrittenSpending save(const SpendingInput& input);
 
 private:

@@ -7,6 +7,7 @@
 #include "cashbook/DUMAHelper.h"
 #include "cashbook/LedgerDeletion.h"
 #include "cashbook/LedgerMonth.h"
+#include "core/Refusal.h"
 #include "db/Statement.h"
 
 #include <QDate>
@@ -68,12 +69,9 @@ int transfer(CliContext& c)
     if (kind != d.kind)
         notices = service.choose(d, kind);
     if (date.isValid() && date != d.date) {
-        if (!d.month.contains(date)) {
-            CliContext::err() << QStringLiteral("--date %1 lies outside the open month (%2 to %3)")
-                                     .arg(dateText, d.minDate.toString(Qt::ISODate), d.maxDate.toString(Qt::ISODate))
-                              << '\n';
-            return 1;
-        }
+        // The dialog's date picker stops at the open month: the rule of every ledger write, as save reads it.
+        if (const std::optional<Refusal> r = ledgerWriteRefusal(d.month, date))
+            throw RefusedError(*r);
         notices << service.changeDate(d, date);
     }
     // A refused choice or an amount field that the dialog disables ends here, as the dialog allows nothing more.

@@ -136,16 +136,6 @@ SpendingNote noteOf(const json& j)
     return n;
 }
 
-// Whether the month is activated and not yet closed in the budget's book.
-bool monthIsOpen(Database& db, const QString& budget, int month, bool silpa)
-{
-    Statement st(db, QStringLiteral("select count(*) from aktivasi_bku where id_anggaran=:id and id_periode=:p "
-                                    "and soft_delete=0 and %1 is null")
-                         .arg(silpa ? QStringLiteral("saldo_akhir_bank_sisa") : QStringLiteral("saldo_akhir_bank")));
-    st.bind(":id", budget).bind(":p", 80 + month);
-    return st.step() && st.integer(0) > 0;
-}
-
 // Null for an empty text.
 ordered_json textOrNull(const QString& s)
 {
@@ -192,8 +182,6 @@ int cmdLedgerSpend(CliContext& c)
     Database& db = c.dm.Con1;
     const bool silpa = c.budgetSource(budget) > 30;
     const WorkPaperSession session = fileSession(c);
-    if (!monthIsOpen(db, budget, static_cast<int>(*month), silpa))
-        throw UsageError{QStringLiteral("month %1 is not the budget's open month").arg(*month)};
 
     SpendingStart start;
     start.idAnggaran = budget;
@@ -208,6 +196,7 @@ int cmdLedgerSpend(CliContext& c)
     start.saldoBank = books.saldoBank;
     start.tanggalLaporanSebelum = previousReportApproval(db, c.year);
     SpendingEntry entry(db, start, session.userId, session.bentukPendidikan);
+    // The entry's own start checks, the open month of the budget first (the rule save reads again).
     const SpendingPreparation prep = entry.prepare();
     if (prep.refusal)
         return refused(*prep.refusal);

@@ -7,6 +7,7 @@
 #include "cashbook/MonthDeletion.h"
 #include "core/DUMADBUtils.h"
 #include "core/ProgressObserver.h"
+#include "core/Refusal.h"
 #include "db/Statement.h"
 #include "server/PasswordReset.h"
 #include "sync/MonthSync.h"
@@ -103,10 +104,10 @@ int monthOption(CliContext& c, const char* name)
     throw UsageError{QStringLiteral("--%1 is a month 1 to 12").arg(QLatin1String(name))};
 }
 
-// A refusal: the window's caption and text on standard error, exit 1.
-int refuse(const QString& caption, const QString& text)
+// A refusal that is no rule of the months window (a failed exchange): its text on standard error, exit 1.
+int failed(const QString& text)
 {
-    CliContext::err() << (caption.isEmpty() ? QString() : caption + QStringLiteral(": ")) << text << Qt::endl;
+    CliContext::err() << text << Qt::endl;
     return 1;
 }
 
@@ -121,13 +122,14 @@ public:
     void step(const QString& text) override { CliContext::err() << text << Qt::endl; }
 };
 
+// The months commands call the cash book's operations, which read the months window's rule inside their write
+// transaction and refuse (RefusedError) what the window does not offer; runCli prints the refusal, exit 1.
 struct MonthCommand
 {
     CliContext& c;
     QString budget;
     int source = 0;
     WorkPaperSession session;
-    MonthWindowState window;
 
     explicit MonthCommand(CliContext& context) : c(context)
     {
@@ -135,9 +137,9 @@ struct MonthCommand
         c.openYear();
         source = c.budgetSource(budget);
         session = fileSession(c);
-        window = readMonthButtons(c.dm.Con1, c.year, budget);
     }
     MonthBook book() { return MonthBook(c.dm.Con1, c.year, session.userId); }
+    MonthDeletion deletion() { return MonthDeletion(c.dm.Con1, c.year, session.userId); }
     MonthServerContext server() { return monthServerContext(c, session); }
     int print(ordered_json extra = ordered_json::object())
     {
@@ -149,24 +151,18 @@ struct MonthCommand
     }
 };
 
-const QString NotOffered = QStringLiteral("Bulan %1 tidak dapat %2 sekarang");
-
 int activate(CliContext& c)
 {
     MonthCommand m(c);
     const int period = monthOption(c, "month");
-    if (m.window.frozen)
-        return refuse(QString(), m.window.frozenText);
-    const MonthButtons& b = m.window.buttons;
-    if (b.enabledPeriod != period || b.enabledActive)
-        return refuse(QString(), NotOffered.arg(MonthName(period - 80), QStringLiteral("diaktifkan")));
     MonthBook book = m.book();
+    // Refuses a month the window does not offer for activation, before the server is asked for anything.
     ActivationPlan plan = book.planActivation(m.budget, period);
     if (plan.needsServerData) {
         MonthStepLines lines;
         const MonthServerResult fetched = MonthSync(c.dm.Con1, m.server(), lines).fetchTransfers(m.budget);
         if (!fetched.ok())
-            return refuse(QString(), fetched.panel);
+            return failed(fetched.panel);
         plan = book.planActivation(m.budget, period);
     }
     OpeningAmounts amounts = plan.amounts;
@@ -192,20 +188,15 @@ int close(CliContext& c)
 {
     MonthCommand m(c);
     const int period = monthOption(c, "month");
-    if (m.window.frozen)
-        return refuse(QString(), m.window.frozenText);
-    const MonthButtons& b = m.window.buttons;
-    if (b.enabledPeriod != period || !b.enabledActive)
-        return refuse(QString(), NotOffered.arg(MonthName(period - 80), QStringLiteral("ditutup")));
+    const Money interest = moneyOption(c, "interest");
+    const Money tax = moneyOption(c, "interest-tax");
     MonthBook book = m.book();
+    // The closing dialog's limits: refuses a month that is not the budget's open month.
+    book.closingLimits(m.budget, period);
     const MonthMessage note = book.silpa2022Note(period);
     if (!note.isEmpty())
         CliContext::err() << note.caption << ": " << note.text << Qt::endl;
-    const Money interest = moneyOption(c, "interest");
-    const Money tax = moneyOption(c, "interest-tax");
-    const MonthMessage refused = MonthBook::checkClosing(book.closingLimits(m.budget, period), interest, tax);
-    if (!refused.isEmpty())
-        return refuse(refused.caption, refused.text);
+    // Reads the rule and the limits again inside its transaction, and refuses what the dialog refuses.
     book.close(m.budget, period, interest, tax);
     MonthStepLines lines;
     const MonthSendResult sent = MonthSync(c.dm.Con1, m.server(), lines).sendMonth(m.budget, m.source, period);
@@ -225,14 +216,11 @@ int send(CliContext& c)
 {
     MonthCommand m(c);
     const int period = monthOption(c, "month");
-    if (m.window.frozen)
-        return refuse(QString(), m.window.frozenText);
-    if (m.window.buttons.state(period) != MonthState::Closed)
-        return refuse(QString(), NotOffered.arg(MonthName(period - 80), QStringLiteral("dikirim")));
     MonthStepLines lines;
+    // Refuses a month that is not closed, or a frozen fund source, before the server is asked.
     const MonthSendResult sent = MonthSync(c.dm.Con1, m.server(), lines).sendMonth(m.budget, m.source, period);
     if (!sent.ok())
-        return refuse(QString(), sent.panel);
+        return failed(sent.panel);
     return m.print({{"sent", period}, {"start_month", sent.startMonth}});
 }
 
@@ -241,32 +229,23 @@ int requestDelete(CliContext& c)
     MonthCommand m(c);
     if (c.year < 2021)
         throw UsageError{QStringLiteral("budget years up to 2020 delete months directly: months delete")};
-    if (m.window.frozen)
-        return refuse(QString(), m.window.frozenText);
-    MonthDeletion deletion(c.dm.Con1, c.year, m.session.userId);
-    if (!deletion.januaryActivated(m.budget))
-        return refuse(QStringLiteral("Info Hapus BKU"), QStringLiteral("Belum ada bulan aktif"));
-    // The dialog's boxes: checking the first month checks every later one up to the last activated month.
-    DeletionMonthChoice choice(deletion.lastActivatedMonth(m.budget));
+    // The dialog's boxes: from --from up to --to, by default the last activated month; the operation refuses
+    // what the window and its dialog would not send.
     const int from = monthOption(c, "from");
-    const int to = c.option("to").isEmpty() ? choice.lastActivated() : monthOption(c, "to");
-    if (to != choice.lastActivated() || !choice.isEnabled(from))
-        throw UsageError{QStringLiteral("the months run from --from to the last activated month, %1")
-                             .arg(MonthName(choice.lastActivated() - 80))};
-    choice.toggle(from, true);
+    const int to = c.option("to").isEmpty() ? m.deletion().lastActivatedMonth(m.budget) : monthOption(c, "to");
+    QList<int> months;
+    for (int p = from; p <= to; ++p)
+        months << p;
     const QString reason = c.option("reason");
-    const QString error = deletionRequestError(choice.chosen(), reason);
-    if (!error.isEmpty())
-        return refuse(QStringLiteral("Pengajuan Hapus BKU"), error);
     MonthStepLines lines;
     const MonthServerResult r =
-        MonthSync(c.dm.Con1, m.server(), lines).fileDeletionRequest(m.budget, m.source, choice.chosen(), reason);
+        MonthSync(c.dm.Con1, m.server(), lines).fileDeletionRequest(m.budget, m.source, months, reason);
     if (!r.ok())
-        return refuse(QString(), r.panel);
-    ordered_json months = ordered_json::array();
-    for (int p : choice.chosen())
-        months.push_back(p);
-    return m.print({{"requested", months}});
+        return failed(r.panel);
+    ordered_json requested = ordered_json::array();
+    for (int p : months)
+        requested.push_back(p);
+    return m.print({{"requested", requested}});
 }
 
 const char* decisionText(DeletionStatus::Decision d)
@@ -300,9 +279,8 @@ int checkDelete(CliContext& c)
         d["message"] = s.message.toStdString();
         decisions.push_back(d);
     }
-    m.window = readMonthButtons(c.dm.Con1, c.year, m.budget);
     m.print({{"decisions", decisions}});
-    return r.ok() ? 0 : refuse(QString(), r.panel);
+    return r.ok() ? 0 : failed(r.panel);
 }
 
 int deleteMonths(CliContext& c)
@@ -310,12 +288,10 @@ int deleteMonths(CliContext& c)
     MonthCommand m(c);
     if (c.year > 2020)
         throw UsageError{QStringLiteral("from 2021 months are deleted by a request: months request-delete")};
-    const MonthButtons& b = m.window.buttons;
-    if (m.window.frozen)
-        return refuse(QString(), m.window.frozenText);
-    if (b.deletion != DeletionCommand::HapusBku || b.deletionUnder == 0)
-        return refuse(QString(), QStringLiteral("Belum ada bulan aktif"));
-    const int period = b.deletionTag - 100;
+    // The month "Hapus BKU" carries in the window (its tag); the operation refuses when the window shows none.
+    const int period = readMonthButtons(c.dm.Con1, c.year, m.budget).buttons.deletionTag - 100;
+    if (const std::optional<Refusal> r = m.deletion().directDeletionRefusal(m.budget, period))
+        throw RefusedError(*r);
     if (!c.flag("yes")) {
         CliContext::err() << "Hapus BKU: Hati hati dalam hapus BKU, yakin dihapus ? (--yes)" << Qt::endl;
         return 1;

@@ -1,11 +1,13 @@
 #include "sync/MonthSync.h"
 
+#include "cashbook/ApplySalur.h"
+#include "cashbook/MonthActivation.h"
 #include "cashbook/MonthBook.h"
 #include "cashbook/MonthDeletion.h"
-#include "cashbook/ApplySalur.h"
 #include "core/Clock.h"
 #include "core/Ids.h"
 #include "core/ProgressObserver.h"
+#include "core/Refusal.h"
 #include "db/AppConfig.h"
 #include "db/Database.h"
 #include "db/Transaction.h"
@@ -100,6 +102,10 @@ bool MonthSync::connect(Connection& c, MonthServerResult& result, const QString&
 
 MonthSendResult MonthSync::sendMonth(const QString& idAnggaran, int idRefSumberDana, int idPeriode)
 {
+    // The months window's rule: only a closed month of a source that is not frozen goes to the server.
+    if (const std::optional<Refusal> r =
+            sendRefusal(readMonthButtons(m_db, m_context.budgetYear, idAnggaran), idPeriode))
+        throw RefusedError(*r);
     MonthSendResult result;
     auto fail = [&](const QString& status, const QString& panel) {
         static_cast<MonthServerResult&>(result) = failure(status, panel);
@@ -190,7 +196,14 @@ MonthSendResult MonthSync::sendMonth(const QString& idAnggaran, int idRefSumberD
     } catch (const std::exception& e) {
         return fail(QStringLiteral("Error Sync : ") + QString::fromUtf8(e.what()), QStringLiteral("Gagal Kirim....."));
     }
-    MonthBook::markSent(m_db, idAnggaran, idPeriode);
+    {
+        // Counted as sent only while the month is still closed as it was sent (another program may have
+        // reopened it meanwhile).
+        WriteTransaction tx(m_db, "month_sent");
+        if (!sendRefusal(readMonthButtons(m_db, m_context.budgetYear, idAnggaran), idPeriode))
+            MonthBook::markSent(m_db, idAnggaran, idPeriode);
+        tx.commit();
+    }
     m_observer.step(QStringLiteral("Sync Data Finish ...."));
     pause();
     result.outcome = MonthServerResult::Outcome::Done;
@@ -226,6 +239,10 @@ MonthServerResult MonthSync::fetchTransfers(const QString& idAnggaran)
 
 MonthServerResult MonthSync::deleteMonthsFrom(const QString& idAnggaran, int idRefSumberDana, int idPeriode)
 {
+    MonthDeletion deletion(m_db, m_context.budgetYear, m_context.penggunaId);
+    // Nothing is asked of the server for a month the window does not offer for deletion.
+    if (const std::optional<Refusal> r = deletion.directDeletionRefusal(idAnggaran, idPeriode))
+        throw RefusedError(*r);
     MonthServerResult result;
     Connection c;
     if (!connect(c, result, QStringLiteral("Token Gagal.....")))
@@ -252,14 +269,7 @@ MonthServerResult MonthSync::deleteMonthsFrom(const QString& idAnggaran, int idR
             result.undone = true;
             return result;
         }
-        Transaction tx(m_db);
-        MonthDeletion(m_db, m_context.budgetYear, m_context.penggunaId)
-            .deleteFromMonth(idAnggaran, idRefSumberDana, idPeriode);
-        // A reopened month before them is no longer the month the server took.
-        MonthBook::forgetSentFrom(m_db, idAnggaran,
-                                  reopensPreviousMonth(idPeriode, m_context.budgetYear, idRefSumberDana) ? idPeriode - 1
-                                                                                                          : idPeriode);
-        tx.commit();
+        deletion.deleteAgreedMonths(idAnggaran, idRefSumberDana, idPeriode);
         m_observer.step(QStringLiteral("Berhasil Hapus BKU....."));
     } catch (const std::exception& e) {
         result = failure(QStringLiteral("Error Sync : ") + QString::fromUtf8(e.what()), QStringLiteral("Gagal Kirim....."));
@@ -274,6 +284,10 @@ MonthServerResult MonthSync::deleteMonthsFrom(const QString& idAnggaran, int idR
 MonthServerResult MonthSync::fileDeletionRequest(const QString& idAnggaran, int idRefSumberDana,
                                                  const QList<int>& months, const QString& reason)
 {
+    // The window's rule and the dialog's checks, before the server is asked.
+    if (const std::optional<Refusal> r = MonthDeletion(m_db, m_context.budgetYear, m_context.penggunaId)
+                                             .deletionRequestRefusal(idAnggaran, months, reason))
+        throw RefusedError(*r);
     MonthServerResult result;
     m_observer.status(QStringLiteral("Init API"));
     m_observer.step(QStringLiteral("Init Token ....."));
@@ -340,14 +354,8 @@ DeletionStatusResult MonthSync::checkDeletionRequests()
             const int code = ApiAnswer::text(o, "status_code").trimmed().toInt();
             if (code == 1) {
                 s.decision = DeletionStatus::Decision::Approved;
-                Transaction tx(m_db);
-                deletion.applyApprovedRequest(p.idAnggaran, p.idRefSumberDana, p.minPeriode, p.maxPeriode);
-                MonthBook::forgetSentFrom(
-                    m_db, p.idAnggaran,
-                    reopensPreviousMonth(p.minPeriode, m_context.budgetYear, p.idRefSumberDana) ? p.minPeriode - 1
-                                                                                                : p.minPeriode);
-                deletion.clearRequest(p.idRefSumberDana);
-                tx.commit();
+                // Applied only while it still waits: a second status check (or program) finds it gone.
+                deletion.applyWaitingRequest(p);
                 m_observer.step(QStringLiteral("Berhasil Hapus BKU....."));
             } else if (code == 0) {
                 s.decision = DeletionStatus::Decision::Pending;

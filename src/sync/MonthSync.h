@@ -79,7 +79,8 @@ public:
     MonthSync(Database& db, MonthServerContext context, ProgressObserver& observer);
 
     // Sends the budget's activation rows, notes and ledger rows after month idPeriode was closed, then the
-    // partial final. On success the month is remembered as sent.
+    // partial final. On success the month is remembered as sent. A month that is not closed, or a frozen fund
+    // source, is refused before the server is asked (RefusedError with the months window's text).
     MonthSendResult sendMonth(const QString& idAnggaran, int idRefSumberDana, int idPeriode);
 
     // The server's transfer data (fund source 1 from 2023), applied to the year file. Failure only when the
@@ -89,9 +90,11 @@ public:
     // Years up to 2020: asks the server to delete the budget's months from idPeriode (its last activated month)
     // on. On "1" the months go locally too; any other answer undoes the month's closing (reopened, its interest
     // rows gone) and sets `undone`. A token failure changes nothing: the caller asks the continuation question.
+    // A month the window's "Hapus BKU" does not carry is refused before the server is asked (RefusedError).
     MonthServerResult deleteMonthsFrom(const QString& idAnggaran, int idRefSumberDana, int idPeriode);
     // From 2021: files a deletion request for the run of months; on acceptance the fund source is frozen
-    // (its request stored in the configuration).
+    // (its request stored in the configuration). What the window and its dialog would not send is refused
+    // before the server is asked (RefusedError).
     MonthServerResult fileDeletionRequest(const QString& idAnggaran, int idRefSumberDana, const QList<int>& months,
                                           const QString& reason);
     // The decisions on the pending requests. Approved, refused and rejected requests are applied to the year

@@ -40,6 +40,9 @@ protected:
         dm.openCon1(makeSchoolYearFile(home(), 2023));
         BudgetRow().source(1).total(rp(100000000)).approve().active().insert(db);
         BudgetRow().id(SilpaBudget).source(33).total(rp(10000000)).approve().active().insert(db);
+        // Both budgets' March is open: only the open month's entries are deleted.
+        LedgerMonthRow().period(83).activated("2023-03-01").insert(db);
+        LedgerMonthRow().budget(SilpaBudget).silpa().period(83).activated("2023-03-01").insert(db);
 
         // Regular window: transfers, a fund return, spending with and without taxes, a note of two items
         // whose VAT pair carries the note and whose income-tax pair does not, an opening row and a receipt.
@@ -188,7 +191,6 @@ TEST_F(LedgerDeletionTest, QuestionsAndMarkedRowsByCode)
 
 TEST_F(LedgerDeletionTest, DeletedWithdrawalLeavesTheBooksWithBothRows)
 {
-    LedgerMonthRow().period(83).activated("2023-03-01").insert(db);
     const QString before = queryRowsText(db, "select id_kas_umum, soft_delete, last_update from kas_umum "
                                              "where id_kas_umum not in ('" +
                                                  id("W") + "','" + id("WCounter") + "') order by id_kas_umum");

@@ -133,7 +133,7 @@ TEST_F(MonthBookTest, MonthsFollowEachOtherAndCarryTheClosingAmounts)
         << "a closing without interest still writes its two rows";
 }
 
-TEST_F(MonthBookTest, TheClosingDialogRefusesInterestWithoutMoneyAndTaxAboveTheBalance)
+TEST_F(MonthBookTest, TheClosingDialogRefusesInterestWithoutMoneyAndTaxAboveTheBalanceOrTheInterest)
 {
     ClosingLimits empty;
     ClosingLimits some;
@@ -148,8 +148,10 @@ TEST_F(MonthBookTest, TheClosingDialogRefusesInterestWithoutMoneyAndTaxAboveTheB
     } cases[] = {
         {"interest on an empty bank", empty, 5000, 0, "Bunga Bank Input"},
         {"nothing on an empty bank", empty, 0, 0, ""},
-        {"tax at the balance", some, 0, 50000, ""},
+        {"tax at the balance", some, 50000, 50000, ""},
         {"tax above the balance", some, 1000, 50001, "Pajak / Administra Bank Input"},
+        {"tax above the interest", some, 1000, 1001, "Pajak / Administra Bank Input"},
+        {"tax without interest on an empty bank", empty, 0, 5000, "Pajak / Administra Bank Input"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +163,8 @@ TEST_F(MonthBookTest, TheClosingDialogRefusesInterestWithoutMoneyAndTaxAboveTheB
               QStringLiteral("Saldo Bank anda Rp. 0,- \nAnda tidak dapat menginputkan Bunga"));
     EXPECT_EQ(MonthBook::checkClosing(some, {}, Money::fromRupiah(60000)).text,
               QStringLiteral("Besaran pajak / administrasi bank tidak dapat melebihi dari saldo Bank : Rp. 50.000"));
+    EXPECT_EQ(MonthBook::checkClosing(some, Money::fromRupiah(12500), Money::fromRupiah(12501)).text,
+              QStringLiteral("Besaran pajak / administrasi bank tidak dapat melebihi bunga bank : Rp. 12.500"));
 }
 
 TEST_F(MonthBookTest, ASilpaBudgetClosesIntoItsOwnColumnsAndCodes)

@@ -21,7 +21,7 @@ constexpr int Items = 40;
 constexpr int LedgerRows = 600;
 
 // Every row of every table as text, with the storage class of each value.
-QStringList dumpTables(Database& db)
+QStringList dumpTypedTables(Database& db)
 {
     QStringList out;
     QStringList tables;
@@ -123,9 +123,9 @@ TEST_F(SyntheticSchoolTest, SameSeedGivesTheSameFileAndAnotherSeedAnotherOne)
     open(da, a.path);
     open(db, b.path);
     open(dc, c.path);
-    const QStringList dumpA = dumpTables(da);
-    EXPECT_EQ(dumpA, dumpTables(db));
-    EXPECT_NE(dumpA, dumpTables(dc));
+    const QStringList dumpA = dumpTypedTables(da);
+    EXPECT_EQ(dumpA, dumpTypedTables(db));
+    EXPECT_NE(dumpA, dumpTypedTables(dc));
     EXPECT_EQ(a.budgetIds, b.budgetIds);
 
     EXPECT_EQ(a.ledgerRows, LedgerRows);

@@ -82,7 +82,7 @@ TEST_F(CliLedgerEditTest, RefusalsPrintTheDialogsMessageAndWriteNothing)
          "maximal Rp. 6.000.000"},
         {{"--budget", CliBudget, "--kind", "tarik", "--amount", "10", "--date", "2023-04-01"},
          1,
-         "outside the open month"},
+         "BKU bulan April tidak dapat diubah, bulan aktif BKU adalah Maret"},
         {{"--budget", CashOnly, "--kind", "tarik", "--amount", "10"},
          1,
          "Tidak dapat dipilih karena tidak ada saldo bank !!!"},

@@ -102,7 +102,7 @@ TEST_F(CliLedgerSpendTest, RefusesAsTheDialogDoesAndWritesNothing)
         {R"("kenanga": false)", R"("kenanga": null)", 1, "Belum ada pilihan metode belanja"},
         {R"("payment": "cash")", R"("payment": "bank")", 1, "Saldo bank 0 atau kurang (unbalance)"},
         {R"("date": "2023-03-10")", R"("date": "2023-04-10")", 1, "Tanggal Transaksi harus di antara"},
-        {R"("month": 3)", R"("month": 4)", 2, "not the budget's open month"},
+        {R"("month": 3)", R"("month": 4)", 1, "BKU bulan April tidak dapat diubah, bulan aktif BKU adalah Maret"},
         {R"("volume": 3)", R"("volume": "x")", 2, "\"volume\" must be a whole number"},
     };
     for (const auto& c : cases) {

@@ -99,7 +99,7 @@ TEST_F(CliMonthsTest, ActivateCloseAndSendAgainstTheServer)
     run(QStringList{"months", "close", "--budget", CliBudget, "--month", "2", "--interest", "100"} + at, &status,
         &errors);
     EXPECT_EQ(status, 1);
-    EXPECT_TRUE(errors.startsWith("Bunga Bank Input: Saldo Bank anda Rp. 0,- ")) << errors.constData();
+    EXPECT_TRUE(errors.startsWith("Bunga Bank Input\nSaldo Bank anda Rp. 0,- ")) << errors.constData();
 
     server.setFault("/api/sync/partialfinalbku", 200, "0");
     out = run(QStringList{"months", "close", "--budget", CliBudget, "--month", "2"} + at, &status, &errors);
@@ -124,7 +124,7 @@ TEST_F(CliMonthsTest, ActivateCloseAndSendAgainstTheServer)
     // A deletion request of February on: refused without a reason, then filed; the fund source waits.
     run(QStringList{"months", "request-delete", "--budget", CliBudget, "--from", "2"} + at, &status, &errors);
     EXPECT_EQ(status, 1);
-    EXPECT_TRUE(errors.startsWith("Pengajuan Hapus BKU: Alasan belum diisi")) << errors.constData();
+    EXPECT_TRUE(errors.startsWith("Pengajuan Hapus BKU\nAlasan belum diisi")) << errors.constData();
     out = run(QStringList{"months", "request-delete", "--budget", CliBudget, "--from", "2", "--reason", "Salah"} + at,
               &status, &errors);
     ASSERT_EQ(status, 0) << errors.constData();

@@ -150,7 +150,8 @@ TEST_F(LedgerWindowTest, ShowsTheOpenMonthAsThreeBooksWithTheirBalances)
     EXPECT_EQ(window->model(0)->rowCount(), 7);
 }
 
-TEST_F(LedgerWindowTest, ABudgetWithoutOpenMonthIsAnnouncedAndTheBooksStay)
+// The books of the budget chosen before go with it: an entry of this budget could be booked into that month.
+TEST_F(LedgerWindowTest, ABudgetWithoutOpenMonthIsAnnouncedAndOffersNothing)
 {
     row("SaldoBank", 8, 5000000, RegularBudget, "2023-02-01");
     open<TFormBKU>();
@@ -163,6 +164,13 @@ TEST_F(LedgerWindowTest, ABudgetWithoutOpenMonthIsAnnouncedAndTheBooksStay)
     EXPECT_EQ(prompts.records()[0].messageKind, MessageKind::Information);
     EXPECT_EQ(prompts.records()[0].caption, QStringLiteral("Informasi Bulan Aktif"));
     EXPECT_EQ(prompts.records()[0].text, QStringLiteral("Belum ada bulan aktif BKU, silahkan buka aktivasi "));
+    EXPECT_EQ(window->model(0)->rowCount(), 0);
+    EXPECT_TRUE(window->monthLabel()->text().isEmpty());
+    EXPECT_FALSE(window->hasOpenMonth());
+    for (const char* name : {"RzBitBtn1", "RzBitBtn2", "RzBitBtn3", "RzBitBtn4"})
+        EXPECT_FALSE(window->command(QString::fromLatin1(name))->isEnabled()) << name;
+    // Back to the budget with an open month: its books again.
+    window->chooseBudget(0);
     EXPECT_EQ(window->model(0)->rowCount(), 1);
     EXPECT_EQ(window->monthLabel()->text(), QStringLiteral("Bulan Report Februari"));
 }

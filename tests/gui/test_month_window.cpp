@@ -418,7 +418,8 @@ TEST_F(MonthWindowTest, ActivatesJanuaryOfSilpaBudgetThroughTheDialog)
     EXPECT_TRUE(window->isMonthOpen());
 }
 
-// The closing dialog's refusals keep it open; the tax edit stops at the bank balance, and is off without one.
+// The closing dialog's refusals keep it open; the tax edit stops at the bank balance, and is off without one;
+// the tax never exceeds the interest.
 TEST_F(MonthWindowTest, ClosingDialogRefusesAndStaysOpen)
 {
     struct Case
@@ -434,6 +435,10 @@ TEST_F(MonthWindowTest, ClosingDialogRefusesAndStaysOpen)
          "Saldo Bank anda Rp. 0,- \nAnda tidak dapat menginputkan Bunga"},
         {"tax above the bank balance", 1000000, 0, 1500000, "Pajak / Administra Bank Input",
          "Besaran pajak / administrasi bank tidak dapat melebihi dari saldo Bank : Rp. 1.000.000"},
+        {"tax above the interest", 1000000, 1000, 1500, "Pajak / Administra Bank Input",
+         "Besaran pajak / administrasi bank tidak dapat melebihi bunga bank : Rp. 1.000"},
+        {"tax without interest or balance", 0, 0, 5000, "Pajak / Administra Bank Input",
+         "Besaran pajak / administrasi bank tidak dapat melebihi bunga bank : Rp. 0"},
         {"no interest without a balance", 0, 0, 0, "", ""},
         {"within the balance", 1000000, 5000, 1000, "", ""},
     };

@@ -9,6 +9,7 @@
 #include "cashbook/MonthDeletion.h"
 #include "core/Ids.h"
 #include "core/ProgressObserver.h"
+#include "core/Refusal.h"
 #include "db/AppConfig.h"
 #include "db/Statement.h"
 #include "db/TDM.h"
@@ -289,31 +290,55 @@ TEST_F(MonthSyncTest, TheServersTransferDataCorrectsJanuary)
 }
 
 // Years up to 2020 delete at once once the server agrees; its token and answers come from fault injection, as
-// the shared server keeps no school for those years.
+// the shared server keeps no school for those years. Only the month the window's "Hapus BKU" carries goes to the
+// server: the month after the last closed one, whose deletion reopens that closed month.
 TEST_F(MonthSyncTest, DirectDeletionFollowsTheServersAnswer)
 {
+    // From 2021 months go by request: nothing is asked of the server.
     closeMonth(81);
-    closeMonth(82);
+    server().setFault("/token", 200, R"({"access_token":"x","token_type":"bearer","expires_in":3600})");
+    server().setFault("/api/bku/delete", 200, "1");
+    EXPECT_THROW(MonthSync(dm.Con1, context(), recorder).deleteMonthsFrom(budget, 1, 82), RefusedError);
+    server().clearFaults();
+
+    dm.openCon1(makeSchoolYearFile(scratch(QStringLiteral("y2020")), 2020, school));
+    ASSERT_TRUE(dm.setConfig(ConfigKey::SchoolAccountPassword, SchoolPassword));
+    BudgetRow().id(budget).source(1).total(Money::fromRupiah(100000000)).approve().active().insert(dm.Con1);
+    MonthServerContext c = context();
+    c.budgetYear = 2020;
+    MonthBook book(dm.Con1, 2020, school.penggunaId);
+    for (int p = 81; p <= 82; ++p) {
+        book.activate(budget, p, book.planActivation(budget, p).amounts);
+        LedgerRow()
+            .id(UniqueId())
+            .budget(budget)
+            .code(2)
+            .date(MonthBook::firstDay(2020, p).toString(Qt::ISODate))
+            .amount(Money::fromRupiah(1000))
+            .insert(dm.Con1);
+        book.close(budget, p, Money::fromRupiah(50), Money::fromRupiah(10));
+    }
+    auto interestRows = [&] {
+        return firstValue(dm.Con1, QStringLiteral("select count(*) from kas_umum where id_ref_bku in (6,7) and "
+                                                  "soft_delete=0 and id_anggaran='%1'")
+                                       .arg(budget));
+    };
     server().setFault("/token", 200, R"({"access_token":"x","token_type":"bearer","expires_in":3600})");
     server().setFault("/api/bku/delete", 200, "0", 1);
-    MonthServerResult r = MonthSync(dm.Con1, context(), recorder).deleteMonthsFrom(budget, 1, 82);
+    EXPECT_THROW(MonthSync(dm.Con1, c, recorder).deleteMonthsFrom(budget, 1, 82), RefusedError)
+        << "February is not the month the command carries";
+    MonthServerResult r = MonthSync(dm.Con1, c, recorder).deleteMonthsFrom(budget, 1, 83);
     EXPECT_EQ(r.panel, QStringLiteral("Gagal Hapus BKU....."));
     EXPECT_TRUE(r.undone);
-    EXPECT_EQ(readMonthButtons(dm.Con1, 2023, budget).buttons.state(82), MonthState::Open)
-        << "a refusal reopens the month";
-    EXPECT_EQ(firstValue(dm.Con1, QStringLiteral("select count(*) from kas_umum where id_ref_bku in (6,7) and "
-                                                 "id_anggaran='%1'")
-                                      .arg(budget)),
-              QStringLiteral("2"))
-        << "only February's interest rows went";
+    EXPECT_EQ(readMonthButtons(dm.Con1, 2020, budget).buttons.state(82), MonthState::Closed)
+        << "a refusal leaves the closed months as they were";
+    EXPECT_EQ(interestRows(), QStringLiteral("4"));
 
-    MonthBook(dm.Con1, 2023, school.penggunaId).close(budget, 82, {}, {});
     server().setFault("/api/bku/delete", 200, "1", 1);
-    r = MonthSync(dm.Con1, context(), recorder).deleteMonthsFrom(budget, 1, 82);
+    r = MonthSync(dm.Con1, c, recorder).deleteMonthsFrom(budget, 1, 83);
     ASSERT_TRUE(r.ok()) << r.status.toStdString();
-    EXPECT_EQ(readMonthButtons(dm.Con1, 2023, budget).buttons.enabledPeriod, 81);
-    EXPECT_EQ(firstValue(dm.Con1, QStringLiteral("select count(*) from aktivasi_bku where id_periode=82 and "
-                                                 "id_anggaran='%1'")
-                                      .arg(budget)),
-              QStringLiteral("0"));
+    const MonthButtons after = readMonthButtons(dm.Con1, 2020, budget).buttons;
+    EXPECT_EQ(after.enabledPeriod, 82) << "February is open again";
+    EXPECT_TRUE(after.enabledActive);
+    EXPECT_EQ(interestRows(), QStringLiteral("2")) << "February's interest rows went";
 }

@@ -1,5 +1,6 @@
 #include "gui/cashbook/SpendingEntryFlow.h"
 
+#include "core/Refusal.h"
 #include "db/TDM.h"
 #include "db/TLoginInfo.h"
 #include "gui/FrameServices.h"
@@ -27,6 +28,12 @@ bool runSpendingEntry(FrameServices& frame, QWidget* parent, const SpendingStart
     try {
         entry.save(dialog.input());
         frame.dm().CommitCon();
+    } catch (const RefusedError& e) {
+        // The month was closed (or the budget changed) while the dialog was open: the rule's text.
+        const Refusal& r = e.refusal();
+        frame.prompter().messageBox(MessageKind::Information, r.caption.isEmpty() ? dialog.windowTitle() : r.caption,
+                                    r.text);
+        return false;
     } catch (const std::exception& e) {
         frame.prompter().messageBox(MessageKind::Error, dialog.windowTitle(), QString::fromUtf8(e.what()));
         return false;

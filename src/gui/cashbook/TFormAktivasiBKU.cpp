@@ -6,6 +6,7 @@
 #include "core/AppPaths.h"
 #include "core/Clock.h"
 #include "core/IndonesianFormat.h"
+#include "core/Refusal.h"
 #include "db/AppConfig.h"
 #include "db/TDM.h"
 #include "db/TLoginInfo.h"
@@ -488,6 +489,16 @@ void TFormAktivasiBKU::guarded(const std::function<void()>& handler)
 {
     try {
         handler();
+    } catch (const RefusedError& e) {
+        // The cash book's rule refused (the file changed under the window): its text, then the buttons again.
+        try {
+            hideWait();
+            const Refusal& r = e.refusal();
+            prompter().dialogApp(tdWarning, r.caption.isEmpty() ? windowTitle() : r.caption, r.title,
+                                 QStringLiteral("OK"), QString(), 1, r.text);
+            budgetChanged(false);
+        } catch (...) {
+        }
     } catch (const std::exception& e) {
         showFailure(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -926,6 +937,7 @@ void TFormAktivasiBKU::postMonth(int idPeriode)
         this, frame(), [this](const QString& text) { setWaitText(text); }, m_waitProgress, m_cancel);
     MonthSendResult result;
     QString failure;
+    std::optional<Refusal> refused;
     const MonthServerContext context = serverContext();
     Database& db = frame().dm().Con1;
     try {
@@ -935,6 +947,8 @@ void TFormAktivasiBKU::postMonth(int idPeriode)
                 result = sync.sendMonth(id, source, idPeriode);
             },
             m_wait);
+    } catch (const RefusedError& e) {
+        refused = e.refusal();
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
@@ -942,6 +956,18 @@ void TFormAktivasiBKU::postMonth(int idPeriode)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_sending = false;
     m_waitCancel->hide();
+    if (refused) {
+        // Nothing was sent: the month is no longer the closed month this command closed (another program
+        // changed it). The window shows the file as it is.
+        hideWait();
+        m_nextTag = 0;
+        m_nextProcAfterCheckCon.clear();
+        prompter().dialogApp(tdWarning, refused->caption, refused->title, QStringLiteral("OK"), QString(), 1,
+                             refused->text);
+        budgetChanged(false);
+        startProbeTimer();
+        return;
+    }
     if (!failure.isEmpty()) {
         continuation(QStringLiteral("Error Sync : ") + failure, QStringLiteral("Gagal Kirim....."));
         return;

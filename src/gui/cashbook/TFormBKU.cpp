@@ -2,6 +2,7 @@
 
 #include "cashbook/DUMAHelper.h"
 #include "cashbook/LedgerDeletion.h"
+#include "core/Refusal.h"
 #include "db/TDM.h"
 #include "db/TLoginInfo.h"
 #include "gui/FrameServices.h"
@@ -151,6 +152,16 @@ void TFormBKU::guarded(const std::function<void()>& handler)
 {
     try {
         handler();
+    } catch (const RefusedError& e) {
+        // The cash book's rule refused (another window or program changed the month meanwhile): its text, and
+        // the window follows the file again.
+        try {
+            const Refusal& r = e.refusal();
+            frame().prompter().messageBox(MessageKind::Information, r.caption.isEmpty() ? windowTitle() : r.caption,
+                                          r.text);
+            budgetChanged(false);
+        } catch (...) {
+        }
     } catch (const std::exception& e) {
         try {
             frame().updateStatusBar(QString::fromUtf8(e.what()));
@@ -195,17 +206,28 @@ void TFormBKU::chooseBudget(int index)
     m_budgets->setCurrentIndex(index);
 }
 
-void TFormBKU::budgetChanged()
+void TFormBKU::budgetChanged(bool notify)
 {
+    // Nothing of the budget shown before stays: its month and books would let an entry of this budget be
+    // booked into the other budget's month.
+    m_hasMonth = false;
+    m_month = LedgerMonth{};
+    m_books = LedgerBooks{};
+    m_monthLabel->clear();
     const MonthBudget* b = selectedBudget();
-    if (!b)
+    m_selIDAnggaran = b ? b->idAnggaran : QString();
+    if (!b) {
+        showBooks();
         return;
-    m_selIDAnggaran = b->idAnggaran;
+    }
     const std::optional<LedgerMonth> month = openLedgerMonth(frame().dm().Con1, m_selIDAnggaran, m_silpa);
-    if (!month) {
-        // The books of the budget chosen before stay; nothing can be booked until a month is opened.
-        const LedgerNotice notice = noOpenMonthNotice();
-        frame().prompter().messageBox(MessageKind::Information, notice.caption, notice.text);
+    // The rule every ledger write reads: entries go into the budget's open month, and there is none.
+    if (!month || ledgerWriteRefusal(month, month->start)) {
+        showBooks();
+        if (notify) {
+            const LedgerNotice notice = noOpenMonthNotice();
+            frame().prompter().messageBox(MessageKind::Information, notice.caption, notice.text);
+        }
         return;
     }
     m_month = *month;

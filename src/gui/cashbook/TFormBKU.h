@@ -69,7 +69,9 @@ protected:
 
 private:
     void buildUi();
-    void budgetChanged();
+    // The chosen budget's open month and books; none (and no command) when it has no open month, which the
+    // notice says unless told not to.
+    void budgetChanged(bool notify = true);
     void showBooks();
     void guarded(const std::function<void()>& handler);
     const LedgerBookRow* selectedRow() const;
