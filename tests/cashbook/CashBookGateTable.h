@@ -11,6 +11,7 @@
 #include "db/Database.h"
 #include "db/Statement.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
