@@ -647,9 +647,7 @@ void ItemEntryService::writeItem(const QString& idRapbs, const ItemEntryValues& 
         if (!stored)
             throw TolipError(QStringLiteral("while writing item %1: the item is not there").arg(idRapbs));
     }
-    refuseLockedItemWrite(m_db, m_session.budgetYear, stored ? stored->idAnggaran : values.idAnggaran,
-                          stored ? std::optional<ItemLockView>(itemLockView(*stored)) : std::nullopt,
-                          itemLockView(values));
+    refuseLockedItemWrite(m_db, m_session.budgetYear, stored, values);
     writeItemRow(m_db, m_session, idRapbs, row, insert, now);
     if (!insert)
         writeReleasedRemainder(m_db, idRapbs, RemainderPeriod, values.isUseSisa, values.tempHargaGunakanSisa,

@@ -60,15 +60,15 @@ QString ItemLockView::periodName(int index) const
     return quarterly ? quarterName(index + 1) : QStringLiteral("Bulan ") + IndonesianFormat::longMonthName(index + 1);
 }
 
-ItemLockView itemLockView(const ItemEntryValues& values)
+namespace {
+
+// What the month and the quarter item share.
+template <class Values> ItemLockView commonLockView(const Values& values)
 {
-    const ItemTotals totals = itemTotals(values);
     ItemLockView view;
     view.isEdit = values.isEdit;
     view.isRevisi = values.isRevisi;
     view.priceEnabled = values.priceEnabled;
-    view.remainderOffered = gunakanSisaOffered(values, totals);
-    view.fullyRealised = fullyRealised(values, totals);
     view.isUseSisa = values.isUseSisa;
     view.activity = values.id_ref_kode;
     view.account = values.ref_rekening;
@@ -76,6 +76,17 @@ ItemLockView itemLockView(const ItemEntryValues& values)
     view.staff = values.ptkID;
     view.description = values.description;
     view.unitCode = unitCode(values.satuan);
+    return view;
+}
+
+} // namespace
+
+ItemLockView itemLockView(const ItemEntryValues& values)
+{
+    const ItemTotals totals = itemTotals(values);
+    ItemLockView view = commonLockView(values);
+    view.remainderOffered = gunakanSisaOffered(values, totals);
+    view.fullyRealised = fullyRealised(values, totals);
     for (const ItemMonth& m : values.months)
         view.periods.append({m.checked, m.v, values.unitPrice, m.panelEnabled, m.pakaiVol, m.pakaiJum});
     return view;
@@ -84,20 +95,10 @@ ItemLockView itemLockView(const ItemEntryValues& values)
 ItemLockView itemLockView(const QuarterItemValues& values)
 {
     const QuarterItemTotals totals = quarterItemTotals(values);
-    ItemLockView view;
+    ItemLockView view = commonLockView(values);
     view.quarterly = true;
-    view.isEdit = values.isEdit;
-    view.isRevisi = values.isRevisi;
-    view.priceEnabled = values.priceEnabled;
     view.remainderOffered = quarterGunakanSisaOffered(values, totals);
     view.fullyRealised = quarterFullyRealised(values, totals);
-    view.isUseSisa = values.isUseSisa;
-    view.activity = values.id_ref_kode;
-    view.account = values.ref_rekening;
-    view.goods = values.id_barang;
-    view.staff = values.ptkID;
-    view.description = values.description;
-    view.unitCode = unitCode(values.satuan);
     for (const ItemQuarter& q : values.quarters)
         view.periods.append({q.checked, q.v, q.unitPrice, q.panelEnabled, q.pakaiVol, q.pakaiJum});
     return view;

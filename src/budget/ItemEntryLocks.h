@@ -109,3 +109,12 @@ std::optional<Refusal> itemChangeRefusal(const ItemLockView& stored, const ItemL
 // stored for an edit, nullopt for a new item), TolipError when the budget row is not there.
 void refuseLockedItemWrite(Database& db, int budgetYear, const QString& budgetId,
                            const std::optional<ItemLockView>& stored, const ItemLockView& proposed);
+
+// The same for the values of a month or a quarter item: stored is the item as stored for an edit.
+template <class Values>
+void refuseLockedItemWrite(Database& db, int budgetYear, const std::optional<Values>& stored, const Values& proposed)
+{
+    refuseLockedItemWrite(db, budgetYear, stored ? stored->idAnggaran : proposed.idAnggaran,
+                          stored ? std::optional<ItemLockView>(itemLockView(*stored)) : std::nullopt,
+                          itemLockView(proposed));
+}

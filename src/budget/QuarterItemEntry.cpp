@@ -506,9 +506,7 @@ void QuarterItemEntryService::writeItem(const QString& idRapbs, const QuarterIte
         if (!stored)
             throw TolipError(QStringLiteral("while writing item %1: the item is not there").arg(idRapbs));
     }
-    refuseLockedItemWrite(m_db, m_session.budgetYear, stored ? stored->idAnggaran : values.idAnggaran,
-                          stored ? std::optional<ItemLockView>(itemLockView(*stored)) : std::nullopt,
-                          itemLockView(values));
+    refuseLockedItemWrite(m_db, m_session.budgetYear, stored, values);
     writeItemRow(m_db, m_session, idRapbs, row, insert, now);
     if (!insert)
         writeReleasedRemainder(m_db, idRapbs, QuarterRemainderPeriod, values.isUseSisa, values.tempHargaGunakanSisa,

@@ -22,6 +22,19 @@
 
 namespace {
 
+// A cash spending of 500,000 on the gate's plan line, dated in its month.
+SpendingInput gateSpending()
+{
+    SpendingInput in;
+    in.kodeRekening = gate::Account;
+    in.idRapbsPeriode = gate::Line;
+    in.volume = 1;
+    in.amount = rp(500000);
+    in.date = gate::EntryDate;
+    in.kenanga = false;
+    return in;
+}
+
 const QString User = QStringLiteral("PenggunaAAAAAAAAAAAAAA");
 
 // What an operation came to: written (nullopt) or the refusal it showed.
@@ -94,14 +107,7 @@ protected:
         const SpendingPreparation prep = entry.prepare();
         if (prep.refusal)
             return fromMessage(prep.refusal->caption, prep.refusal->title, prep.refusal->text);
-        SpendingInput in;
-        in.kodeRekening = gate::Account;
-        in.idRapbsPeriode = gate::Line;
-        in.volume = 1;
-        in.amount = rp(500000);
-        in.date = gate::EntryDate;
-        in.kenanga = false;
-        entry.save(in);
+        entry.save(gateSpending());
         return std::nullopt;
     }
 
@@ -197,13 +203,7 @@ TEST_F(CashBookGateTest, TheBookingReadsTheRuleAgainInsideItsTransaction)
     MonthBook(db, 2023, User).close(gate::BudgetA, gate::March, Money(), Money());
     const QString before = dumpTables(db);
 
-    SpendingInput in;
-    in.kodeRekening = gate::Account;
-    in.idRapbsPeriode = gate::Line;
-    in.volume = 1;
-    in.amount = rp(500000);
-    in.date = gate::EntryDate;
-    in.kenanga = false;
+    const SpendingInput in = gateSpending();
     const QString none = QStringLiteral("Belum ada bulan aktif BKU, silahkan buka aktivasi ");
     auto refusalOf = [](auto&& call) -> QString {
         try {
