@@ -6,6 +6,7 @@
 #include "core/ProgressObserver.h"
 #include "db/Statement.h"
 #include "server/PasswordReset.h"
+#include "server/ServerConnectionCheck.h"
 #include "server/ServerSettings.h"
 #include "sync/ApprovalStatus.h"
 #include "sync/FullSync.h"
@@ -69,10 +70,24 @@ const char* outcomeText(ApprovalCheckResult::Outcome o)
     return "failed";
 }
 
+// The windows of these operations let the user start only once their probe found the server; so do the
+// commands: a server that is down or in maintenance is named, and nothing is asked of it.
+bool serverAnswers(CliContext& c)
+{
+    std::atomic_bool isCheckCon{false};
+    const ServerConnectionCheck::Result probe = ServerConnectionCheck(isCheckCon).check(serverSettings(c));
+    if (probe.connected)
+        return true;
+    CliContext::err() << probe.text << '\n';
+    return false;
+}
+
 // sync status: the approval status check without its window.
 int syncStatus(CliContext& c)
 {
     c.openYear();
+    if (!serverAnswers(c))
+        return 1;
     StatusLines lines;
     MonthServerContext context = monthServerContext(c, fileSession(c));
     context.tokenRetryDelayMs = 500;
@@ -129,6 +144,8 @@ private:
 int syncFull(CliContext& c)
 {
     c.openYear();
+    if (!serverAnswers(c))
+        return 1;
     const WorkPaperSession session = fileSession(c);
     FullSyncContext f;
     f.server = serverSettings(c);
@@ -175,6 +192,8 @@ int syncSubmit(CliContext& c)
     if (budget.isEmpty())
         throw UsageError{QStringLiteral("sync submit needs --budget ID")};
     c.openYear();
+    if (!serverAnswers(c))
+        return 1;
     const WorkPaperSession session = fileSession(c);
     StatusLines lines;
     MonthServerContext context = monthServerContext(c, fileSession(c));

@@ -12,8 +12,10 @@
 #include "db/UpgradeLedgerScan.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <QUuid>
 #include <type_traits>
 
 namespace {
@@ -202,6 +204,59 @@ bool ensureTableShape(Database& db, const QString& table, int columns, const QSt
     return true;
 }
 
+// A budget's updater_id holds a row identifier: the user's pengguna_id, or, for a revision, the budget it
+// revises. Older versions took the server's user lookup unchecked, so an error or login page that came back
+// with a success status ended up there, and every later upload of the budget was refused. Such a value is
+// repaired: a GUID text becomes its identifier; on a first version (is_revisi 0) the year file's one live
+// user is what the budget's writer was, so its pengguna_id is written; where that cannot be known (several
+// users, or a revision, whose predecessor the value no longer names) it is cleared.
+int repairBudgetUpdaterIds(Database& db)
+{
+    static const QRegularExpression rowId(QStringLiteral("^[A-Za-z0-9_-]{22}$"));
+    QString soleUser;
+    {
+        Statement users(db, QStringLiteral("select pengguna_id from pengguna where soft_delete=0"));
+        if (users.step()) {
+            soleUser = users.text(0);
+            if (users.step() || !rowId.match(soleUser).hasMatch())
+                soleUser.clear();
+        }
+    }
+    struct Bad
+    {
+        QString id;
+        QString repaired;
+    };
+    QList<Bad> bad;
+    {
+        Statement st(db, QStringLiteral("select id_anggaran, cast(updater_id as text), is_revisi from anggaran "
+                                        "where updater_id is not null and updater_id <> ''"));
+        while (st.step()) {
+            const QString value = st.text(1);
+            if (rowId.match(value).hasMatch())
+                continue;
+            QString repaired;
+            const QString guid = value.trimmed();
+            if ((guid.size() == 36 || guid.size() == 38) && !QUuid::fromString(guid).isNull())
+                repaired = GuidToId(QUuid::fromString(guid));
+            else if (st.integer(2) == 0)
+                repaired = soleUser;
+            bad.append({st.text(0), repaired});
+        }
+    }
+    Statement upd(db, QStringLiteral("update anggaran set updater_id=?1 where id_anggaran=?2"));
+    for (const Bad& b : bad) {
+        if (b.repaired.isEmpty())
+            upd.bindNull(1);
+        else
+            upd.bind(1, b.repaired);
+        upd.bind(2, b.id);
+        upd.execute();
+        upd.reset();
+    }
+    return static_cast<int>(bad.size());
+}
+
 // Columns that newer versions write into tables every year file has; a file made before them gains
 // them at the end of the table, so that copies between year files by column position stay aligned.
 int addMissingColumns(Database& db)
@@ -232,6 +287,7 @@ UpgradeReport UpgradeYearFile(TDM& dm, int year)
     report.year = year;
     report.ledgerIndexesMade = inTransaction(db, [&] { return EnsureLedgerIndexes(db); });
     report.addedColumns = inTransaction(db, [&] { return addMissingColumns(db); });
+    report.repairedUpdaterIds = inTransaction(db, [&] { return repairBudgetUpdaterIds(db); });
 
     if (year == 2022) {
         inTransaction(db, [&] {

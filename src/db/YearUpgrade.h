@@ -28,6 +28,7 @@ struct UpgradeReport
     bool trackerCreated = false;
     int ledgerIndexesMade = 0;  // cash-book indexes a file from an older version lacked
     int addedColumns = 0;       // columns of pengguna and mst_sekolah a file from an older version lacked
+    int repairedUpdaterIds = 0; // budgets whose updater_id was no identifier (set to the user's id, or cleared)
     int closedSilpaBudgets = 0; // budgets of "SiLPA BOS Reguler" closed
     int kenangaTaxRows = 0;     // VAT or regional-tax rows added
     int kenangaIncomeTaxRowsDeleted = 0;

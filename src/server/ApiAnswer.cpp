@@ -3,6 +3,11 @@
 #include "core/TolipError.h"
 #include "server/HttpResponse.h"
 
+#include <QDate>
+#include <QRegularExpression>
+#include <QTime>
+#include <QUuid>
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <memory>
@@ -166,6 +171,92 @@ void requireSuccessStatus(const HttpResponse& answer, const QString& path)
     if (!detail.isEmpty())
         message += QStringLiteral(": ") + detail.left(200);
     throw TolipError(message);
+}
+
+namespace {
+
+// The start of a body for an error text, on one line and never long.
+QString bodyStart(const QByteArray& body)
+{
+    const QString start = QString::fromUtf8(body.left(40)).simplified();
+    if (body.trimmed().isEmpty())
+        return QStringLiteral("an empty answer");
+    return QStringLiteral("\"%1%2\"").arg(start, body.size() > 40 ? QStringLiteral("...") : QString());
+}
+
+} // namespace
+
+bool isGuidText(const QString& text)
+{
+    if (text.size() != 36)
+        return false;
+    for (const int dash : {8, 13, 18, 23})
+        if (text.at(dash) != QLatin1Char('-'))
+            return false;
+    return !QUuid::fromString(text).isNull() || text == QStringLiteral("00000000-0000-0000-0000-000000000000");
+}
+
+QString shortText(const HttpResponse& answer)
+{
+    QString text = QString::fromUtf8(answer.body.left(200)).simplified();
+    if (text.size() > 80)
+        text = text.left(80) + QStringLiteral("...");
+    if (answer.status >= 400)
+        text = QStringLiteral("HTTP %1 %2").arg(answer.status).arg(text);
+    return text.trimmed();
+}
+
+bool isServerDateTime(const QString& text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2}):(\\d{2})(?:\\.\\d{1,7})?)?$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    if (!QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid())
+        return false;
+    return m.captured(4).isEmpty() ||
+           QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()).isValid();
+}
+
+void requireOne(const HttpResponse& answer, const QString& path)
+{
+    requireSuccessStatus(answer, path);
+    if (!isSuccess(answer.text().trimmed()))
+        fail(path, QStringLiteral("expected 1, got %1").arg(bodyStart(answer.body)));
+}
+
+int count(const HttpResponse& answer, const QString& path)
+{
+    requireSuccessStatus(answer, path);
+    bool ok = false;
+    const int n = answer.text().trimmed().toInt(&ok);
+    if (!ok || n < 0)
+        fail(path, QStringLiteral("expected a number of 0 or more, got %1").arg(bodyStart(answer.body)));
+    return n;
+}
+
+QString userGuid(const HttpResponse& answer, const QString& path)
+{
+    requireSuccessStatus(answer, path);
+    const auto value = json(answer.body, path);
+    if (value.is_null())
+        return QString();
+    if (value.is_string()) {
+        const QString guid = QString::fromStdString(value.get<std::string>()).trimmed();
+        if (isGuidText(guid))
+            return guid;
+    }
+    fail(path, QStringLiteral("expected a user id (GUID text) or null, got %1").arg(bodyStart(answer.body)));
+}
+
+QString jsonText(const HttpResponse& answer, const QString& path)
+{
+    requireSuccessStatus(answer, path);
+    const QString text = answer.text().trimmed();
+    if (!text.isEmpty())
+        json(answer.body, path);
+    return text;
 }
 
 } // namespace ApiAnswer

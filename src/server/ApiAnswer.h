@@ -43,4 +43,26 @@ QString text(const nlohmann::json& object, const char* name);
 // An error status (400 and up) as a TolipError naming the path, the status and the server's "Message".
 void requireSuccessStatus(const HttpResponse& answer, const QString& path);
 
+// The checked answers: a success status first, then the form the endpoint answers with. Each throws a
+// TolipError naming the path and what came instead, so nothing of a refused or garbled answer (an error
+// page, a login page of a hotspot, a cut-off body) is taken for success or written anywhere.
+
+// "1": an upload page, a final, a registration.
+void requireOne(const HttpResponse& answer, const QString& path);
+// A whole number of 0 or more ("/api/bku/max").
+int count(const HttpResponse& answer, const QString& path);
+// A user lookup: "null" gives an empty text, a quoted GUID its 36-character GUID text without quotes.
+QString userGuid(const HttpResponse& answer, const QString& path);
+// Any JSON value as text, trimmed; empty when the body is empty ("/api/sync/init": a non-empty answer opens
+// the session).
+QString jsonText(const HttpResponse& answer, const QString& path);
+// The answer for a failure text: the body trimmed, on one line, at most 80 characters, preceded by
+// "HTTP <status> " for an error status.
+QString shortText(const HttpResponse& answer);
+// A date or date-time text of the server: "yyyy-mm-dd", optionally followed by " hh:nn:ss" (or "T")
+// and ".zzz", that names a real day and time.
+bool isServerDateTime(const QString& text);
+// A GUID text of the server (36 characters, no braces) or nothing else.
+bool isGuidText(const QString& text);
+
 } // namespace ApiAnswer

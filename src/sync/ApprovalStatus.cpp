@@ -3,6 +3,7 @@
 #include "core/Ids.h"
 #include "core/ProgressObserver.h"
 #include "core/ServerDate.h"
+#include "core/TolipError.h"
 #include "db/Database.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -36,6 +37,38 @@ QString sourcePart(int source)
     default:
         return QString();
     }
+}
+
+// A decided budget of the answer is checked whole before anything of the answer is written: its id is a
+// GUID, its decision 0 or 1, its dates real dates and its numbers numbers.
+void checkDecidedBudget(const nlohmann::json& b, const QString& path)
+{
+    auto refuse = [&](const char* name) {
+        const QString value = ApiAnswer::text(b, name).simplified().left(40);
+        throw TolipError(QStringLiteral("answer of %1: \"%2\" is not valid (%3)")
+                             .arg(path, QLatin1String(name), value.isEmpty() ? QStringLiteral("empty") : value));
+    };
+    if (!ApiAnswer::isGuidText(ApiAnswer::text(b, "id_anggaran")))
+        refuse("id_anggaran");
+    const QString approve = ApiAnswer::text(b, "is_approve");
+    if (approve != QLatin1String("0") && approve != QLatin1String("1"))
+        refuse("is_approve");
+    if (!ApiAnswer::isServerDateTime(ApiAnswer::text(b, "tanggal_pengesahan")))
+        refuse("tanggal_pengesahan");
+    const QString submitted = ApiAnswer::text(b, "tanggal_pengajuan");
+    if (!submitted.isEmpty() && !ApiAnswer::isServerDateTime(submitted))
+        refuse("tanggal_pengajuan");
+    for (const char* number : {"id_ref_sumber_dana", "is_revisi"}) {
+        const QString value = ApiAnswer::text(b, number);
+        bool ok = true;
+        if (!value.isEmpty())
+            value.toInt(&ok);
+        if (!ok)
+            refuse(number);
+    }
+    const auto reason = b.find("alasan_penolakan");
+    if (reason != b.end() && !reason->is_null() && !reason->is_string())
+        refuse("alasan_penolakan");
 }
 
 QString localDateTime(const QString& serverText)
@@ -147,9 +180,12 @@ ApprovalCheckResult ApprovalStatusCheck::run()
         // Only the budgets still waiting here and decided there are taken.
         QList<const nlohmann::json*> taken;
         for (const nlohmann::json& b : budgets) {
+            if (!b.is_object())
+                throw TolipError(QStringLiteral("answer of %1: expected a list of budgets").arg(path));
             const QString decided = ApiAnswer::text(b, "tanggal_pengesahan");
             if (decided.isEmpty() || decided == QLatin1String("null"))
                 continue;
+            checkDecidedBudget(b, path);
             Statement st(m_db, QStringLiteral("select id_anggaran from anggaran where soft_delete = 0 and "
                                               "tanggal_pengesahan is null and id_anggaran=:id_anggaran"));
             st.bind(":id_anggaran", GuidTextToId(ApiAnswer::text(b, "id_anggaran")));

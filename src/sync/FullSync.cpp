@@ -669,14 +669,13 @@ FullSyncResult FullSync::run()
                     }
                 }
                 if (!form.isEmpty()) {
-                    const HttpResponse answer =
-                        run.client.postForm(run.base + QStringLiteral("/api/users/pengguna"), form);
-                    ApiAnswer::requireSuccessStatus(answer, QStringLiteral("/api/users/pengguna"));
+                    // Only a GUID (or "null") is taken: the id goes into the rows this run writes.
+                    const QString guid = ApiAnswer::userGuid(
+                        run.client.postForm(run.base + QStringLiteral("/api/users/pengguna"), form),
+                        QStringLiteral("/api/users/pengguna"));
                     checkCancel();
-                    const QString text = answer.text().trimmed();
-                    if (!ApiAnswer::isNull(text))
-                        result.penggunaId =
-                            QLatin1Char('{') + QString(text).remove(QLatin1Char('"')) + QLatin1Char('}');
+                    if (!guid.isEmpty())
+                        result.penggunaId = QLatin1Char('{') + guid + QLatin1Char('}');
                 }
             }
 
@@ -813,9 +812,8 @@ FullSyncResult FullSync::run()
                          QUuid(result.penggunaId).isNull() ? IdToGuidText(result.penggunaId) : result.penggunaId});
             init.append({QStringLiteral("versi"), readConfig(db, ConfigKey::AppVersion)});
             const HttpResponse session = run.client.postForm(run.base + QStringLiteral("/api/sync/init"), init);
-            ApiAnswer::requireSuccessStatus(session, QStringLiteral("/api/sync/init"));
             checkCancel();
-            if (session.text().trimmed().isEmpty())
+            if (ApiAnswer::jsonText(session, QStringLiteral("/api/sync/init")).isEmpty())
                 throw NamedFailure{QStringLiteral("Sync Gagal, Gagal Init"),
                                    QStringLiteral("Sinkron Gagal.....<br/><b>Gagal Init Sync</b>")};
 
@@ -842,15 +840,19 @@ FullSyncResult FullSync::run()
                     run.client.reopen();
                     const int pages = doc.TotalPage(chunk);
                     for (int page = 1; page <= pages; ++page) {
-                        run.client.postJson(run.base + path, doc.ToJsonList(chunk, page).toUtf8());
+                        const HttpResponse answer =
+                            run.client.postJson(run.base + path, doc.ToJsonList(chunk, page).toUtf8());
                         checkCancel();
+                        // A refused page (an error status such as 413, or any body other than "1") ends the
+                        // run: the server does not hold what the finals would close.
+                        ApiAnswer::requireOne(answer, path);
                         m_observer.progress(++posted, totalPages);
                     }
                 };
                 auto finalOf = [&](const QString& path, const QString& status, const QString& panel) {
-                    const QString answer = run.client.postForm(run.base + path, {}).text().trimmed();
+                    const HttpResponse answer = run.client.postForm(run.base + path, {});
                     checkCancel();
-                    if (answer != QLatin1String("1"))
+                    if (answer.status >= 400 || !ApiAnswer::isSuccess(answer.text().trimmed()))
                         throw NamedFailure{status, panel};
                 };
                 postAll(penjab, QStringLiteral("Penanggung Jawab ...."), QStringLiteral("/api/sekolah/penjab"));

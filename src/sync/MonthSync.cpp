@@ -8,6 +8,7 @@
 #include "core/Ids.h"
 #include "core/ProgressObserver.h"
 #include "core/Refusal.h"
+#include "core/TolipError.h"
 #include "db/AppConfig.h"
 #include "db/Database.h"
 #include "db/Transaction.h"
@@ -122,21 +123,21 @@ MonthSendResult MonthSync::sendMonth(const QString& idAnggaran, int idRefSumberD
         return result;
     const QString base = m_context.server.APIUrl;
     try {
-        const QString held =
-            c.client.getText(base + QStringLiteral("/api/bku/max?id_anggaran=") + query(upperGuid(idAnggaran)))
-                .trimmed();
-        if (held.isEmpty())
+        // Every answer is checked before it is used: an error page or a garbled body ends the send, and the
+        // month is not counted as sent.
+        const HttpResponse held =
+            c.client.get(base + QStringLiteral("/api/bku/max?id_anggaran=") + query(upperGuid(idAnggaran)));
+        if (held.status < 400 && held.text().trimmed().isEmpty())
             return fail(QStringLiteral("Error Init Sync"), QStringLiteral("Inisialisasi Gagal....."));
-        result.serverMonths = held.toInt();
+        result.serverMonths = ApiAnswer::count(held, QStringLiteral("/api/bku/max"));
+        if (result.serverMonths > 12)
+            throw TolipError(QStringLiteral("answer of /api/bku/max: %1 months of a budget year").arg(result.serverMonths));
 
         QString userId;
-        if (!m_context.userName.isEmpty()) {
-            userId = c.client.getText(base + QStringLiteral("/api/users/pengguna?email=") + query(m_context.userName))
-                         .trimmed()
-                         .remove(QLatin1Char('"'));
-            if (ApiAnswer::isNull(userId))
-                userId.clear();
-        }
+        if (!m_context.userName.isEmpty())
+            userId = ApiAnswer::userGuid(
+                c.client.get(base + QStringLiteral("/api/users/pengguna?email=") + query(m_context.userName)),
+                QStringLiteral("/api/users/pengguna"));
         if (userId.isEmpty())
             userId = m_context.penggunaId;
         userId = userIdForServer(userId);
@@ -168,7 +169,8 @@ MonthSendResult MonthSync::sendMonth(const QString& idAnggaran, int idRefSumberD
         init.append({QStringLiteral("time_local"), Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"))});
         init.append({QStringLiteral("pengguna_id"), userId});
         init.append({QStringLiteral("versi"), readConfig(m_db, ConfigKey::AppVersion)});
-        if (c.client.postForm(base + QStringLiteral("/api/sync/init"), init).text().trimmed().isEmpty())
+        const HttpResponse session = c.client.postForm(base + QStringLiteral("/api/sync/init"), init);
+        if (ApiAnswer::jsonText(session, QStringLiteral("/api/sync/init")).isEmpty())
             return fail(QStringLiteral("Error Init Sync"), QStringLiteral("Inisialisasi Gagal....."));
 
         if (total > 0) {
@@ -179,7 +181,8 @@ MonthSendResult MonthSync::sendMonth(const QString& idAnggaran, int idRefSumberD
                 for (int page = 1; page <= pages; ++page) {
                     if (cancelled())
                         throw HttpError(QStringLiteral("cancelled"), true);
-                    c.client.postJson(base + path, doc.ToJsonList(chunk, page).toUtf8());
+                    // A page the server refuses (an error status, a body other than "1") ends the send.
+                    ApiAnswer::requireOne(c.client.postJson(base + path, doc.ToJsonList(chunk, page).toUtf8()), path);
                     m_observer.progress(++done, total);
                 }
             };
@@ -190,8 +193,8 @@ MonthSendResult MonthSync::sendMonth(const QString& idAnggaran, int idRefSumberD
         }
 
         m_observer.step(QStringLiteral("Final BKU ...."));
-        const QString final = c.client.postForm(base + QStringLiteral("/api/sync/partialfinalbku"), {}).text().trimmed();
-        if (final != QLatin1String("1"))
+        const HttpResponse final = c.client.postForm(base + QStringLiteral("/api/sync/partialfinalbku"), {});
+        if (final.status >= 400 || !ApiAnswer::isSuccess(final.text().trimmed()))
             return fail(QStringLiteral("Error Final Post BKU"), QStringLiteral("Final Post BKU Gagal....."));
     } catch (const std::exception& e) {
         return fail(QStringLiteral("Error Sync : ") + QString::fromUtf8(e.what()), QStringLiteral("Gagal Kirim....."));

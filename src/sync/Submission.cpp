@@ -520,12 +520,13 @@ SubmissionResult Submission::upload(const QString& idAnggaran)
         pause();
         QString userId;
         {
-            const HttpResponse answer = client.get(base + QStringLiteral("/api/users/pengguna?email=") +
-                                                   QString::fromUtf8(QUrl::toPercentEncoding(m_context.userName)));
-            ApiAnswer::requireSuccessStatus(answer, QStringLiteral("/api/users/pengguna"));
-            const QString text = answer.text().trimmed();
-            if (text != QLatin1String("null") && !text.isEmpty())
-                userId = QLatin1Char('{') + QString(text).remove(QLatin1Char('"')) + QLatin1Char('}');
+            // Only a GUID or "null" is taken: anything else (an error page, a cut-off body) ends the upload.
+            const QString guid = ApiAnswer::userGuid(
+                client.get(base + QStringLiteral("/api/users/pengguna?email=") +
+                           QString::fromUtf8(QUrl::toPercentEncoding(m_context.userName))),
+                QStringLiteral("/api/users/pengguna"));
+            if (!guid.isEmpty())
+                userId = QLatin1Char('{') + guid + QLatin1Char('}');
         }
         FormFields init;
         init.append({QStringLiteral("type_session"), QStringLiteral("2")});
@@ -533,8 +534,7 @@ SubmissionResult Submission::upload(const QString& idAnggaran)
         init.append({QStringLiteral("pengguna_id"), QUuid(userId).isNull() ? IdToGuidText(userId) : userId});
         init.append({QStringLiteral("versi"), readConfig(db, ConfigKey::AppVersion)});
         const HttpResponse session = client.postForm(base + QStringLiteral("/api/sync/init"), init);
-        ApiAnswer::requireSuccessStatus(session, QStringLiteral("/api/sync/init"));
-        if (session.text().trimmed().isEmpty())
+        if (ApiAnswer::jsonText(session, QStringLiteral("/api/sync/init")).isEmpty())
             throw RefusedStep{QStringLiteral("Init Res = null")};
 
         {
@@ -583,8 +583,8 @@ SubmissionResult Submission::upload(const QString& idAnggaran)
                 checkCancel();
                 const HttpResponse answer = client.postJson(base + path, doc.ToJsonList(chunk, page).toUtf8());
                 const QString text = answer.text().trimmed();
-                if (text != QLatin1String("1"))
-                    throw RefusedStep{detail + text};
+                if (answer.status >= 400 || text != QLatin1String("1"))
+                    throw RefusedStep{detail + ApiAnswer::shortText(answer)};
                 m_observer.progress(++result.pagesPosted, totalPages);
             }
         };
@@ -592,9 +592,9 @@ SubmissionResult Submission::upload(const QString& idAnggaran)
             m_observer.step(stepText);
             client.reopen();
             checkCancel();
-            const QString text = client.postForm(base + path, {}).text().trimmed();
-            if (text != QLatin1String("1"))
-                throw RefusedStep{detail + text};
+            const HttpResponse answer = client.postForm(base + path, {});
+            if (answer.status >= 400 || answer.text().trimmed() != QLatin1String("1"))
+                throw RefusedStep{detail + ApiAnswer::shortText(answer)};
         };
         postAll(penjab, QStringLiteral("Penanggung Jawab ...."), QStringLiteral("/api/sekolah/penjab"),
                 QStringLiteral("Post Penjab Result = "));
