@@ -51,7 +51,7 @@ struct FaultTarget
     const char* operation;
     QStringList command;
     QString path;         // the representative request the fault is set on
-    const char* message;  // what standard error says on failure
+    const char* message;  // what the command prints on failure
     bool probes;          // the operation starts with the probe, which knows maintenance
     bool submitFile;      // runs on the submission's year file
 };
@@ -68,8 +68,8 @@ protected:
                                         "Bendahara", "--id", IdToGuidText(school.penggunaId), "--password-stdin"},
                                        "Sandi-Sekolah-1\n");
         (void)added; // a user added by another suite keeps working
-        monthsFile = scratch("months.db");
-        submitFile = scratch("submit.db");
+        monthsFile = home() + "pristine-months.db";
+        submitFile = home() + "pristine-submit.db";
         makeMonthsFile();
         QFile::copy(yearFile(), monthsFile);
         QFile::remove(yearFile());
@@ -255,7 +255,8 @@ TEST_F(CliServerFaultsTest, EveryOperationFailsCleanlyOnEveryFaultAndSucceedsAft
             const QString afterFault = fileState(t.submitFile);
             const QByteArray message = f.kind == FaultKind::Maintenance ? "Server sedang maintenance" : t.message;
             EXPECT_NE(status, 0);
-            EXPECT_TRUE(errors.contains(message)) << errors.constData();
+            const QByteArray printed = errors + out; // the probe prints its outcome on standard output
+            EXPECT_TRUE(printed.contains(message)) << printed.constData();
             EXPECT_FALSE(out.contains("Sync Data Berhasil")) << out.constData();
             EXPECT_EQ(afterFault, QLatin1String(unsentState[t.submitFile])) << "nothing unsent is counted as sent";
 
@@ -269,7 +270,7 @@ TEST_F(CliServerFaultsTest, EveryOperationFailsCleanlyOnEveryFaultAndSucceedsAft
             else
                 EXPECT_EQ(afterClear, QLatin1String(unsentState[t.submitFile]));
             std::snprintf(line, sizeof line, "%-5d %-13s %d %-13s %s\n", status, qPrintable(afterFault), again,
-                          qPrintable(afterClear), qPrintable(firstLine(errors, message.constData())));
+                          qPrintable(afterClear), qPrintable(firstLine(printed, message.constData())));
             table << line;
         }
     }
