@@ -1,9 +1,11 @@
 // sync full: the full synchronisation from the command line against tolip-devserver.
+#include "DbTestSupport.h"
 #include "DevServerProcess.h"
 #include "SchoolFixture.h"
 #include "TestSupport.h"
 #include "core/Ids.h"
 #include "db/AppConfig.h"
+#include "db/Database.h"
 #include "db/TDM.h"
 
 namespace {
@@ -24,6 +26,14 @@ protected:
         TDM dm;
         dm.openCon1(home() + "DUMAClient2023.db");
         ASSERT_TRUE(dm.setConfig(ConfigKey::SchoolAccountPassword, QStringLiteral("Sandi-Sekolah-1")));
+        // The file belongs to the server's school: the server refuses rows of another one, and a refused page
+        // fails the run.
+        Database store;
+        store.open(devServer().dataFolder() + QStringLiteral("/devserver.db"), QString(), true);
+        const QString serverSchool =
+            GuidTextToId(firstValue(store, "select sekolah_id from sekolah where npsn='" + school.npsn + "'"));
+        for (const char* table : {"mst_sekolah", "sekolah_penjab", "anggaran", "rapbs"})
+            dm.Con1.exec(QStringLiteral("update %1 set sekolah_id='%2'").arg(QLatin1String(table), serverSchool));
     }
     void TearDown() override
     {
