@@ -185,6 +185,8 @@ int reportBku(CliContext& c)
 
 int reportNamed(CliContext& c, const QString& name)
 {
+    if (const QString refusal = ReportRunner::nameRefusal(name); !refusal.isEmpty())
+        throw UsageError{refusal};
     c.requiredOption("pdf");
     c.openYear();
     ReportRequest request;

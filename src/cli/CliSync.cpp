@@ -39,6 +39,8 @@ ordered_json resultJson(const QString& package, const ManualSyncResult& r)
     j["statementsRun"] = r.statementsRun;
     j["statementsFailed"] = r.statementsFailed;
     j["log"] = utf8(QDir::toNativeSeparators(r.logPath));
+    j["backup"] =
+        r.backupPath.isEmpty() ? ordered_json(nullptr) : ordered_json(utf8(QDir::toNativeSeparators(r.backupPath)));
     j["refused"] = r.refusedReason.isEmpty() ? ordered_json(nullptr) : ordered_json(utf8(r.refusedReason));
     return j;
 }
@@ -251,8 +253,7 @@ int cmdSync(CliContext& c)
         throw UsageError{QStringLiteral("unknown sync command: %1").arg(sub)};
     const QString package = QFileInfo(c.arg(2, "PACKAGE")).absoluteFilePath();
     c.openYear();
-    // The program's session uses the user folder's query/ for its temporary files; so does this.
-    ManualSync sync(c.dm.Con1, AppPaths::userFolder() + QStringLiteral("query/"), AppPaths::dataFolder());
+    ManualSync sync(c.dm.Con1, AppPaths::dataFolder());
     const ManualSyncResult result = sync.run(package);
     for (const ManualSyncResult::Script& s : result.scripts)
         CliContext::out()

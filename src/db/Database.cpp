@@ -21,6 +21,17 @@ void createPrivateFile(const QString& path)
 }
 } // namespace
 
+bool DbError::isBusyCode(int code)
+{
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+}
+
+QString DbError::inUseMessage(const QString& path)
+{
+    return QStringLiteral("Berkas data %1 sedang dipakai program lain; tutup program itu lalu coba lagi")
+        .arg(QFileInfo(path).fileName());
+}
+
 void Database::setDefaultBusyTimeoutMs(int ms)
 {
     g_busyTimeoutMs = ms;
@@ -85,12 +96,8 @@ void Database::applyKeyAndSettings()
     // The key is only checked when the first page is read: do it now, so that a wrong key or a file
     // that is not a database fails here with a clear message.
     const int rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-        throw DbError(QStringLiteral("%1 is in use by another program (still locked after %2 s); close the "
-                                     "other program and try again")
-                          .arg(m_path)
-                          .arg(timeoutMs / 1000.0, 0, 'f', 1),
-                      rc, m_path);
+    if (DbError::isBusyCode(rc))
+        throw DbError::fileInUse(m_path, rc);
     if (rc != SQLITE_OK)
         throw DbError(
             QStringLiteral("%1 is not a database of this program or has another key (%2)").arg(m_path, lastErrorText()),
@@ -150,7 +157,7 @@ void Database::exec(const QString& sql)
         const char* tail = nullptr;
         int rc = sqlite3_prepare_v2(m_db, next, static_cast<int>(end - next), &st, &tail);
         if (rc != SQLITE_OK)
-            throw DbError(QStringLiteral("%1 (while running: %2)").arg(lastErrorText(), sql.left(200)), rc, m_path);
+            throw error(QStringLiteral("%1 (while running: %2)").arg(lastErrorText(), sql.left(200)), rc);
         next = tail;
         if (!st)
             continue; // white space or a comment
@@ -163,7 +170,7 @@ void Database::exec(const QString& sql)
         if (rc != SQLITE_DONE) {
             const QString text = lastErrorText();
             sqlite3_finalize(st);
-            throw DbError(QStringLiteral("%1 (while running: %2)").arg(text, sql.left(200)), rc, m_path);
+            throw error(QStringLiteral("%1 (while running: %2)").arg(text, sql.left(200)), rc);
         }
         sqlite3_finalize(st);
     }
@@ -187,7 +194,13 @@ bool Database::inTransaction() const
 
 void Database::begin()
 {
-    exec(QStringLiteral("BEGIN"));
+    // A deferred transaction that reads first and writes later cannot wait for another program's lock: SQLite
+    // answers the upgrade from a read lock with SQLITE_BUSY at once (waiting could deadlock). Taking the write
+    // lock at the start waits the full busy time-out instead. A file opened read-only can only be read.
+    if (m_db && sqlite3_db_readonly(m_db, "main") == 1)
+        exec(QStringLiteral("BEGIN"));
+    else
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 void Database::commit()
@@ -258,5 +271,51 @@ QString Database::lastErrorText() const
 
 void Database::raise(const QString& context, int code) const
 {
-    throw DbError(QStringLiteral("%1: %2").arg(context, lastErrorText()), code, m_path);
+    throw error(QStringLiteral("%1: %2").arg(context, lastErrorText()), code);
+}
+
+DbError Database::error(const QString& message, int code) const
+{
+    if (DbError::isBusyCode(code))
+        return DbError::fileInUse(m_path, code);
+    return DbError(message, code, m_path);
+}
+
+void Database::backupTo(const QString& path)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("no open database"), SQLITE_MISUSE, m_path);
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        throw DbError(QStringLiteral("backup file already exists: %1").arg(path), SQLITE_CANTOPEN, path);
+    createPrivateFile(path);
+    if (!QFileInfo(path).isFile())
+        throw DbError(QStringLiteral("cannot create the backup file %1").arg(path), SQLITE_CANTOPEN, path);
+    sqlite3* copy = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    QString failure;
+    if (rc == SQLITE_OK && !m_key.isEmpty()) {
+        const QByteArray key = m_key.toUtf8();
+        rc = sqlite3_key(copy, key.constData(), key.size());
+    }
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(copy, g_busyTimeoutMs);
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", m_db, "main");
+        if (!backup) {
+            rc = sqlite3_errcode(copy);
+        } else {
+            rc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+        }
+    }
+    if (rc != SQLITE_OK)
+        failure = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QStringLiteral("out of memory");
+    sqlite3_close_v2(copy);
+    if (rc != SQLITE_OK) {
+        QFile::remove(path);
+        if (DbError::isBusyCode(rc))
+            throw DbError::fileInUse(m_path, rc);
+        throw DbError(QStringLiteral("cannot back up %1 to %2: %3").arg(m_path, path, failure), rc, m_path);
+    }
 }

@@ -20,8 +20,21 @@ public:
     }
     int code() const { return m_code; }
     const QString& path() const { return m_path; }
+    // The year file is held by another program (SQLITE_BUSY or SQLITE_LOCKED after the busy time-out).
+    bool inUse() const { return isBusyCode(m_code); }
+    static bool isBusyCode(int code);
+
+    // What the user reads when the file stays locked: which file, and what to do about it.
+    static QString inUseMessage(const QString& path);
+    static DbError fileInUse(const QString& path, int code) { return DbError(inUseMessage(path), code, path, Shown); }
 
 private:
+    enum PathShown { Shown };
+    DbError(const QString& message, int code, const QString& path, PathShown)
+        : TolipError(message), m_code(code), m_path(path)
+    {
+    }
+
     static QString withPath(const QString& message, const QString& path)
     {
         if (path.isEmpty() || message.contains(path))
@@ -78,8 +91,13 @@ public:
     sqlite3* handle() const { return m_db; }
     QString lastErrorText() const;
     [[noreturn]] void raise(const QString& context, int code) const;
-    // A DbError whose message names this connection's file.
-    DbError error(const QString& message, int code) const { return DbError(message, code, m_path); }
+    // A DbError whose message names this connection's file; a lock held by another program gets the message
+    // that says so instead of SQLite's text.
+    DbError error(const QString& message, int code) const;
+
+    // Copies the file, with its key, to path (made readable by its owner only) with SQLite's online backup. The
+    // copy is complete or removed; raises DbError.
+    void backupTo(const QString& path);
 
     // How long a statement waits for a lock held by another connection before it fails with SQLITE_BUSY.
     // The default applies to connections opened afterwards; tests shorten it.

@@ -165,10 +165,25 @@ ReportDataSet ReportRunner::readDataSet(Database& db, const QString& name, const
     return set;
 }
 
+QString ReportRunner::nameRefusal(const QString& baseName)
+{
+    static const QRegularExpression allowed(QStringLiteral(R"(\A[A-Za-z0-9_][A-Za-z0-9_.-]*\z)"));
+    if (allowed.match(baseName).hasMatch() && !baseName.contains(QLatin1String("..")) && baseName.size() <= 120)
+        return QString();
+    return QStringLiteral("Nama laporan \"%1\" tidak dapat dipakai: nama laporan hanya berisi huruf, angka, \"-\", "
+                          "\"_\" dan \".\", tanpa folder dan tanpa \"..\"")
+        .arg(baseName.left(120));
+}
+
 ReportRunResult ReportRunner::run(const ReportRequest& request) const
 {
     ReportRunResult result;
     result.caption = ErrorCaption;
+    // The template and the queries are read from the data folder's report/ and query/ only.
+    if (const QString refusal = nameRefusal(request.baseName); !refusal.isEmpty()) {
+        result.message = refusal;
+        return result;
+    }
     const QString baseName = resolveBaseName(request.baseName);
     const QString path = templatePath(baseName);
     if (!QFileInfo::exists(path)) {

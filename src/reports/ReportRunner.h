@@ -86,6 +86,10 @@ public:
     // the error's text, a blank line, and ContactAdmin.
     static QString failureText(const QString& error);
 
+    // A report's base name is a name, not a path: letters, digits, "-", "_" and "." only, no "..", not starting
+    // with "."; empty when baseName is one, else the message that refuses it.
+    static QString nameRefusal(const QString& baseName);
+
     QString templatePath(const QString& baseName) const;
     // The base name whose files a request uses: its own, or for a name ending in a year ("sptjm-2027") that has
     // no template, the same name with the newest earlier year that has one.

@@ -7,17 +7,21 @@
 #include "db/SqlScript.h"
 #include "db/Transaction.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -95,24 +99,45 @@ QString unsafeMember(archive_entry* entry, const QString& name)
     return QString();
 }
 
-// The folder's earlier contents go, so that a script dropped from a newer package of the same name does not
-// run again. A link in its place is removed, never followed.
-void emptyFolder(const QString& folder)
+QString sizeText(qint64 bytes)
 {
-    const QString path = folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder;
-    const QFileInfo info(path);
-    if (info.isSymLink() || (info.exists() && !info.isDir()))
-        QFile::remove(path);
-    else if (info.exists() && !QDir(path).removeRecursively())
-        throw TolipError(QStringLiteral("Folder kerja tidak dapat dikosongkan: %1").arg(native(path)));
-    if (!FileUtils::forceDirectories(path))
-        throw TolipError(QStringLiteral("Folder kerja tidak dapat dibuat: %1").arg(native(path)));
+    if (bytes >= 1024 * 1024)
+        return QStringLiteral("%1 MB").arg(bytes / (1024 * 1024));
+    if (bytes >= 1024)
+        return QStringLiteral("%1 KB").arg(bytes / 1024);
+    return QStringLiteral("%1 byte").arg(bytes);
 }
 
-void writeMember(archive* a, const QString& target, const QString& package)
+QString tooLargeText(const ManualSyncLimits& limits)
+{
+    return QStringLiteral("File paket ditolak: isinya lebih dari %1 setelah dibuka")
+        .arg(sizeText(limits.maxUnpackedBytes));
+}
+
+// What has been unpacked so far, checked against the limits after every block: the sizes an archive declares
+// may lie.
+struct UnpackedBytes
+{
+    const ManualSyncLimits& limits;
+    qint64 packageBytes = 0;
+    qint64 total = 0;
+
+    void add(qint64 n)
+    {
+        total += n;
+        if (total > limits.maxUnpackedBytes)
+            throw TolipError(tooLargeText(limits));
+        if (total > limits.ratioFloorBytes && total > limits.maxRatio * std::max<qint64>(packageBytes, 1))
+            throw TolipError(
+                QStringLiteral("File paket ditolak: isinya lebih dari %1 kali ukuran paketnya setelah dibuka")
+                    .arg(limits.maxRatio));
+    }
+};
+
+void writeMember(archive* a, const QString& target, const QString& package, UnpackedBytes& unpacked)
 {
     QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw TolipError(QStringLiteral("File tidak dapat ditulis: %1 (%2)").arg(native(target), out.errorString()));
     char buffer[64 * 1024];
     for (;;) {
@@ -122,35 +147,176 @@ void writeMember(archive* a, const QString& target, const QString& package)
         if (n < 0)
             throw TolipError(QStringLiteral("File paket tidak dapat dibaca: %1 (%2)")
                                  .arg(native(package), QString::fromUtf8(archive_error_string(a))));
+        unpacked.add(n);
         if (out.write(buffer, n) != n)
             throw TolipError(
                 QStringLiteral("File tidak dapat ditulis: %1 (%2)").arg(native(target), out.errorString()));
     }
 }
 
-} // namespace
-
-ManualSync::ManualSync(Database& db, QString workRoot, QString logFolder)
-    : m_db(db), m_workRoot(QDir::fromNativeSeparators(workRoot)), m_logFolder(QDir::fromNativeSeparators(logFolder))
+// What the authorizer saw while one statement of a package was prepared.
+struct PackageStatementUse
 {
-    if (!m_workRoot.endsWith(QLatin1Char('/')))
-        m_workRoot += QLatin1Char('/');
-    if (!m_logFolder.endsWith(QLatin1Char('/')))
-        m_logFolder += QLatin1Char('/');
+    QString denied;                   // the first thing refused, as the user reads it
+    bool writesReference = false;     // inserts, updates or deletes rows of a reference table
+    bool controlsTransaction = false; // BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE
+};
+
+QString authName(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
 }
 
-QString ManualSync::workFolderFor(const QString& packagePath) const
+// Refuses, while it watches, every action of a statement beyond reading and writing rows of the reference
+// tables. Set on the connection for the package's whole run; the program's own statements (its transactions,
+// its cache setting) are prepared while it does not watch.
+class PackageAuthorizer
 {
-    const QString name = QFileInfo(packagePath).completeBaseName();
-    // "." or ".." would put the work folder over the temporary folder itself or above it.
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return QString();
-    return m_workRoot + name + QLatin1Char('/');
+public:
+    explicit PackageAuthorizer(sqlite3* db) : m_db(db)
+    {
+        sqlite3_set_authorizer(m_db, &PackageAuthorizer::check, this);
+    }
+    ~PackageAuthorizer() { sqlite3_set_authorizer(m_db, nullptr, nullptr); }
+    PackageAuthorizer(const PackageAuthorizer&) = delete;
+    PackageAuthorizer& operator=(const PackageAuthorizer&) = delete;
+
+    void watch()
+    {
+        m_watching = true;
+        m_use = PackageStatementUse();
+    }
+    void stopWatching() { m_watching = false; }
+    const PackageStatementUse& use() const { return m_use; }
+
+private:
+    static int check(void* self, int action, const char* a1, const char* a2, const char* database, const char*)
+    {
+        auto* me = static_cast<PackageAuthorizer*>(self);
+        if (!me->m_watching)
+            return SQLITE_OK;
+        const QString reason = me->refusal(action, authName(a1), authName(a2), authName(database));
+        if (reason.isEmpty())
+            return SQLITE_OK;
+        if (me->m_use.denied.isEmpty())
+            me->m_use.denied = reason;
+        return SQLITE_DENY;
+    }
+
+    QString refusal(int action, const QString& a1, const QString& a2, const QString& database)
+    {
+        switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_READ:
+        case SQLITE_RECURSIVE:
+            return QString();
+        case SQLITE_FUNCTION: {
+            static const QStringList forbidden = {QStringLiteral("load_extension"), QStringLiteral("sqlcipher_export"),
+                                                  QStringLiteral("fts3_tokenizer"), QStringLiteral("readfile"),
+                                                  QStringLiteral("writefile"),      QStringLiteral("edit")};
+            return forbidden.contains(a2.toLower()) ? QStringLiteral("fungsi %1").arg(a2) : QString();
+        }
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+            if (database.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0 && ManualSync::isReferenceTable(a1)) {
+                m_use.writesReference = true;
+                return QString();
+            }
+            return QStringLiteral("mengubah tabel %1").arg(a1);
+        case SQLITE_TRANSACTION:
+        case SQLITE_SAVEPOINT:
+            m_use.controlsTransaction = true;
+            return QString();
+        case SQLITE_PRAGMA:
+            return QStringLiteral("PRAGMA %1").arg(a1);
+        case SQLITE_ATTACH:
+            return QStringLiteral("ATTACH");
+        case SQLITE_DETACH:
+            return QStringLiteral("DETACH");
+        case SQLITE_ALTER_TABLE:
+            return QStringLiteral("ALTER TABLE %1").arg(a2);
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_CREATE_TEMP_INDEX:
+        case SQLITE_CREATE_TEMP_TABLE:
+        case SQLITE_CREATE_TEMP_TRIGGER:
+        case SQLITE_CREATE_TEMP_VIEW:
+        case SQLITE_CREATE_TRIGGER:
+        case SQLITE_CREATE_VIEW:
+        case SQLITE_CREATE_VTABLE:
+            return QStringLiteral("CREATE %1").arg(a1);
+        case SQLITE_DROP_INDEX:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_DROP_TEMP_INDEX:
+        case SQLITE_DROP_TEMP_TABLE:
+        case SQLITE_DROP_TEMP_TRIGGER:
+        case SQLITE_DROP_TEMP_VIEW:
+        case SQLITE_DROP_TRIGGER:
+        case SQLITE_DROP_VIEW:
+        case SQLITE_DROP_VTABLE:
+            return QStringLiteral("DROP %1").arg(a1);
+        default:
+            return QStringLiteral("perintah yang mengubah susunan berkas data");
+        }
+    }
+
+    sqlite3* m_db;
+    bool m_watching = false;
+    PackageStatementUse m_use;
+};
+
+// Prepares the next statement of a script piece under the authorizer; nullptr with rc SQLITE_OK when only blanks
+// and comments are left.
+sqlite3_stmt* preparePackageStatement(sqlite3* db, PackageAuthorizer& auth, const char*& next, const char* end, int& rc)
+{
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    auth.watch();
+    rc = sqlite3_prepare_v2(db, next, static_cast<int>(end - next), &st, &tail);
+    auth.stopWatching();
+    next = tail ? tail : end;
+    return st;
+}
+
+QString statementSnippet(const QString& statement)
+{
+    QString text = statement.simplified();
+    if (text.size() > 120)
+        text = text.left(117) + QStringLiteral("...");
+    return text;
+}
+
+} // namespace
+
+class ManualSync::Authorizer : public PackageAuthorizer
+{
+public:
+    using PackageAuthorizer::PackageAuthorizer;
+};
+
+ManualSync::ManualSync(Database& db, QString dataFolder)
+    : m_db(db), m_dataFolder(QDir::fromNativeSeparators(dataFolder)), m_workParent(QDir::tempPath())
+{
+    if (!m_dataFolder.endsWith(QLatin1Char('/')))
+        m_dataFolder += QLatin1Char('/');
 }
 
 QString ManualSync::logPath() const
 {
-    return m_logFolder + QStringLiteral("syncmanual.log");
+    return m_dataFolder + QStringLiteral("syncmanual.log");
+}
+
+QString ManualSync::backupFolder() const
+{
+    return m_dataFolder + QStringLiteral("backup/");
+}
+
+bool ManualSync::isReferenceTable(const QString& table)
+{
+    const QString name = table.toLower();
+    return (name.startsWith(QLatin1String("ref_")) && name.size() > 4) || name == QLatin1String("mst_wilayah") ||
+           name == QLatin1String("ptk");
 }
 
 bool ManualSync::cancelled() const
@@ -158,24 +324,35 @@ bool ManualSync::cancelled() const
     return (m_cancel && m_cancel->load()) || (m_observer && m_observer->cancelRequested());
 }
 
-void ManualSync::extract(const QString& packagePath, const QString& folder)
+void ManualSync::extract(const QString& packagePath, const QString& folder, const ManualSyncLimits& limits)
 {
     // Every member is looked at before anything is written: one unsafe member refuses the whole package.
     {
         ArchivePtr a = openPackage(packagePath);
+        int members = 0;
+        qint64 declared = 0;
         while (archive_entry* entry = nextMember(a.get(), packagePath)) {
             const QString name = memberName(entry);
             const QString reason = unsafeMember(entry, name);
             if (!reason.isEmpty())
                 throw TolipError(QStringLiteral("File paket ditolak: isi \"%1\" %2").arg(name, reason));
+            if (++members > limits.maxMembers)
+                throw TolipError(
+                    QStringLiteral("File paket ditolak: berisi lebih dari %1 file dan folder").arg(limits.maxMembers));
+            if (archive_entry_size_is_set(entry))
+                declared += std::max<qint64>(archive_entry_size(entry), 0);
+            if (declared > limits.maxUnpackedBytes)
+                throw TolipError(tooLargeText(limits));
         }
     }
     QString root = QDir::fromNativeSeparators(folder);
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
-    emptyFolder(root);
+    if (!FileUtils::forceDirectories(root))
+        throw TolipError(QStringLiteral("Folder kerja tidak dapat dibuat: %1").arg(native(root)));
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath() + QLatin1Char('/');
 
+    UnpackedBytes unpacked{limits, QFileInfo(packagePath).size()};
     ArchivePtr a = openPackage(packagePath);
     while (archive_entry* entry = nextMember(a.get(), packagePath)) {
         const QStringList parts = memberParts(memberName(entry));
@@ -193,7 +370,10 @@ void ManualSync::extract(const QString& packagePath, const QString& folder)
         // The members were checked; this keeps a write inside the work folder whatever the disk holds.
         if (!(QFileInfo(parent).canonicalFilePath() + QLatin1Char('/')).startsWith(canonicalRoot))
             throw TolipError(QStringLiteral("File paket ditolak: %1 berada di luar folder kerja").arg(native(target)));
-        writeMember(a.get(), target, packagePath);
+        // A second member of the same name would replace what was checked as the first.
+        if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
+            throw TolipError(QStringLiteral("File paket ditolak: isi \"%1\" ada dua kali").arg(memberName(entry)));
+        writeMember(a.get(), target, packagePath, unpacked);
     }
 }
 
@@ -213,17 +393,64 @@ QStringList ManualSync::scriptsIn(const QString& folder)
     return scripts;
 }
 
-bool ManualSync::runScript(const QString& folder, const QString& relative, ManualSyncResult& result)
+QString ManualSync::readScript(const QString& folder, const QString& relative) const
 {
     const QString path = folder + relative;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw TolipError(QStringLiteral("cannot read %1: %2").arg(native(path), file.errorString()));
+        throw TolipError(
+            QStringLiteral("File skrip tidak dapat dibaca: %1 (%2)").arg(native(path), file.errorString()));
     QString text = QString::fromUtf8(file.readAll());
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    const QStringList statements = SqlScript::statements(text);
+    return text;
+}
 
+QString ManualSync::checkScript(const QString& folder, const QString& relative)
+{
+    for (const QString& piece : SqlScript::statements(readScript(folder, relative))) {
+        const QByteArray utf8 = piece.toUtf8();
+        const char* next = utf8.constData();
+        const char* const end = next + utf8.size();
+        while (next < end) {
+            int rc = SQLITE_OK;
+            sqlite3_stmt* st = preparePackageStatement(m_db.handle(), *m_authorizer, next, end, rc);
+            const PackageStatementUse use = m_authorizer->use();
+            const bool changesFile = st && !sqlite3_stmt_readonly(st);
+            sqlite3_finalize(st);
+            QString denied = use.denied;
+            // A statement that changes the file without writing rows the authorizer was asked about (VACUUM).
+            if (denied.isEmpty() && changesFile && !use.writesReference && !use.controlsTransaction)
+                denied = QStringLiteral("perintah yang mengubah berkas data");
+            if (!denied.isEmpty())
+                return QStringLiteral("File paket ditolak: %1 tidak diizinkan (%2: %3)")
+                    .arg(denied, relative, statementSnippet(piece));
+            // A statement SQLite cannot prepare (a syntax error, a missing table) runs nothing; the run logs it.
+            if (rc != SQLITE_OK || !st)
+                break;
+        }
+    }
+    return QString();
+}
+
+QString ManualSync::takeBackup()
+{
+    const QString folder = backupFolder();
+    if (!FileUtils::forceDirectories(folder))
+        throw TolipError(QStringLiteral("Folder %1 tidak dapat dibuat").arg(native(folder)));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString base = QFileInfo(m_db.path()).completeBaseName() + QStringLiteral("-sync-manual-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = folder + base + QStringLiteral(".db");
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = folder + base + QStringLiteral("-%1.db").arg(n);
+    m_db.backupTo(path);
+    return path;
+}
+
+bool ManualSync::runScript(const QString& folder, const QString& relative, ManualSyncResult& result)
+{
+    const QStringList statements = SqlScript::statements(readScript(folder, relative));
     if (m_observer) {
         m_observer->step(StepText);
         m_observer->progress(0, 100);
@@ -234,19 +461,57 @@ bool ManualSync::runScript(const QString& folder, const QString& relative, Manua
     for (const QString& statement : statements) {
         if (cancelled())
             return false; // the transaction rolls the script back
-        const QString error = SqlScript::tryExec(m_db, statement);
         ++script.statements;
+        QString error;
+        const QByteArray utf8 = statement.toUtf8();
+        const char* next = utf8.constData();
+        const char* const end = next + utf8.size();
+        while (next < end && error.isEmpty()) {
+            int rc = SQLITE_OK;
+            sqlite3_stmt* st = preparePackageStatement(m_db.handle(), *m_authorizer, next, end, rc);
+            const PackageStatementUse use = m_authorizer->use();
+            if (!use.denied.isEmpty()) {
+                sqlite3_finalize(st);
+                // Checked before the first script ran; reaching this means the check and the run disagree.
+                throw TolipError(
+                    QStringLiteral("File paket ditolak: %1 tidak diizinkan (%2)").arg(use.denied, relative));
+            }
+            if (rc != SQLITE_OK) {
+                error = m_db.lastErrorText();
+                sqlite3_finalize(st);
+                break;
+            }
+            if (!st)
+                break;
+            // Each script runs in the transaction the program holds; a script's own BEGIN, COMMIT or ROLLBACK
+            // would split or undo it.
+            if (use.controlsTransaction) {
+                sqlite3_finalize(st);
+                continue;
+            }
+            if (!m_db.writeRefusal().isEmpty() && !sqlite3_stmt_readonly(st)) {
+                sqlite3_finalize(st);
+                error = QStringLiteral("%1 is not written to: %2").arg(m_db.path(), m_db.writeRefusal());
+                break;
+            }
+            m_authorizer->watch();
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            }
+            m_authorizer->stopWatching();
+            if (rc != SQLITE_DONE)
+                error = m_db.lastErrorText();
+            sqlite3_finalize(st);
+            if (DbError::isBusyCode(rc))
+                throw DbError::fileInUse(m_db.path(), rc);
+        }
         // Reference scripts are lists of independent upserts: a row the year file refuses (a constraint of
         // this year's schema, a reference the school lacks) must not keep all the other rows out. The
         // failure goes to the log for support; the script goes on.
         if (!error.isEmpty()) {
             ++script.failed;
             if (!FileUtils::appendLogLine(logPath(), error + QLatin1Char('\r') + statement))
-                throw TolipError(QStringLiteral("cannot write %1").arg(native(logPath())));
+                throw TolipError(QStringLiteral("Log %1 tidak dapat ditulis").arg(native(logPath())));
         }
-        // A script that ends the transaction itself (COMMIT, ROLLBACK) goes on in a new one.
-        if (!m_db.inTransaction())
-            m_db.begin();
         if (m_observer)
             m_observer->progress(script.statements * 100 / statements.size(), 100);
     }
@@ -271,26 +536,68 @@ ManualSyncResult ManualSync::run(const QString& packagePath)
     };
     if (!QFileInfo(packagePath).isFile())
         return refuse(QStringLiteral("File paket tidak ditemukan: %1").arg(native(packagePath)));
-    const QString folder = workFolderFor(packagePath);
-    if (folder.isEmpty())
-        return refuse(QStringLiteral("Nama file paket tidak dapat dipakai: %1").arg(native(packagePath)));
-    // The work folder is emptied before unpacking: a package kept inside it would be gone before it is read.
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    if (!canonicalFolder.isEmpty() &&
-        QFileInfo(packagePath).canonicalFilePath().startsWith(canonicalFolder + QLatin1Char('/')))
-        return refuse(QStringLiteral("File paket berada di dalam folder kerjanya: %1").arg(native(packagePath)));
+    if (!m_db.isOpen())
+        return refuse(QStringLiteral("Berkas data belum dibuka"));
+    if (!m_db.writeRefusal().isEmpty())
+        return refuse(m_db.writeRefusal());
+    // A folder of its own, made fresh: whatever the package's name and members, unpacking never meets a file of
+    // the program's folders; it goes when the run ends.
+    QTemporaryDir work(QDir(m_workParent).filePath(QStringLiteral("tolip-sinkron-manual-XXXXXX")));
+    if (!work.isValid())
+        return refuse(
+            QStringLiteral("Folder kerja tidak dapat dibuat di %1 (%2)").arg(native(m_workParent), work.errorString()));
+    const QString folder = QDir::fromNativeSeparators(work.path()) + QLatin1Char('/');
+    QStringList scripts;
     try {
-        extract(packagePath, folder);
+        extract(packagePath, folder, m_limits);
+        scripts = scriptsIn(folder);
     } catch (const TolipError& e) {
         return refuse(e.message());
+    } catch (const std::bad_alloc&) {
+        return refuse(QStringLiteral("File paket ditolak: memori tidak cukup untuk membukanya"));
     }
-    // Reference scripts write many rows: the larger page cache of bulk work serves them.
+
+    // Reference scripts write many rows: the larger page cache of bulk work serves them. Set before the
+    // authorizer watches, as it is put back after it stopped.
     BulkCache bulk(m_db);
-    for (const QString& script : scriptsIn(folder)) {
-        if (cancelled() || !runScript(folder, script, result)) {
-            result.cancelled = true;
-            break;
+    Authorizer authorizer(m_db.handle());
+    m_authorizer = &authorizer;
+    struct Forget
+    {
+        Authorizer*& pointer;
+        ~Forget() { pointer = nullptr; }
+    } forget{m_authorizer};
+
+    // Every statement of every script is checked before the first one runs: one that may not run refuses
+    // the whole package.
+    try {
+        for (const QString& script : scripts) {
+            const QString refusal = checkScript(folder, script);
+            if (!refusal.isEmpty())
+                return refuse(refusal);
         }
+    } catch (const TolipError& e) {
+        return refuse(e.message());
+    } catch (const std::bad_alloc&) {
+        return refuse(QStringLiteral("File paket ditolak: skripnya terlalu besar untuk memori yang ada"));
+    }
+    if (scripts.isEmpty())
+        return result;
+    try {
+        result.backupPath = takeBackup();
+    } catch (const TolipError& e) {
+        return refuse(QStringLiteral("Salinan cadangan berkas data tidak dapat dibuat, paket tidak dijalankan: %1")
+                          .arg(e.message()));
+    }
+    try {
+        for (const QString& script : scripts) {
+            if (cancelled() || !runScript(folder, script, result)) {
+                result.cancelled = true;
+                break;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        throw TolipError(QStringLiteral("Memori tidak cukup untuk menjalankan paket %1").arg(native(packagePath)));
     }
     return result;
 }

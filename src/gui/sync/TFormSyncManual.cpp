@@ -88,10 +88,7 @@ void TFormSyncManual::tick()
 
 void TFormSyncManual::runPackage()
 {
-    const TLoginInfo& session = m_frame.loginInfo();
-    const QString workRoot =
-        session.TempLoc.isEmpty() ? AppPaths::userFolder() + QStringLiteral("query/") : session.TempLoc;
-    const QString logFolder = AppPaths::dataFolder();
+    const QString dataFolder = AppPaths::dataFolder();
     Database& db = m_frame.dm().Con1;
     WindowProgress relay(this, m_frame, m_step, m_progress, m_cancel);
     QString failure;
@@ -99,7 +96,7 @@ void TFormSyncManual::runPackage()
     try {
         m_frame.busy().run(
             [&] {
-                ManualSync sync(db, workRoot, logFolder);
+                ManualSync sync(db, dataFolder);
                 sync.setObserver(&relay);
                 sync.setCancelFlag(&m_cancel);
                 m_result = sync.run(m_fileName);
