@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
 #include <sys/stat.h>
 
@@ -86,8 +87,8 @@ TEST_F(FileSafetyTest, AFileLockedByAnotherProgramIsReportedAsInUseAfterTheTimeO
         db.open(path(), "k", true);
         ADD_FAILURE() << "opened a locked file";
     } catch (const DbError& e) {
-        EXPECT_TRUE(e.message().contains(path())) << e.what();
-        EXPECT_TRUE(e.message().contains("in use by another program")) << e.what();
+        EXPECT_TRUE(e.message().contains(QFileInfo(path()).fileName())) << e.what();
+        EXPECT_TRUE(e.message().contains("sedang dipakai program lain")) << e.what();
         EXPECT_FALSE(e.message().contains("another key")) << e.what();
         EXPECT_EQ(e.code() & 0xff, SQLITE_BUSY);
     }

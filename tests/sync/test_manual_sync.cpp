@@ -1,5 +1,6 @@
 // Manual synchronisation from a package file: unpacking with the safety checks, the scripts' order and
 // transactions, the log of failing statements, and cancelling.
+#include "ManualSyncPackages.h"
 #include "TestSupport.h"
 #include "core/ProgressObserver.h"
 #include "db/Database.h"
@@ -19,53 +20,6 @@
 
 namespace {
 
-struct Member
-{
-    enum Kind { File, Folder, Symlink };
-    QString name;
-    QByteArray content; // a file's bytes; a link's target
-    Kind kind = File;
-};
-
-enum class Format { Zip, SevenZip };
-
-// Writes an archive as a data carrier would bring it, members as given (unsafe ones too).
-void writePackage(const QString& path, const QList<Member>& members, Format format = Format::Zip)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    std::unique_ptr<archive, decltype(&archive_write_free)> a(archive_write_new(), &archive_write_free);
-    if (format == Format::Zip)
-        ASSERT_EQ(archive_write_set_format_zip(a.get()), ARCHIVE_OK);
-    else
-        ASSERT_EQ(archive_write_set_format_7zip(a.get()), ARCHIVE_OK);
-    ASSERT_EQ(archive_write_open_filename(a.get(), QFile::encodeName(path).constData()), ARCHIVE_OK);
-    for (const Member& m : members) {
-        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(), &archive_entry_free);
-        archive_entry_set_pathname(e.get(), m.name.toUtf8().constData());
-        switch (m.kind) {
-        case Member::File:
-            archive_entry_set_filetype(e.get(), AE_IFREG);
-            archive_entry_set_perm(e.get(), 0644);
-            archive_entry_set_size(e.get(), m.content.size());
-            break;
-        case Member::Folder:
-            archive_entry_set_filetype(e.get(), AE_IFDIR);
-            archive_entry_set_perm(e.get(), 0755);
-            break;
-        case Member::Symlink:
-            archive_entry_set_filetype(e.get(), AE_IFLNK);
-            archive_entry_set_perm(e.get(), 0777);
-            archive_entry_set_symlink(e.get(), m.content.constData());
-            break;
-        }
-        ASSERT_EQ(archive_write_header(a.get(), e.get()), ARCHIVE_OK) << m.name.toStdString();
-        if (m.kind == Member::File && !m.content.isEmpty()) {
-            ASSERT_EQ(archive_write_data(a.get(), m.content.constData(), m.content.size()), m.content.size());
-        }
-    }
-    ASSERT_EQ(archive_write_close(a.get()), ARCHIVE_OK);
-}
-
 struct ManualSyncRecorder : ProgressObserver
 {
     void step(const QString& text) override { steps << text; }
@@ -82,17 +36,6 @@ struct ManualSyncRecorder : ProgressObserver
     std::function<void()> onProgress;
 };
 
-// Every file under a folder, relative, sorted.
-QStringList filesUnder(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next().mid(folder.size());
-    files.sort();
-    return files;
-}
-
 class ManualSyncTest : public TolipTest
 {
 protected:
@@ -105,12 +48,13 @@ protected:
         db.open(scratch("year") + "DUMAClient2023.db", dbKey());
         // A reference table and a log of what ran, in order.
         db.exec("create table ref_sekolah (id integer primary key, nama text not null);"
-                "create table urutan (n integer primary key autoincrement, script text not null)");
+                "create table ref_urutan (n integer primary key autoincrement, script text not null)");
     }
 
     ManualSyncResult run(const QString& path, const std::atomic_bool* cancel = nullptr)
     {
-        ManualSync sync(db, temp, data);
+        ManualSync sync(db, data);
+        sync.setWorkParent(temp);
         sync.setObserver(&recorder);
         sync.setCancelFlag(cancel);
         return sync.run(path);
@@ -133,11 +77,11 @@ protected:
 TEST_F(ManualSyncTest, ScriptsInSubFoldersRunInPathOrderEachCommittedWithFailuresLogged)
 {
     // b/ sorts after a/ although it comes first in the archive; the middle statement of a/ fails.
-    const QByteArray first = "insert into urutan (script) values ('a');\n"
+    const QByteArray first = "insert into ref_urutan (script) values ('a');\n"
                              "insert into ref_sekolah (id, nama) values (1, 'Satu');\n"
                              "insert into ref_sekolah (id, nama) values (2, null);\n"
                              "insert into ref_sekolah (id, nama) values (3, 'Tiga; dengan titik koma');\n";
-    const QByteArray second = "-- perbarui\ninsert into urutan (script) values ('b');\n"
+    const QByteArray second = "-- perbarui\ninsert into ref_urutan (script) values ('b');\n"
                               "insert or replace into ref_sekolah (id, nama) values (1, 'Satu baru')";
     writePackage(
         package + "paket.zip",
@@ -157,13 +101,15 @@ TEST_F(ManualSyncTest, ScriptsInSubFoldersRunInPathOrderEachCommittedWithFailure
     EXPECT_EQ(r.statementsFailed, 1);
     EXPECT_EQ(r.logPath, data + "syncmanual.log");
 
-    EXPECT_EQ(rows("select script from urutan order by n"), QStringList({"a", "b"}));
+    EXPECT_EQ(rows("select script from ref_urutan order by n"), QStringList({"a", "b"}));
     EXPECT_EQ(rows("select nama from ref_sekolah order by id"), QStringList({"Satu baru", "Tiga; dengan titik koma"}));
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(logText(), "NOT NULL constraint failed: ref_sekolah.nama\r"
                          "insert into ref_sekolah (id, nama) values (2, null);\n");
 
-    EXPECT_EQ(filesUnder(temp + "paket/"), QStringList({"a/01.sql", "a/catatan.txt", "b/02.sql"}));
+    // The work folder goes with the run; a copy of the year file from before it stays in the data folder.
+    EXPECT_TRUE(filesUnder(temp).isEmpty());
+    EXPECT_TRUE(r.backupPath.startsWith(data + "backup/DUMAClient2023-sync-manual-")) << r.backupPath.toStdString();
     EXPECT_EQ(recorder.steps, QStringList(2, "Eksekusi Sinkronisasi File ...."));
     EXPECT_EQ(recorder.progressValues, QStringList({"0/100", "25/100", "50/100", "75/100", "100/100", "100/100",
                                                     "0/100", "50/100", "100/100", "100/100"}));
@@ -182,18 +128,17 @@ TEST_F(ManualSyncTest, SevenZipPackageRuns)
 
 TEST_F(ManualSyncTest, SecondPackageOfTheSameNameReplacesTheFirstsFiles)
 {
-    writePackage(package + "paket.zip", {{"01.sql", "insert into urutan (script) values ('lama');"},
-                                         {"lama/02.sql", "insert into urutan (script) values ('lama 2');"}});
+    writePackage(package + "paket.zip", {{"01.sql", "insert into ref_urutan (script) values ('lama');"},
+                                         {"lama/02.sql", "insert into ref_urutan (script) values ('lama 2');"}});
     ASSERT_TRUE(run(package + "paket.zip").complete());
-    writePackage(package + "baru/paket.zip", {{"01.sql", "insert into urutan (script) values ('baru');"}});
+    writePackage(package + "baru/paket.zip", {{"01.sql", "insert into ref_urutan (script) values ('baru');"}});
 
     const ManualSyncResult r = run(package + "baru/paket.zip");
 
     EXPECT_TRUE(r.complete());
     EXPECT_EQ(r.scriptsRun(), 1);
-    EXPECT_EQ(filesUnder(temp + "paket/"), QStringList({"01.sql"}));
-    EXPECT_EQ(readFileBytes(temp + "paket/01.sql"), "insert into urutan (script) values ('baru');");
-    EXPECT_EQ(rows("select script from urutan order by n"), QStringList({"lama", "lama 2", "baru"}));
+    EXPECT_TRUE(filesUnder(temp).isEmpty());
+    EXPECT_EQ(rows("select script from ref_urutan order by n"), QStringList({"lama", "lama 2", "baru"}));
 }
 
 TEST_F(ManualSyncTest, UnsafeMemberRefusesTheWholePackage)
@@ -205,10 +150,10 @@ TEST_F(ManualSyncTest, UnsafeMemberRefusesTheWholePackage)
         const char* reason;
     };
     const Case cases[] = {
-        {"parent folder", {"sub/../../lepas.sql", "insert into urutan (script) values ('x');"}, "\"..\""},
-        {"absolute path", {"/tmp/lepas.sql", "insert into urutan (script) values ('x');"}, "absolut"},
-        {"drive letter", {"C:/lepas.sql", "insert into urutan (script) values ('x');"}, "drive"},
-        {"backslash parent", {"..\\lepas.sql", "insert into urutan (script) values ('x');"}, "\"..\""},
+        {"parent folder", {"sub/../../lepas.sql", "insert into ref_urutan (script) values ('x');"}, "\"..\""},
+        {"absolute path", {"/tmp/lepas.sql", "insert into ref_urutan (script) values ('x');"}, "absolut"},
+        {"drive letter", {"C:/lepas.sql", "insert into ref_urutan (script) values ('x');"}, "drive"},
+        {"backslash parent", {"..\\lepas.sql", "insert into ref_urutan (script) values ('x');"}, "\"..\""},
         {"symbolic link", {"tautan.sql", "/etc/passwd", Member::Symlink}, "tautan"},
     };
     for (const Case& c : cases) {
@@ -216,7 +161,7 @@ TEST_F(ManualSyncTest, UnsafeMemberRefusesTheWholePackage)
         const QString path = package + "jahat.zip";
         QFile::remove(path);
         // A safe script first: it must not run either.
-        writePackage(path, {{"01.sql", "insert into urutan (script) values ('aman');"}, c.member});
+        writePackage(path, {{"01.sql", "insert into ref_urutan (script) values ('aman');"}, c.member});
         const QStringList before = filesUnder(home());
 
         const ManualSyncResult r = run(path);
@@ -225,8 +170,8 @@ TEST_F(ManualSyncTest, UnsafeMemberRefusesTheWholePackage)
         EXPECT_TRUE(r.refusedReason.contains(c.reason)) << r.refusedReason.toStdString();
         EXPECT_TRUE(r.refusedReason.startsWith("File paket ditolak")) << r.refusedReason.toStdString();
         EXPECT_EQ(r.scriptsRun(), 0);
-        EXPECT_EQ(rows("select count(*) from urutan"), QStringList({"0"}));
-        EXPECT_FALSE(QFileInfo::exists(temp + "jahat"));
+        EXPECT_EQ(rows("select count(*) from ref_urutan"), QStringList({"0"}));
+        EXPECT_TRUE(filesUnder(temp).isEmpty());
         EXPECT_EQ(filesUnder(home()), before);
         EXPECT_EQ(recorder.statuses.value(recorder.statuses.size() - 1), r.refusedReason);
     }
@@ -243,7 +188,7 @@ TEST_F(ManualSyncTest, MissingOrUnreadablePackageRunsNothing)
     } cases[] = {
         {package + "tidak-ada.zip", "File paket tidak ditemukan"},
         {package + "rusak.zip", "File paket tidak dapat dibaca"},
-        {package + ".zip", "Nama file paket tidak dapat dipakai"},
+        {package + ".zip", "File paket tidak dapat dibaca"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -255,24 +200,29 @@ TEST_F(ManualSyncTest, MissingOrUnreadablePackageRunsNothing)
     EXPECT_TRUE(filesUnder(temp).isEmpty());
 }
 
-TEST_F(ManualSyncTest, PackageKeptInItsOwnWorkFolderIsRefusedAndKept)
+TEST_F(ManualSyncTest, PackageKeptInTheQueryFolderUnderAQueryFilesNameLeavesTheFolderAlone)
 {
-    const QString inside = temp + "paket/salinan/paket.zip";
-    writePackage(inside, {{"01.sql", "insert into urutan (script) values ('x');"}});
+    const QString queryFolder = scratch("data/query");
+    writeTextFile(queryFolder + "apbs-all-2023-q1.sql", "select 1");
+    const QString inside = queryFolder + "apbs-all-2023-q1.sql.zip";
+    writePackage(inside, {{"01.sql", "insert into ref_urutan (script) values ('x');"}});
+    const QStringList before = filesUnder(queryFolder);
+
     const ManualSyncResult r = run(inside);
-    EXPECT_TRUE(r.refusedReason.startsWith("File paket berada di dalam folder kerjanya"))
-        << r.refusedReason.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(inside));
-    EXPECT_EQ(rows("select count(*) from urutan"), QStringList({"0"}));
+
+    EXPECT_TRUE(r.complete()) << r.refusedReason.toStdString();
+    EXPECT_EQ(rows("select script from ref_urutan"), QStringList({"x"}));
+    EXPECT_EQ(filesUnder(queryFolder), before);
+    EXPECT_EQ(readFileBytes(queryFolder + "apbs-all-2023-q1.sql"), "select 1");
 }
 
 TEST_F(ManualSyncTest, CancelBetweenStatementsRollsBackTheScriptInProgress)
 {
-    writePackage(package + "paket.zip", {{"01.sql", "insert into urutan (script) values ('satu');"},
-                                         {"02.sql", "insert into urutan (script) values ('dua a');\n"
-                                                    "insert into urutan (script) values ('dua b');\n"
-                                                    "insert into urutan (script) values ('dua c');"},
-                                         {"03.sql", "insert into urutan (script) values ('tiga');"}});
+    writePackage(package + "paket.zip", {{"01.sql", "insert into ref_urutan (script) values ('satu');"},
+                                         {"02.sql", "insert into ref_urutan (script) values ('dua a');\n"
+                                                    "insert into ref_urutan (script) values ('dua b');\n"
+                                                    "insert into ref_urutan (script) values ('dua c');"},
+                                         {"03.sql", "insert into ref_urutan (script) values ('tiga');"}});
     std::atomic_bool cancel{false};
     // Asked to stop after the second statement of 02.sql.
     int seen = 0;
@@ -287,7 +237,7 @@ TEST_F(ManualSyncTest, CancelBetweenStatementsRollsBackTheScriptInProgress)
     EXPECT_FALSE(r.complete());
     ASSERT_EQ(r.scriptsRun(), 1);
     EXPECT_EQ(r.scripts[0].path, "01.sql");
-    EXPECT_EQ(rows("select script from urutan order by n"), QStringList({"satu"}));
+    EXPECT_EQ(rows("select script from ref_urutan order by n"), QStringList({"satu"}));
     EXPECT_FALSE(db.inTransaction());
 }
 
