@@ -184,6 +184,7 @@ public:
     void watch()
     {
         m_watching = true;
+        m_deniedSchemaWrite = false;
         m_use = PackageStatementUse();
     }
     void stopWatching() { m_watching = false; }
@@ -198,8 +199,17 @@ private:
         const QString reason = me->refusal(action, authName(a1), authName(a2), authName(database));
         if (reason.isEmpty())
             return SQLITE_OK;
-        if (me->m_use.denied.isEmpty())
+        // SQLite asks about the write to its schema table before the DROP or CREATE behind it, and stops at the
+        // first denial: that write is noted as refused (the package is refused all the same) and the statement's
+        // own action is let come to name the refusal better.
+        const bool schemaWrite = isSchemaTable(authName(a1)) &&
+                                 (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE);
+        if (me->m_use.denied.isEmpty() || me->m_deniedSchemaWrite) {
             me->m_use.denied = reason;
+            me->m_deniedSchemaWrite = schemaWrite;
+        }
+        if (schemaWrite)
+            return SQLITE_OK;
         return SQLITE_DENY;
     }
 
@@ -261,8 +271,14 @@ private:
         }
     }
 
+    static bool isSchemaTable(const QString& table)
+    {
+        return table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+    }
+
     sqlite3* m_db;
     bool m_watching = false;
+    bool m_deniedSchemaWrite = false;
     PackageStatementUse m_use;
 };
 
