@@ -55,13 +55,13 @@ protected:
         makeSchoolYearFile(home(), 2023);
         Database db;
         db.open(home() + "DUMAClient2023.db", dbKey(), true);
-        db.exec("create table uji_sinkron (nama text not null)");
+        db.exec("create table ref_uji_sinkron (nama text not null)");
     }
     QStringList names()
     {
         Database db;
         db.open(home() + "DUMAClient2023.db", dbKey(), true);
-        Statement st(db, "select nama from uji_sinkron order by rowid");
+        Statement st(db, "select nama from ref_uji_sinkron order by rowid");
         QStringList out;
         while (st.step())
             out << st.text(0);
@@ -81,10 +81,10 @@ protected:
 TEST_F(CliSyncTest, RunsEveryScriptAndLogsTheFailingStatement)
 {
     const QString package = scratch("carrier") + "paket.zip";
-    writeZip(package, {{"b/02.sql", "insert into uji_sinkron values ('dua');"},
-                       {"a/01.sql", "insert into uji_sinkron values ('satu');\n"
-                                    "insert into uji_sinkron values (null);\n"
-                                    "insert into uji_sinkron values ('tiga');"}});
+    writeZip(package, {{"b/02.sql", "insert into ref_uji_sinkron values ('dua');"},
+                       {"a/01.sql", "insert into ref_uji_sinkron values ('satu');\n"
+                                    "insert into ref_uji_sinkron values (null);\n"
+                                    "insert into ref_uji_sinkron values ('tiga');"}});
     int status = -1;
     QByteArray errors;
     const QByteArray out = runCli({"sync", "manual", package}, &status, &errors);
@@ -102,14 +102,18 @@ TEST_F(CliSyncTest, RunsEveryScriptAndLogsTheFailingStatement)
               QFileInfo(home() + "syncmanual.log").canonicalFilePath());
     EXPECT_EQ(names(), QStringList({"satu", "tiga", "dua"}));
     EXPECT_EQ(readFileBytes(home() + "syncmanual.log"),
-              "NOT NULL constraint failed: uji_sinkron.nama\rinsert into uji_sinkron values (null);\n");
-    EXPECT_TRUE(QFileInfo::exists(home() + "query/paket/a/01.sql"));
+              "NOT NULL constraint failed: ref_uji_sinkron.nama\rinsert into ref_uji_sinkron values (null);\n");
+    // Unpacked in a temporary folder of its own, never in the program's query/; the year file was copied first.
+    EXPECT_FALSE(QFileInfo::exists(home() + "query/paket"));
+    EXPECT_TRUE(QFileInfo(r["backup"].toString()).fileName().startsWith("DUMAClient2023-sync-manual-"))
+        << r["backup"].toString().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(r["backup"].toString()));
 }
 
 TEST_F(CliSyncTest, RefusedOrMissingPackageExitsOneWithTheReason)
 {
     const QString unsafe = scratch("carrier") + "jahat.zip";
-    writeZip(unsafe, {{"01.sql", "insert into uji_sinkron values ('satu');"}, {"02.sql", "->/etc/passwd"}});
+    writeZip(unsafe, {{"01.sql", "insert into ref_uji_sinkron values ('satu');"}, {"02.sql", "->/etc/passwd"}});
     const struct
     {
         QString package;
