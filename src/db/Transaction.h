@@ -41,12 +41,18 @@ private:
 
 // All or nothing, also when the caller already holds a transaction on the connection (which Transaction would
 // join and leave open after a failure): a savepoint rolls back exactly this operation's writes. Outside a
-// transaction the savepoint is one, and release() commits it.
+// transaction it opens a write transaction (BEGIN IMMEDIATE), and release() commits it.
 class Savepoint
 {
 public:
     Savepoint(Database& db, const char* name) : m_db(db), m_name(QString::fromLatin1(name))
     {
+        // alone, it is a write transaction of its own: one that began deferred would be refused at once (without
+        // the busy wait) when its first write meets another program's lock
+        if (!m_db.inTransaction()) {
+            m_db.begin();
+            m_owner = true;
+        }
         m_db.exec(QStringLiteral("SAVEPOINT ") + m_name);
     }
     ~Savepoint()
@@ -56,6 +62,8 @@ public:
         try {
             if (m_db.inTransaction())
                 m_db.exec(QStringLiteral("ROLLBACK TO ") + m_name + QStringLiteral("; RELEASE ") + m_name);
+            if (m_owner)
+                m_db.rollback();
         } catch (...) {
         }
     }
@@ -65,12 +73,15 @@ public:
     void release()
     {
         m_db.exec(QStringLiteral("RELEASE ") + m_name);
+        if (m_owner)
+            m_db.commit();
         m_released = true;
     }
 
 private:
     Database& m_db;
     QString m_name;
+    bool m_owner = false;
     bool m_released = false;
 };
 
