@@ -14,11 +14,27 @@
 #include <iostream>
 #include <string>
 
-ServerSettings serverSettings(const CliContext& c)
+namespace {
+
+ServerSettings configuredServer(const CliContext& c)
 {
     ServerSettings s = ServerSettings::fromConfig();
     if (!c.serverUrl.isEmpty())
         s.useServer(c.serverUrl);
+    return s;
+}
+
+} // namespace
+
+ServerSettings serverSettings(const CliContext& c)
+{
+    const ServerSettings s = configuredServer(c);
+    // As the windows: nothing is sent to a server in maintenance or one that does not answer its probe. The
+    // window's connection text is the refusal (exit status 1).
+    std::atomic_bool isCheckCon{false};
+    const ServerConnectionCheck::Result probe = ServerConnectionCheck(isCheckCon).check(s);
+    if (!probe.connected)
+        throw RefusedError(Refusal{QString(), QString(), probe.text});
     return s;
 }
 
@@ -85,14 +101,17 @@ public:
 int cmdServer(CliContext& c)
 {
     const QString sub = c.arg(1, "server command (probe or token)");
-    const ServerSettings server = serverSettings(c);
     if (sub == QLatin1String("probe")) {
+        const ServerSettings server = configuredServer(c);
         std::atomic_bool isCheckCon{false};
         const auto result = ServerConnectionCheck(isCheckCon).check(server);
         CliContext::out() << server.APIUrl << ": " << result.text << '\n';
+        if (result.maintenance)
+            CliContext::err() << result.text << '\n';
         return result.connected ? 0 : 1;
     }
     if (sub == QLatin1String("token")) {
+        const ServerSettings server = serverSettings(c);
         HttpClient client;
         return authorize(c, client, server, c.flag("registration"), true) ? 0 : 1;
     }

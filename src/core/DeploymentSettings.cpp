@@ -33,6 +33,20 @@ DeploymentSettings DeploymentSettings::load(const QString& path)
     s.trackerStagingUrl = v("tracker", "staging_url");
     s.trackerAccessProduction = v("tracker", "access_production");
     s.trackerAccessStaging = v("tracker", "access_staging");
+    const auto seconds = [&](const char* key, int fallback) {
+        const QString text = v("network", key).trimmed();
+        if (text.isEmpty())
+            return fallback;
+        bool ok = false;
+        const int value = text.toInt(&ok);
+        if (!ok || value < 1 || value > 3600)
+            throw TolipError(
+                QStringLiteral("deployment settings %1: %2 \"%3\" is not a number of seconds from 1 to 3600")
+                    .arg(path, QLatin1String(key), text));
+        return value;
+    };
+    s.connectTimeoutSeconds = seconds("connect_timeout", s.connectTimeoutSeconds);
+    s.idleTimeoutSeconds = seconds("idle_timeout", s.idleTimeoutSeconds);
     const QString lastYear = v("years", "last_year").trimmed();
     if (!lastYear.isEmpty()) {
         bool ok = false;

@@ -25,6 +25,11 @@ struct DeploymentSettings
     QString trackerAccessProduction;
     QString trackerAccessStaging;
 
+    // [network] connect_timeout and idle_timeout, in seconds: the time to open a connection, and how long a
+    // request may go without a byte moving before it ends (a slow transfer that keeps moving is never cut).
+    int connectTimeoutSeconds = 10;
+    int idleTimeoutSeconds = 120;
+
     // [years] last_year: the last budget year this installation offers; 0 leaves it to the clock.
     int lastYear = 0;
 

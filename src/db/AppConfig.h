@@ -33,6 +33,9 @@ inline const QString LockBkuPrefix = QStringLiteral("lock_bku_");
 inline const QString LockBkuBudgetPrefix = QStringLiteral("lock_bku_id_anggaran_");
 inline const QString DeletionMinPrefix = QStringLiteral("req_del_bku_min_");
 inline const QString DeletionMaxPrefix = QStringLiteral("req_del_bku_max_");
+// + fund source id, from sending a deletion request until the server's answer is stored: "identifier|budget|
+// months", so that a request sent again after a lost answer is the same request
+inline const QString DeletionSentPrefix = QStringLiteral("req_del_bku_sent_");
 // "1": the months window asks the server about waiting requests whenever it can reach it
 inline const QString LockBku = QStringLiteral("lock_bku");
 inline const QString ApprovalBku = QStringLiteral("approval_bku"); // "1": a month send opens session type 4

@@ -3,6 +3,7 @@
 #include "server/HttpError.h"
 #include "core/ProgressObserver.h"
 
+#include <QElapsedTimer>
 #include <QUrl>
 #include <curl/curl.h>
 #include <mutex>
@@ -13,6 +14,16 @@ void globalInit()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+qint64 httpClockMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
 }
 
 // The address as it may appear in a message: no user information, no query.
@@ -51,11 +62,21 @@ struct HttpClient::Callbacks
         return size * count;
     }
 
-    static int progress(void* self, curl_off_t, curl_off_t, curl_off_t upTotal, curl_off_t upNow)
+    static int progress(void* self, curl_off_t, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow)
     {
         auto* client = static_cast<HttpClient*>(self);
         if (client->m_cancel && client->m_cancel->load())
             return 1;
+        // libcurl calls this at least about once a second, also while nothing moves.
+        const qint64 now = httpClockMs();
+        if (downNow != client->m_seenDown || upNow != client->m_seenUp) {
+            client->m_seenDown = downNow;
+            client->m_seenUp = upNow;
+            client->m_lastMovedMs = now;
+        } else if (client->m_settings.timeoutMs > 0 && now - client->m_lastMovedMs >= client->m_settings.timeoutMs) {
+            client->m_idleExpired = true;
+            return 1;
+        }
         if (client->m_progress && upTotal > 0 && upNow != client->m_lastSent) {
             client->m_lastSent = upNow;
             client->m_progress->progress(upNow, upTotal);
@@ -155,6 +176,10 @@ HttpResponse HttpClient::perform(Method method, const QString& url, const QByteA
     CURL* h = handle();
     m_response = HttpResponse();
     m_lastSent = -1;
+    m_seenDown = -1;
+    m_seenUp = -1;
+    m_lastMovedMs = httpClockMs();
+    m_idleExpired = false;
     char errorText[CURL_ERROR_SIZE] = {0};
     const QByteArray urlBytes = url.toUtf8();
     const QByteArray agent = m_settings.userAgent.toUtf8();
@@ -164,7 +189,8 @@ HttpResponse HttpClient::perform(Method method, const QString& url, const QByteA
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(h, CURLOPT_USERAGENT, agent.constData());
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(m_settings.timeoutMs));
+    // No limit on the whole request: the idle watch of the progress callback ends a request that stalls.
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 0L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_settings.connectTimeoutMs));
     curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -225,8 +251,11 @@ HttpResponse HttpClient::perform(Method method, const QString& url, const QByteA
     authorization.fill('\0');
 
     if (rc != CURLE_OK) {
-        const bool cancelled = rc == CURLE_ABORTED_BY_CALLBACK;
-        const QString reason = cancelled      ? QStringLiteral("cancelled")
+        const bool idle = rc == CURLE_ABORTED_BY_CALLBACK && m_idleExpired;
+        const bool cancelled = rc == CURLE_ABORTED_BY_CALLBACK && !idle;
+        const QString reason = idle ? QStringLiteral("no data from the server for %1 s (time-out)")
+                                          .arg(m_settings.timeoutMs / 1000.0, 0, 'f', 1)
+                               : cancelled    ? QStringLiteral("cancelled")
                                : errorText[0] ? QString::fromUtf8(errorText)
                                               : QString::fromUtf8(curl_easy_strerror(rc));
         m_response = HttpResponse();

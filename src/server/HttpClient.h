@@ -20,10 +20,16 @@ using FormFields = QList<QPair<QString, QString>>;
 class HttpClient
 {
 public:
+    static constexpr int DefaultIdleTimeoutMs = 120000;
+    static constexpr int DefaultConnectTimeoutMs = 10000;
+
     struct Settings
     {
-        int timeoutMs = 600000; // slow school connections: large uploads must not be cut off
-        int connectTimeoutMs = 600000;
+        // Idle time-out: a request ends when no byte moved either way for this long. There is no limit on
+        // the whole request, so a large upload over a slow school connection that keeps moving goes on.
+        int timeoutMs = DefaultIdleTimeoutMs;
+        // The time to open the connection (name lookup, TCP and TLS).
+        int connectTimeoutMs = DefaultConnectTimeoutMs;
         QString userAgent = QStringLiteral("TOLIP Agent");
     };
 
@@ -80,4 +86,9 @@ private:
     // The answer being received.
     HttpResponse m_response;
     qint64 m_lastSent = -1;
+    // Idle watch of the running request: the last byte counts seen and when they last changed.
+    qint64 m_seenDown = -1;
+    qint64 m_seenUp = -1;
+    qint64 m_lastMovedMs = 0;
+    bool m_idleExpired = false;
 };

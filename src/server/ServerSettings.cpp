@@ -18,6 +18,7 @@ ServerSettings ServerSettings::normal(const DeploymentSettings& d)
     s.TrackerAPIUrl = d.trackerProductionUrl;
     s.TrackerAccess = d.trackerAccessProduction;
     s.DevMode = false;
+    s.useTimeouts(d);
     return s;
 }
 
@@ -25,6 +26,7 @@ ServerSettings ServerSettings::developer(const DeploymentSettings& d, const Reac
 {
     ServerSettings s;
     s.DevMode = true;
+    s.useTimeouts(d);
     s.APIUrl = withoutTrailingSlash(d.serverStagingUrl);
     for (const QString& candidate : d.serverDevelopmentUrls) {
         const QString url = withoutTrailingSlash(candidate);
@@ -53,6 +55,12 @@ ServerSettings ServerSettings::fromConfig()
     // A development server that is down must not hold the start for the ten-minute time-out.
     return choose(DeploymentSettings::current(), devModeFromConfig(),
                   [](const QString& url) { return IsServerReachable(url, 5000, 15000); });
+}
+
+void ServerSettings::useTimeouts(const DeploymentSettings& d)
+{
+    timeoutMs = d.idleTimeoutSeconds * 1000;
+    connectTimeoutMs = d.connectTimeoutSeconds * 1000;
 }
 
 void ServerSettings::useServer(const QString& baseUrl)

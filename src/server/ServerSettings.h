@@ -15,9 +15,10 @@ struct ServerSettings
     bool DevMode = false;
     QString userAgent = QStringLiteral("TOLIP Agent");
     int ChunkSize = 25;
-    // Time-outs of every client of the run (tests use short ones).
-    int timeoutMs = 600000;
-    int connectTimeoutMs = 600000;
+    // Time-outs of every client of the run, from the deployment settings (tests use short ones): timeoutMs is
+    // the idle time-out (no data moving for that long ends a request), connectTimeoutMs the connect time-out.
+    int timeoutMs = 120000;
+    int connectTimeoutMs = 10000;
 
     using Reachability = std::function<bool(const QString& candidate)>;
 
@@ -34,6 +35,9 @@ struct ServerSettings
 
     // Another base address (tolip-cli --server, tests); the tracker then lives on the same server.
     void useServer(const QString& baseUrl);
+
+    // The deployment's time-outs (seconds there, milliseconds here).
+    void useTimeouts(const DeploymentSettings& deployment);
 
     static QString trackerPath() { return QStringLiteral("/event-tracker/api/v1/events"); }
     static QString withoutTrailingSlash(QString url);

@@ -15,11 +15,13 @@
 #include "server/DUMAApi.h"
 #include "server/HttpClient.h"
 #include "server/OAuthClient.h"
+#include "sync/RegionCode.h"
 
 #include <QFile>
 #include <QUrlQuery>
 #include <QVariant>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -65,10 +67,10 @@ QVariant idValue(const Json& object, const char* name)
     return guid.isEmpty() ? QVariant() : QVariant(GuidTextToId(guid));
 }
 
-// Region codes come padded with blanks to their column width.
-QVariant regionCode(const Json& object, const char* name, int length = 8)
+// Region codes are keyed as the full synchronisation keys them.
+QVariant regionCode(const Json& object, const char* name)
 {
-    const QString code = ApiAnswer::text(object, name).trimmed().left(length);
+    const QString code = regionCodeKey(ApiAnswer::text(object, name));
     return code.isEmpty() ? QVariant() : QVariant(code);
 }
 
@@ -210,7 +212,7 @@ void FirstConfiguration::replaceYearFile(int year)
     reloadYearData(m_dm, year, false);
 }
 
-void FirstConfiguration::saveSchool(HttpClient& client, const QString& npsn, int year)
+QString FirstConfiguration::saveSchool(HttpClient& client, const QString& npsn, int year)
 {
     const QString path = QStringLiteral("/api/sekolah/param");
     const Json school = ApiAnswer::object(
@@ -220,7 +222,7 @@ void FirstConfiguration::saveSchool(HttpClient& client, const QString& npsn, int
         throw TolipError(QStringLiteral("%1: the school object has no sekolah_id").arg(path));
 
     const QString now = Clock::nowText();
-    QList<QVariant> values{GuidTextToId(sekolahGuid), regionCode(school, "kode_wilayah", 6)};
+    QList<QVariant> values{GuidTextToId(sekolahGuid), regionCode(school, "kode_wilayah")};
     for (const char* name :
          {"nama", "npsn", "alamat", "status_sekolah", "bentuk_pendidikan_id", "telepon", "kepsek", "telepon_kepsek",
           "email_kepsek", "tu", "telepon_tu", "nip_tu", "email_tu", "jumlah_siswa"})
@@ -240,17 +242,22 @@ void FirstConfiguration::saveSchool(HttpClient& client, const QString& npsn, int
                "last_update",          "updater_id"})
         .write(values);
 
-    // The persons in charge start from the school record; the committee comes from the configuration.
+    // The persons in charge start from the school record; the committee comes from the configuration. A school
+    // that has its first period already (an attempt before this one got this far) keeps it: a second period
+    // of the same dates would print on the reports.
     Statement penjab(m_dm.Con1,
                      QStringLiteral("insert into sekolah_penjab select ?1,sekolah_id,'2020-01-01','2020-12-31',kepsek,"
                                     "nip_kepsek,email_kepsek,telepon_kepsek,tu,nip_tu,email_tu,telepon_tu"
                                     ",(select varvalue from app_config where varname='nama_komite') "
                                     ",(select varvalue from app_config where varname='nip_komite') "
                                     ",0,datetime('now','localtime'),datetime('now','localtime'),sekolah_id "
-                                    "from mst_sekolah"));
+                                    "from mst_sekolah s where not exists (select 1 from sekolah_penjab p where "
+                                    "p.sekolah_id=s.sekolah_id and p.tanggal_mulai='2020-01-01' and "
+                                    "p.tanggal_selesai='2020-12-31' and p.soft_delete=0)"));
     penjab.bind(1, UniqueId());
     penjab.execute();
     tx.commit();
+    return values.first().toString();
 }
 
 void FirstConfiguration::saveRegions(HttpClient& client, const QString& npsn, int year)
@@ -295,6 +302,42 @@ QString FirstConfiguration::saveUser(HttpClient& client, const FirstConfiguratio
         ids.insert(QLatin1String(name), GuidTextToId(guid));
     }
 
+    return writeUser(input, ids, result);
+}
+
+std::optional<QHash<QString, QString>> FirstConfiguration::ownRegistration(const FirstConfigurationInput& input,
+                                                                           int year)
+{
+    // Only the user who registered knows the password the registration gave the school's account: a token of
+    // that account proves the registration is this one. Anything else is another user's registration.
+    HttpClient client;
+    OAuthClient oauth(client);
+    SchoolAccountSource school;
+    school.configuredNpsn = input.npsn;
+    school.activeYear = QString::number(year);
+    school.configuredPassword = input.password;
+    if (!SetupSessionAuth(client, oauth, m_server, school, m_deployment) || !obtainToken(oauth).ok)
+        return std::nullopt;
+    const QString path = QStringLiteral("/api/users/pengguna");
+    const HttpResponse answer = client.get(url(m_server, path, {{"email", input.email}}));
+    if (answer.status >= 400 || ApiAnswer::isNull(answer.text().trimmed()))
+        return std::nullopt;
+    QString guid = answer.text().trimmed();
+    guid.remove(QLatin1Char('"'));
+    QHash<QString, QString> ids;
+    const QString user = GuidTextToId(guid); // throws for an answer that is not a GUID
+    ids.insert(QStringLiteral("pengguna_id"), user);
+    ids.insert(QStringLiteral("updater_id"), user);
+    // The server does not tell the ids of the user's link to the school and of its role again; they are this
+    // file's own rows, and the school stands for its institution.
+    ids.insert(QStringLiteral("instansi_pengguna_id"), UniqueId());
+    ids.insert(QStringLiteral("userrole_id"), UniqueId());
+    return ids; // the school's ids follow from the school record
+}
+
+QString FirstConfiguration::writeUser(const FirstConfigurationInput& input, const QHash<QString, QString>& ids,
+                                      Result& result)
+{
     const QString now = Clock::nowText();
     const QString updater = ids.value(QStringLiteral("updater_id"));
     Transaction tx(m_dm.Con1);
@@ -373,7 +416,12 @@ FirstConfiguration::Result FirstConfiguration::run(const FirstConfigurationInput
         const QString checkPath = QStringLiteral("/api/users/check");
         const auto check = ApiAnswer::nameValueList(
             checked(client.postForm(url(m_server, checkPath), form), checkPath).body, checkPath);
-        if (valueOf(check, QStringLiteral("userAktif")) != QLatin1String("0")) {
+        // An active user may be this one: a registration whose answer was lost on the way, which the server
+        // completed. It is finished here without registering again; any other active user is refused.
+        const bool registered = valueOf(check, QStringLiteral("userAktif")) != QLatin1String("0");
+
+        std::optional<QHash<QString, QString>> own;
+        if (registered && !(own = ownRegistration(input, result.tahunSelect))) {
             result.errorCaption = ActiveUserCaption;
             result.errorText = ActiveUserText;
             fail(result, QStringLiteral("terdapat pengguna aktif"));
@@ -381,12 +429,16 @@ FirstConfiguration::Result FirstConfiguration::run(const FirstConfigurationInput
         }
 
         status(result, QStringLiteral("Registrasi - Get Sekolah"));
-        saveSchool(client, input.npsn, result.tahunSelect);
+        const QString schoolId = saveSchool(client, input.npsn, result.tahunSelect);
+        if (own) {
+            own->insert(QStringLiteral("sekolah_id"), schoolId);
+            own->insert(QStringLiteral("instansi_id"), schoolId);
+        }
         status(result, QStringLiteral("Registrasi - Get Wilayah"));
         saveRegions(client, input.npsn, result.tahunSelect);
 
         status(result, QStringLiteral("Registrasi - Save Reg"));
-        result.sekolahId = saveUser(client, input, result.tahunSelect, result);
+        result.sekolahId = own ? writeUser(input, *own, result) : saveUser(client, input, result.tahunSelect, result);
         result.ok = !result.sekolahId.isEmpty();
     } catch (const std::exception& e) {
         if (m_dm.Con1.isOpen() && m_dm.Con1.inTransaction())

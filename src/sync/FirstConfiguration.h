@@ -3,7 +3,9 @@
 #include "core/DeploymentSettings.h"
 #include "server/ServerSettings.h"
 
+#include <QHash>
 #include <QString>
+#include <optional>
 
 class HttpClient;
 class ProgressObserver;
@@ -75,9 +77,15 @@ private:
     void fail(Result& result, const QString& statusText);
     int budgetYearsMin(HttpClient& client, const QString& npsn, int activeYear);
     void replaceYearFile(int year);
-    void saveSchool(HttpClient& client, const QString& npsn, int year);
+    // Returns the school's identifier.
+    QString saveSchool(HttpClient& client, const QString& npsn, int year);
     void saveRegions(HttpClient& client, const QString& npsn, int year);
     QString saveUser(HttpClient& client, const FirstConfigurationInput& input, int year, Result& result);
+    // The ids of this user's registration when the server holds it already (same school, same e-mail, and
+    // the typed password opens the school's account); nullopt when the active user is someone else.
+    std::optional<QHash<QString, QString>> ownRegistration(const FirstConfigurationInput& input, int year);
+    // The local user, its link to the school and its role, and the configuration values; one transaction.
+    QString writeUser(const FirstConfigurationInput& input, const QHash<QString, QString>& ids, Result& result);
 
     TDM& m_dm;
     ServerSettings m_server;

@@ -1,4 +1,5 @@
 #include "sync/FullSync.h"
+#include "sync/RegionCode.h"
 
 #include "cashbook/DUMAHelper.h"
 #include "core/Clock.h"
@@ -623,7 +624,7 @@ FullSyncResult FullSync::run()
             {
                 Transaction tx(db);
                 for (const json& w : regions) {
-                    const QString key = ApiAnswer::text(w, "kode_wilayah").left(6);
+                    const QString key = regionCodeKey(ApiAnswer::text(w, "kode_wilayah"));
                     bool found = false;
                     {
                         Statement st(db, QStringLiteral("select 1 from mst_wilayah where kode_wilayah=:k"));
@@ -640,7 +641,7 @@ FullSyncResult FullSync::run()
                                                             ":level, :nama, :create_date, :last_update, :expired)"));
                     const QString expired = ApiAnswer::text(w, "expired_date");
                     st.bind(":k", key)
-                        .bind(":mst", ApiAnswer::text(w, "mst_kode_wilayah").left(6))
+                        .bind(":mst", regionCodeKey(ApiAnswer::text(w, "mst_kode_wilayah")))
                         .bind(":negara", ApiAnswer::text(w, "negara_id"))
                         .bind(":level", ApiAnswer::text(w, "id_level_wilayah"))
                         .bind(":nama", ApiAnswer::text(w, "nama"))

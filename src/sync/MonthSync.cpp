@@ -11,6 +11,7 @@
 #include "core/TolipError.h"
 #include "db/AppConfig.h"
 #include "db/Database.h"
+#include "db/Statement.h"
 #include "db/Transaction.h"
 #include "server/ApiAnswer.h"
 #include "server/DUMAApi.h"
@@ -60,6 +61,33 @@ MonthServerResult failure(const QString& status, const QString& panel)
     r.status = status;
     r.panel = panel;
     return r;
+}
+
+// The deletion request being sent for a fund source, kept until its answer is stored: a retry after a lost
+// answer sends the same request (the server takes one identifier once) instead of filing a second one.
+QString sentDeletionKey(int idRefSumberDana)
+{
+    return ConfigKey::DeletionSentPrefix + QString::number(idRefSumberDana);
+}
+
+QString sentDeletionText(const QString& idAnggaran, const QList<int>& sortedMonths)
+{
+    QStringList months;
+    for (int m : sortedMonths)
+        months << QString::number(m);
+    return idAnggaran + QLatin1Char('|') + months.join(QLatin1Char(','));
+}
+
+void writeSentDeletion(Database& db, int idRefSumberDana, const QString& value)
+{
+    WriteTransaction tx(db, "sent_deletion");
+    Statement drop(db, QStringLiteral("delete from app_config where varName=?1"));
+    drop.bind(1, sentDeletionKey(idRefSumberDana)).execute();
+    if (!value.isEmpty()) {
+        Statement add(db, QStringLiteral("insert into app_config (varName, varValue) values (?1, ?2)"));
+        add.bind(1, sentDeletionKey(idRefSumberDana)).bind(2, value).execute();
+    }
+    tx.commit();
 }
 
 } // namespace
@@ -299,24 +327,45 @@ MonthServerResult MonthSync::fileDeletionRequest(const QString& idAnggaran, int 
         return result;
     QList<int> sorted = months;
     std::sort(sorted.begin(), sorted.end());
-    const QString requestId = UniqueId();
     try {
-        const QString doc = deletionRequestDocument(requestId, idRefSumberDana, sorted, reason);
-        pause();
-        m_observer.step(QStringLiteral("Request Pengajuan Hapus BKU ...."));
-        const QString answer =
-            c.client
-                .postJson(m_context.server.APIUrl + QStringLiteral("/api/bku/requestdelete"),
-                          doc.toUtf8())
-                .text()
-                .trimmed();
-        if (answer != QLatin1String("1")) {
-            result = failure(QString(), QStringLiteral("Gagal Pengajuan Hapus BKU....."));
-            m_observer.step(result.panel);
-            return result;
+        // The same months of the same budget sent before without an answer: the server may hold that request
+        // already. It is asked first and, when it knows it, the request is not filed again.
+        const QString sentText = sentDeletionText(idAnggaran, sorted);
+        const QString sent = readConfig(m_db, sentDeletionKey(idRefSumberDana));
+        QString requestId =
+            sent.section(QLatin1Char('|'), 1) == sentText ? sent.section(QLatin1Char('|'), 0, 0) : QString();
+        bool known = false;
+        if (!requestId.isEmpty()) {
+            const HttpResponse status =
+                c.client.get(m_context.server.APIUrl + QStringLiteral("/api/bku/requestdelete?approval_id=") +
+                             query(upperGuid(requestId)));
+            if (status.status < 400 && !status.text().trimmed().isEmpty()) {
+                const nlohmann::json o = ApiAnswer::object(status.body, QStringLiteral("/api/bku/requestdelete"));
+                known = o.contains("status_code");
+            }
+        } else {
+            requestId = UniqueId();
+        }
+        if (!known) {
+            writeSentDeletion(m_db, idRefSumberDana, requestId + QLatin1Char('|') + sentText);
+            const QString doc = deletionRequestDocument(requestId, idRefSumberDana, sorted, reason);
+            pause();
+            m_observer.step(QStringLiteral("Request Pengajuan Hapus BKU ...."));
+            const QString answer =
+                c.client.postJson(m_context.server.APIUrl + QStringLiteral("/api/bku/requestdelete"), doc.toUtf8())
+                    .text()
+                    .trimmed();
+            if (answer != QLatin1String("1")) {
+                // A refusal is an answer: the next request is a new one.
+                writeSentDeletion(m_db, idRefSumberDana, QString());
+                result = failure(QString(), QStringLiteral("Gagal Pengajuan Hapus BKU....."));
+                m_observer.step(result.panel);
+                return result;
+            }
         }
         MonthDeletion(m_db, m_context.budgetYear, m_context.penggunaId)
             .storeRequest(idRefSumberDana, requestId, idAnggaran, sorted.first(), sorted.last());
+        writeSentDeletion(m_db, idRefSumberDana, QString());
     } catch (const std::exception& e) {
         result = failure(QStringLiteral("Error Sync : ") + QString::fromUtf8(e.what()), QStringLiteral("Gagal Kirim....."));
         m_observer.status(result.status);

@@ -21,11 +21,11 @@ protected:
     QString url(const char* path) const { return server().url() + QLatin1String(path); }
 };
 
-TEST(HttpClientDefaults, TenMinuteTimeOutsAndTheProgramsUserAgent)
+TEST(HttpClientDefaults, ShortConnectAndIdleTimeOutsAndTheProgramsUserAgent)
 {
     const HttpClient::Settings s;
-    EXPECT_EQ(s.timeoutMs, 600000);
-    EXPECT_EQ(s.connectTimeoutMs, 600000);
+    EXPECT_EQ(s.timeoutMs, 120000); // idle: no data moving for two minutes
+    EXPECT_EQ(s.connectTimeoutMs, 10000);
     EXPECT_EQ(s.userAgent, QStringLiteral("TOLIP Agent"));
 }
 

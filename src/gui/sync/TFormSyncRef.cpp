@@ -12,12 +12,14 @@
 #include "server/ServerConnectionCheck.h"
 #include "server/ServerSettings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 TFormSyncRef::TFormSyncRef(FrameServices& frame, TTypeSync type, QWidget* parent)
@@ -93,15 +95,42 @@ void TFormSyncRef::timerFormTick()
 
 void TFormSyncRef::timerConTick()
 {
-    try {
-        if (m_isCheckCon.load() || m_started)
-            return;
-        const ServerConnectionCheck::Result probe = ServerConnectionCheck(m_isCheckCon).check(m_server);
+    if (m_isCheckCon->load() || m_started)
+        return;
+    // The request waits on a pool thread; only its answer comes back to this window.
+    const ServerSettings server = m_server;
+    const QPointer<TFormSyncRef> self(this);
+    const std::shared_ptr<std::atomic_bool> busy = m_isCheckCon;
+    const auto job = [self, server, busy] {
+        ServerConnectionCheck::Result probe;
+        try {
+            probe = ServerConnectionCheck(*busy).check(server);
+        } catch (...) {
+            probe = ServerConnectionCheck::fromBody(QString());
+        }
         if (probe.text.isEmpty())
             return;
-        m_connection->setConnected(probe.connected);
-        m_connection->label()->setText(probe.text);
-        if (!probe.connected)
+        runOnUi(qApp, [self, probe] {
+            if (TFormSyncRef* w = self.data())
+                w->probeAnswered(probe.connected, probe.text);
+        });
+    };
+    try {
+        QThreadPool::globalInstance()->start(job);
+    } catch (...) {
+        // The next tick tries again.
+    }
+}
+
+void TFormSyncRef::probeAnswered(bool connected, const QString& text)
+{
+    try {
+        // A window closed meanwhile does not start a run.
+        if (m_started || !isVisible())
+            return;
+        m_connection->setConnected(connected);
+        m_connection->label()->setText(text);
+        if (!connected)
             return;
         m_timerCon.stop();
         runSync();

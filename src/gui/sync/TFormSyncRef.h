@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 
 class ConnectionLine;
 class FrameServices;
@@ -13,7 +14,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-// The full synchronisation, modal: it probes the server every second until it answers, then runs the
+// The full synchronisation, modal: it probes the server every second (off the window's thread, so a server
+// that does not answer never freezes the window) until it answers, then runs the
 // synchronisation off the window's thread, showing the step and its progress. Closes with Accepted after a
 // complete run and Rejected after a failure or a cancellation.
 class TFormSyncRef : public QDialog
@@ -46,6 +48,8 @@ private:
     void buildUi();
     void timerFormTick();
     void timerConTick();
+    // The answer of a probe, back on the window's thread.
+    void probeAnswered(bool connected, const QString& text);
     void batalClick();
     void runSync();
 
@@ -54,7 +58,8 @@ private:
     QTimer m_timerForm;
     QTimer m_timerCon;
     int m_tickTime = 0;
-    std::atomic_bool m_isCheckCon{false};
+    // Set while a probe runs on a pool thread; shared with it, since the window may close first.
+    std::shared_ptr<std::atomic_bool> m_isCheckCon = std::make_shared<std::atomic_bool>(false);
     std::atomic_bool m_isTerminate{false};
     bool m_isSync = false;
     bool m_started = false;
