@@ -12,7 +12,7 @@ ConnectionProbe::ConnectionProbe(ProbeObserver& observer, ServerSettings server)
 
 ConnectionProbe::~ConnectionProbe()
 {
-    // A probe may wait for the ten-minute time-out; a closing window does not.
+    // A probe may wait for its connect or idle time-out; a closing window does not.
     m_closing = true;
     m_pool.waitForDone();
 }

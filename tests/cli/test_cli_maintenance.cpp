@@ -85,10 +85,11 @@ TEST_F(CliMaintenanceTest, AStalledServerEndsWithinTheDeploymentsIdleTimeOut)
     QTemporaryDir install;
     ASSERT_TRUE(install.isValid());
     for (const QFileInfo& f : QDir(installDir()).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (f.fileName() != "deployment.ini")
-            ASSERT_TRUE(QFile::link(f.absoluteFilePath(), install.filePath(f.fileName())))
-                << f.fileName().toStdString();
+        if (f.fileName() == "deployment.ini")
+            continue;
+        ASSERT_TRUE(QFile::link(f.absoluteFilePath(), install.filePath(f.fileName()))) << f.fileName().toStdString();
     }
+
     QFile shipped(installDir() + "deployment.ini");
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     QByteArray text = shipped.readAll();

@@ -15,6 +15,7 @@
 #include "server/PasswordReset.h"
 #include "test_http_devserver.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -152,4 +153,30 @@ TEST_F(SyncRefWindowTest, TheCloseBoxDuringTheRunWaitsForTheRunToStop)
     EXPECT_TRUE(openAfterClose) << "the window stays until the run has stopped";
     EXPECT_EQ(form.result().outcome, FullSyncResult::Outcome::Cancelled);
     EXPECT_TRUE(alerts().isEmpty());
+}
+
+TEST_F(SyncRefWindowTest, AServerThatDoesNotAnswerNeverFreezesTheWindow)
+{
+    // The probe waits four seconds for its answer; the window's own timer must keep ticking meanwhile.
+    ASSERT_EQ(server().admin({"fault", "set", "/api/utils/infoconnection", "--delay", "4000", "--times", "1"}), 0);
+    TFormSyncRef form(frame);
+    form.setProbeIntervalMs(100);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    auto* tick = new QTimer(&form);
+    tick->setInterval(20);
+    QObject::connect(tick, &QTimer::timeout, &form, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+        if (now > 3000) // the probe has been waiting for about two seconds by now
+            form.reject();
+    });
+    tick->start();
+    EXPECT_EQ(form.exec(), QDialog::Rejected);
+    EXPECT_LT(longestGap, 500) << "the window's thread waited for the network";
+    EXPECT_EQ(text(form, "lInfoCon"), "Tidak ada koneksi internet") << "no answer yet";
+    server().clearFaults();
 }
