@@ -76,11 +76,14 @@ TEST_F(CliRegisterTest, RegistersOnceAndRefusesASecondUser)
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(errors.contains("already set up")) << errors.constData();
 
-    // Another machine's new file: the server knows the school's active user.
-    registerWith("sandi-rahasia", &status, &errors, 2022, scratch("other-machine"));
+    // Another machine's new file: the server knows the school's active user. Someone without that user's
+    // password is refused; the user itself (the same school, e-mail and password) finishes its registration.
+    registerWith("sandi-lainnya", &status, &errors, 2022, scratch("other-machine"));
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(errors.contains("Pengguna Error: Sudah terdapat pengguna lain")) << errors.constData();
     EXPECT_TRUE(errors.contains("terdapat pengguna aktif")) << errors.constData();
+    registerWith("sandi-rahasia", &status, &errors, 2022, scratch("own-machine"));
+    EXPECT_EQ(status, 0) << errors.constData();
 }
 
 } // namespace
