@@ -56,9 +56,9 @@ WorkPaperSession fileSession(CliContext& c);
 // An amount option; zero when absent, a UsageError when it is not an amount.
 class Money;
 Money moneyOption(CliContext& c, const char* name);
-// The server of the configuration, or the one --server names, for an operation on it: probed first as the
-// windows probe it; RefusedError with the window's text ("Server sedang maintenance", "Tidak terhubung dengan
-// server") when it is in maintenance or does not answer.
+// The server of the configuration, or the one --server names, for an operation on it. Before the first request
+// to it the server is probed as the windows probe it: in maintenance, or without an answer, the request fails
+// with the window's text ("Server sedang maintenance", "Tidak terhubung dengan server").
 struct ServerSettings;
 ServerSettings serverSettings(const CliContext& c);
 // The months' server exchanges of the year file's session.

@@ -12,6 +12,7 @@
 #include "sync/ReportTemplateUpdate.h"
 
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -29,12 +30,21 @@ ServerSettings configuredServer(const CliContext& c)
 ServerSettings serverSettings(const CliContext& c)
 {
     const ServerSettings s = configuredServer(c);
-    // As the windows: nothing is sent to a server in maintenance or one that does not answer its probe. The
-    // window's connection text is the refusal (exit status 1).
-    std::atomic_bool isCheckCon{false};
-    const ServerConnectionCheck::Result probe = ServerConnectionCheck(isCheckCon).check(s);
-    if (!probe.connected)
-        throw RefusedError(Refusal{QString(), QString(), probe.text});
+    // As the windows: nothing goes to a server in maintenance or one that does not answer its probe. The probe
+    // runs before the first request to the server, so that commands refused by their own rules, and those that
+    // end up sending nothing, still say why without a server. Its text ("Server sedang maintenance", "Tidak
+    // terhubung dengan server") becomes the operation's failure.
+    auto answered = std::make_shared<std::atomic_bool>(false);
+    HttpClient::setRequestCheck([s, answered](const QString& url) {
+        if (answered->load() || !url.startsWith(s.APIUrl) ||
+            url.startsWith(s.APIUrl + QStringLiteral("/api/utils/infoconnection")))
+            return;
+        std::atomic_bool isCheckCon{false};
+        const ServerConnectionCheck::Result probe = ServerConnectionCheck(isCheckCon).check(s);
+        if (!probe.connected)
+            throw RefusedError(Refusal{QString(), QString(), probe.text});
+        answered->store(true);
+    });
     return s;
 }
 

@@ -4,6 +4,7 @@
 #include "core/ProgressObserver.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QUrl>
 #include <curl/curl.h>
 #include <mutex>
@@ -24,6 +25,18 @@ qint64 httpClockMs()
         return t;
     }();
     return clock.elapsed();
+}
+
+QMutex& requestCheckMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+HttpClient::RequestCheck& requestCheck()
+{
+    static HttpClient::RequestCheck check;
+    return check;
 }
 
 // The address as it may appear in a message: no user information, no query.
@@ -95,6 +108,12 @@ HttpClient::HttpClient(const Settings& settings) : m_settings(settings)
 HttpClient::~HttpClient()
 {
     close();
+}
+
+void HttpClient::setRequestCheck(RequestCheck check)
+{
+    QMutexLocker lock(&requestCheckMutex());
+    requestCheck() = std::move(check);
 }
 
 void HttpClient::setChallengeCredentials(const QString& user, const QString& password)
@@ -172,6 +191,13 @@ HttpResponse HttpClient::perform(Method method, const QString& url, const QByteA
     const QString what = QLatin1String(name) + QLatin1Char(' ') + displayUrl(url);
     if (m_cancel && m_cancel->load())
         throw HttpError(what + QStringLiteral(": cancelled"), true);
+    RequestCheck check;
+    {
+        QMutexLocker lock(&requestCheckMutex());
+        check = requestCheck();
+    }
+    if (check)
+        check(url);
 
     CURL* h = handle();
     m_response = HttpResponse();

@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <atomic>
+#include <functional>
 
 class ProgressObserver;
 typedef void CURL;
@@ -66,6 +67,12 @@ public:
     void reopen();
 
     static QByteArray encodeForm(const FormFields& fields);
+
+    // A check that every request of the process passes before it is sent (the URL given); it throws to stop
+    // the request. tolip-cli asks the server's probe there before the first request of a server operation, as
+    // the windows do before they offer one. None by default.
+    using RequestCheck = std::function<void(const QString& url)>;
+    static void setRequestCheck(RequestCheck check);
 
 private:
     enum class Method { Get, Post, Delete };
