@@ -52,12 +52,12 @@ protected:
         dm.openCon1(makeSchoolYearFile(home(), 2023, SchoolFixture()));
         frame.session.Login = true;
         frame.session.TempLoc = scratch("query");
-        dm.Con1.exec("create table uji_sinkron (nama text not null)");
+        dm.Con1.exec("create table ref_uji_sinkron (nama text not null)");
     }
 
     QStringList names()
     {
-        Statement st(dm.Con1, "select nama from uji_sinkron order by rowid");
+        Statement st(dm.Con1, "select nama from ref_uji_sinkron order by rowid");
         QStringList out;
         while (st.step())
             out << st.text(0);
@@ -88,8 +88,8 @@ protected:
 TEST_F(SyncManualWindowTest, RunsThePackageAndClosesAccepted)
 {
     const QString package = scratch("carrier") + "paket.zip";
-    writeZip(package, {{"a/01.sql", "insert into uji_sinkron values ('satu');"},
-                       {"b/02.sql", "insert into uji_sinkron values ('dua'); insert into uji_sinkron values (null);"}});
+    writeZip(package, {{"a/01.sql", "insert into ref_uji_sinkron values ('satu');"},
+                       {"b/02.sql", "insert into ref_uji_sinkron values ('dua'); insert into ref_uji_sinkron values (null);"}});
     TFormSyncManual form(frame, package);
     EXPECT_EQ(form.windowTitle(), "Sinkronisasi NISN");
     EXPECT_EQ(form.findChild<QGroupBox*>("pnlSync")->title(), "Sinkronisasi NISN");
@@ -102,17 +102,19 @@ TEST_F(SyncManualWindowTest, RunsThePackageAndClosesAccepted)
     EXPECT_EQ(form.result().statementsFailed, 1);
     EXPECT_EQ(step(form)->text(), StepText);
     EXPECT_EQ(form.findChild<QProgressBar*>("pbProgress")->value(), 100);
-    EXPECT_TRUE(QFileInfo::exists(scratch("query") + "paket/b/02.sql"));
+    // unpacked in a work folder of its own, never in the query folder; the year file was copied first
+    EXPECT_FALSE(QFileInfo::exists(scratch("query") + "paket"));
+    EXPECT_TRUE(QFileInfo::exists(form.result().backupPath));
 }
 
 TEST_F(SyncManualWindowTest, BatalWhileAScriptRunsRollsItBackAndClosesRejected)
 {
     const QString package = scratch("carrier") + "lambat.zip";
     // The middle statement takes long enough for the click to land while it runs.
-    writeZip(package, {{"01.sql", "insert into uji_sinkron values ('awal');\n"
+    writeZip(package, {{"01.sql", "insert into ref_uji_sinkron values ('awal');\n"
                                   "with recursive c(x) as (select 1 union all select x + 1 from c where x < 3000000)"
                                   " select count(*) from c;\n"
-                                  "insert into uji_sinkron values ('akhir');"}});
+                                  "insert into ref_uji_sinkron values ('akhir');"}});
     TFormSyncManual form(frame, package);
     bool runningAtClick = false;
     whenReady(
@@ -150,7 +152,7 @@ TEST_F(SyncManualWindowTest, RefusedPackageShowsWhyUntilBatal)
 TEST_F(SyncManualWindowTest, BatalBeforeTheStartRunsNothing)
 {
     const QString package = scratch("carrier") + "paket.zip";
-    writeZip(package, {{"01.sql", "insert into uji_sinkron values ('satu');"}});
+    writeZip(package, {{"01.sql", "insert into ref_uji_sinkron values ('satu');"}});
     TFormSyncManual form(frame, package);
     QTimer::singleShot(100, &form, [&] { clickBatal(form); });
 
@@ -171,10 +173,10 @@ TEST_F(SyncManualWindowTest, Screenshots)
     if (shots.isEmpty())
         GTEST_SKIP() << "TOLIP_SCREENSHOT_DIR not set";
     const QString package = scratch("carrier") + "lambat.zip";
-    writeZip(package, {{"01.sql", "insert into uji_sinkron values ('awal');\n"
+    writeZip(package, {{"01.sql", "insert into ref_uji_sinkron values ('awal');\n"
                                   "with recursive c(x) as (select 1 union all select x + 1 from c where x < 6000000)"
                                   " select count(*) from c;\n"
-                                  "insert into uji_sinkron values ('akhir');"}});
+                                  "insert into ref_uji_sinkron values ('akhir');"}});
     TFormSyncManual running(frame, package);
     whenReady(
         running, [&] { return running.findChild<QProgressBar*>("pbProgress")->value() > 0; },
