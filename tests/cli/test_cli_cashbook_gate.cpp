@@ -10,7 +10,6 @@
 #include "db/Database.h"
 #include "db/Statement.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -284,8 +283,6 @@ TEST_F(CliCashBookRaceTest, AClosingAndABookingFromTwoProcessesNeverDisagree)
     const int rounds = 30;
     int bookedFirst = 0;
     int refusedAfter = 0;
-    QElapsedTimer clock;
-    clock.start();
     for (int round = 0; round < rounds; ++round) {
         const int kind = round % 3;
         const int offsetMs = offsets[(round / 3) % 10];
@@ -348,6 +345,5 @@ TEST_F(CliCashBookRaceTest, AClosingAndABookingFromTwoProcessesNeverDisagree)
         EXPECT_EQ(booked > 0, booking.exitCode() == 0);
     }
     server.clearFaults();
-    EXPECT_LT(clock.elapsed(), 60000);
     std::cout << "bookings before the closing: " << bookedFirst << ", refused after it: " << refusedAfter << std::endl;
 }

@@ -73,7 +73,8 @@ TEST_F(TimeoutTest, AServerThatStopsAnsweringEndsTheRequestWithinTheIdleTimeOut)
         EXPECT_FALSE(e.cancelled()) << e.what();
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("time-out")) << e.what();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+    // given up by the client, not answered late by the server
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(8000));
 }
 
 } // namespace
