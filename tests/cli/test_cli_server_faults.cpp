@@ -5,6 +5,7 @@
 #include "DbTestSupport.h"
 #include "DevServerProcess.h"
 #include "SchoolFixture.h"
+#include "SubmittableBudget.h"
 #include "TestSupport.h"
 #include "core/Ids.h"
 #include "db/AppConfig.h"
@@ -124,38 +125,7 @@ protected:
         makeSchoolYearFile(home(), 2023);
         TDM dm;
         dm.openCon1(yearFile());
-        dm.Con1.exec("update sekolah_penjab set komite='Ketua Komite', nip_ks='1970', nip_bendahara='1980'");
-        Database store;
-        store.open(devServer().dataFolder() + QStringLiteral("/devserver.db"), QString(), true);
-        const QString account =
-            firstValue(store, "select min(r.kode_rekening) from ref_rekening r where r.kode_rekening like "
-                              "'5.1.02.%' and r.expired_date is null and not exists (select 1 from "
-                              "ref_acuan_barang b where b.kode_rekening = r.kode_rekening)");
-        ASSERT_FALSE(account.isEmpty());
-        dm.Con1.exec("delete from ref_acuan_barang where kode_rekening='" + account + "'");
-        dm.Con1.exec("insert or replace into ref_kode (id_ref_kode, id_kode, uraian_kode, is_bos_pusat, is_bos_prop, "
-                     "is_bos_kab, is_komite, is_lainnnya, id_level_kode, bentuk_pendidikan_id, create_date, "
-                     "last_update) values ('KodeAAAAAAAAAAAAAAAAAA', '05.03.01', 'Alat tulis', 1, 0, 0, 0, 0, 3, 5, "
-                     "'2023-01-01', '2023-01-01')");
-        submitBudget = UniqueId();
-        BudgetRow().id(submitBudget).source(1).total(Money::fromRupiah(1000000)).active().insert(dm.Con1);
-        const QString item = UniqueId();
-        ItemRow()
-            .id(item)
-            .budget(submitBudget)
-            .activity(QStringLiteral("KodeAAAAAAAAAAAAAAAAAA"))
-            .account(account)
-            .volume(1)
-            .unit(QStringLiteral("Paket"))
-            .total(Money::fromRupiah(1000000))
-            .insert(dm.Con1);
-        ItemMonthRow()
-            .id(UniqueId())
-            .item(item)
-            .period(81)
-            .volume(1)
-            .total(Money::fromRupiah(1000000))
-            .insert(dm.Con1);
+        submitBudget = writeSubmittableBudget(dm.Con1, devServer().dataFolder());
         ownBy(dm);
     }
 
